@@ -1,0 +1,55 @@
+// A 32-bit BGRA raster: rows top-down, no gap between rows, the first pixel on a 16-byte
+// boundary. Creating one never clears it; whoever needs defined pixels fills them.
+#pragma once
+
+#include "Pixel.h"
+#include "WinTypes.h"
+
+#include <cstddef>
+
+class CLPChannel;
+
+class CLPImage {
+public:
+    void* m_pBlock;   // what the allocator gave us
+    CPixel* m_pData;  // first pixel, 16-byte aligned; NULL: no image
+    UINT m_nWidth;
+    UINT m_nHeight;
+    UINT m_nSize;     // width * height * 4
+
+    CLPImage();
+    virtual ~CLPImage();
+    CLPImage(const CLPImage&) = delete;
+    CLPImage& operator=(const CLPImage&) = delete;
+
+    long Create(UINT width, UINT height);
+    void Free();
+    int DuplicateFrom(const CLPImage* src);
+    static CLPImage* CreateNewInstance();
+
+    CPixel* GetBuffer(int x, int y) const { return m_pData + ((ptrdiff_t)y * m_nWidth + x); }
+    DWORD GetPixel(int x, int y) const { return GetBuffer(x, y)->Value(); }
+    CPixel GetPixel2(int x, int y) const { return *GetBuffer(x, y); }
+    void PutPixel(int x, int y, CPixel p) { *GetBuffer(x, y) = p; }
+    CPixel GetSafePixel(int x, int y) const;
+    void GetSize(UINT& width, UINT& height) const
+    {
+        width = m_nWidth;
+        height = m_nHeight;
+    }
+    UINT GetAreaByteSize() const { return m_nSize; }
+
+    int ChannelFrom(const CLPChannel* channel, int index);
+    UINT BuildGrayChannel();
+    CPixel GetAveragePixel() const;
+    void ComputeLaplasToAlpha();
+
+    // Minimal BMP support for the program's own pictures. Codes: 0 done, 2 cannot open the
+    // file, 8 no memory for a row, 9 not a BMP we read or a short file, E_FAIL no memory.
+    long LoadFromFile(const char* path);
+    long SaveToFile(const char* path) const;
+};
+
+// Byte count of a raster, or 0 when it would not fit the allocator's limit (so that sizes
+// read from files cannot wrap into a small block).
+size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel);

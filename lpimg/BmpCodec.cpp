@@ -1,0 +1,168 @@
+// Windows and OS/2 bitmaps: 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
+// bit fields, 24 bits; bottom-up or top-down. Run-length compressed files are refused.
+#include "Formats.h"
+
+#include <cstring>
+
+namespace lpimg {
+
+namespace {
+
+struct Field {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+
+    void Set(uint32_t m)
+    {
+        mask = m;
+        shift = 0;
+        max = 0;
+        if (!m)
+            return;
+        while (!((m >> shift) & 1))
+            ++shift;
+        max = m >> shift;
+    }
+    BYTE Get(uint32_t px, BYTE none) const
+    {
+        if (!mask)
+            return none;
+        uint64_t v = (px & mask) >> shift;
+        return (BYTE)(v * 255 / max);
+    }
+};
+
+}  // namespace
+
+bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
+{
+    if (n < 14 + 12)
+        return Fail(image);
+    const uint32_t pixelOffset = Le32(d + 10);
+    const uint32_t hdr = Le32(d + 14);
+    int64_t width, height;
+    uint32_t bits, compression = 0, used = 0;
+    size_t entrySize = 4;
+    if (hdr == 12) {
+        width = (int16_t)Le16(d + 18);
+        height = (int16_t)Le16(d + 20);
+        bits = Le16(d + 24);
+        entrySize = 3;
+    } else if (hdr >= 40 && hdr <= 1024 && n >= 14 + (size_t)hdr) {
+        width = (int32_t)Le32(d + 18);
+        height = (int32_t)Le32(d + 22);
+        bits = Le16(d + 28);
+        compression = Le32(d + 30);
+        used = Le32(d + 46);
+    } else {
+        return Fail(image);
+    }
+    const bool topDown = height < 0;
+    if (topDown)
+        height = -height;
+    if (!SizeAcceptable(width < 0 ? 0 : width, height))
+        return Fail(image);
+
+    size_t pos = 14 + hdr;
+    Field r, g, b, a;
+    bool useAlphaByte = false;
+    if (compression == 3 || compression == 6) {
+        if (bits != 16 && bits != 32)
+            return Fail(image);
+        const BYTE* m;
+        if (hdr >= 52) {
+            m = d + 54;
+        } else {
+            size_t maskBytes = compression == 6 ? 16 : 12;
+            if (n < pos + maskBytes)
+                return Fail(image);
+            m = d + pos;
+            pos += maskBytes;
+        }
+        r.Set(Le32(m));
+        g.Set(Le32(m + 4));
+        b.Set(Le32(m + 8));
+        if (hdr >= 56 || (hdr < 52 && compression == 6))
+            a.Set(Le32(m + 12));
+    } else if (compression != 0) {
+        return Fail(image);
+    } else if (bits == 16) {
+        r.Set(0x7C00);
+        g.Set(0x03E0);
+        b.Set(0x001F);
+    } else if (bits == 32) {
+        useAlphaByte = true;
+    } else if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        return Fail(image);
+    }
+
+    CPixel palette[256];
+    memset(palette, 0, sizeof(palette));
+    if (bits <= 8) {
+        size_t entries = (size_t)1 << bits;
+        if (used && used < entries)
+            entries = used;
+        if (n < pos + entries * entrySize)
+            return Fail(image);
+        for (size_t i = 0; i < entries; ++i) {
+            const BYTE* e = d + pos + i * entrySize;
+            palette[i] = CPixel::FromBGRA(e[0], e[1], e[2], 255);
+        }
+        pos += entries * entrySize;
+    }
+
+    const uint64_t stride = ((uint64_t)bits * width + 31) / 32 * 4;
+    size_t start = pixelOffset >= 14 + 12 && pixelOffset < n ? pixelOffset : pos;
+    if (start > n || (uint64_t)(n - start) < stride * height)
+        return Fail(image);
+    if (!CreateChecked(image, width, height))
+        return Fail(image);
+
+    bool anyAlpha = false;
+    for (int64_t row = 0; row < height; ++row) {
+        const BYTE* s = d + start + row * stride;
+        CPixel* out = image->GetBuffer(0, (int)(topDown ? row : height - 1 - row));
+        for (int64_t x = 0; x < width; ++x) {
+            switch (bits) {
+            case 1:
+                out[x] = palette[(s[x / 8] >> (7 - x % 8)) & 1];
+                break;
+            case 4:
+                out[x] = palette[(s[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+                break;
+            case 8:
+                out[x] = palette[s[x]];
+                break;
+            case 16: {
+                uint32_t px = Le16(s + 2 * x);
+                out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
+                break;
+            }
+            case 24:
+                out[x] = CPixel::FromBGRA(s[3 * x], s[3 * x + 1], s[3 * x + 2], 255);
+                break;
+            default: {
+                const BYTE* p = s + 4 * x;
+                if (useAlphaByte) {
+                    out[x] = CPixel::FromBGRA(p[0], p[1], p[2], p[3]);
+                    anyAlpha |= p[3] != 0;
+                } else {
+                    uint32_t px = Le32(p);
+                    out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
+                }
+                break;
+            }
+            }
+        }
+    }
+    // Most 32-bit files leave the fourth byte zero: then it is padding, not transparency.
+    if (useAlphaByte && !anyAlpha) {
+        size_t count = (size_t)width * height;
+        for (size_t i = 0; i < count; ++i)
+            image->m_pData[i].alpha = 255;
+    }
+    return true;
+}
+
+}  // namespace lpimg

@@ -1,0 +1,40 @@
+// The format readers and writers behind CLPImageCodec. Readers work on the whole file in
+// memory and check every size against what is there; each returns false and leaves the
+// image without a buffer when the data is bad, truncated or too large.
+#pragma once
+
+#include "core/LPImage.h"
+#include "core/WinTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lpimg {
+
+// Sides of 1..LPIMG_MAX_SIDE whose raster fits the allocator.
+bool SizeAcceptable(uint64_t width, uint64_t height);
+// Create the image at a checked size.
+bool CreateChecked(CLPImage* image, uint64_t width, uint64_t height);
+// Failure path of every reader: no half-decoded picture is handed back.
+bool Fail(CLPImage* image);
+
+bool LooksLikeTga(const BYTE* data, size_t size);
+
+bool DecodeBmp(const BYTE* data, size_t size, CLPImage* image);
+bool DecodeJpeg(const BYTE* data, size_t size, CLPImage* image);
+bool DecodePng(const BYTE* data, size_t size, CLPImage* image);
+bool DecodeGif(const BYTE* data, size_t size, CLPImage* image);
+bool DecodeTiff(const BYTE* data, size_t size, CLPImage* image);
+bool DecodeTga(const BYTE* data, size_t size, CLPImage* image);
+bool DecodePcx(const BYTE* data, size_t size, CLPImage* image);
+
+bool EncodeJpeg(const char* path, const CLPImage* image, int quality, bool fullChroma, int dpi);
+bool EncodePng(const char* path, const CLPImage* image);
+bool EncodeTiff(const char* path, const CLPImage* image);
+bool EncodeTga(const char* path, const CLPImage* image);
+
+// Little-endian reads from a buffer whose bounds the caller has checked.
+inline uint32_t Le16(const BYTE* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
+inline uint32_t Le32(const BYTE* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+}  // namespace lpimg
