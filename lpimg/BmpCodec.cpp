@@ -2,8 +2,6 @@
 // bit fields, 24 bits; bottom-up or top-down. Run-length compressed files are refused.
 #include "Formats.h"
 
-#include <cstring>
-
 namespace lpimg {
 
 namespace {
@@ -45,8 +43,8 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
     uint32_t bits, compression = 0, used = 0;
     size_t entrySize = 4;
     if (hdr == 12) {
-        width = (int16_t)Le16(d + 18);
-        height = (int16_t)Le16(d + 20);
+        width = Le16(d + 18);  // unsigned in this old header: no top-down form
+        height = Le16(d + 20);
         bits = Le16(d + 24);
         entrySize = 3;
     } else if (hdr >= 40 && hdr <= 1024 && n >= 14 + (size_t)hdr) {
@@ -98,7 +96,8 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
     }
 
     CPixel palette[256];
-    memset(palette, 0, sizeof(palette));
+    for (CPixel& c : palette)
+        c = CPixel::FromBGRA(0, 0, 0, 255);
     if (bits <= 8) {
         size_t entries = (size_t)1 << bits;
         if (used && used < entries)
@@ -113,8 +112,10 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
     }
 
     const uint64_t stride = ((uint64_t)bits * width + 31) / 32 * 4;
-    size_t start = pixelOffset >= 14 + 12 && pixelOffset < n ? pixelOffset : pos;
-    if (start > n || (uint64_t)(n - start) < stride * height)
+    // Pixels start where the header says; writers that leave the field 0 put them right
+    // after the palette.
+    size_t start = pixelOffset == 0 ? pos : pixelOffset;
+    if (start < 14 + 12 || start > n || (uint64_t)(n - start) < stride * height)
         return Fail(image);
     if (!CreateChecked(image, width, height))
         return Fail(image);

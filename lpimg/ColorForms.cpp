@@ -45,22 +45,43 @@ void CLPImageCodec::HSB2RGB(CPixel* pixels, int count)
 {
     for (int i = 0; i < count; ++i) {
         CPixel& p = pixels[i];
-        double v = p.blue, s = p.green / 255.0;
-        // hue bytes run 0..255 round the circle; 255/6 per sector, as RGB2HSB made them
-        double h6 = p.red * 6.0 / 255.0;
-        if (h6 >= 6.0)
-            h6 -= 6.0;
-        int sector = (int)h6;
-        double f = h6 - sector;
-        double lo = v * (1.0 - s), dn = v * (1.0 - s * f), up = v * (1.0 - s * (1.0 - f));
+        // RGB2HSB puts each sector of the strongest channel at its own centre: red -42..42
+        // (negatives wrapped to 214..255), green 43..127 round 85, blue 128..212 round 170.
+        const int h = p.red;
+        const double v = p.blue;
+        const int s = p.green;
+        // the truncated saturation and hue lie up to one step below their true values
+        double c = s == 0 ? 0.0 : v * (s + (s < 255 ? 0.5 : 0.0)) / 255.0;
+        if (c > v)
+            c = v;
+        int sector;
+        double t;
+        if (h <= 42 || h >= 214) {
+            sector = 0;
+            t = h >= 214 ? h - 256 : h;
+        } else if (h <= 127) {
+            sector = 1;
+            t = h - 85;
+        } else {
+            sector = 2;
+            t = h - 170;
+        }
+        if (t > 0)
+            t += 0.5;
+        else if (t < 0)
+            t -= 0.5;
+        double d = t * 6.0 / 255.0 * c;  // difference of the two weaker channels
+        if (d > c)
+            d = c;
+        if (d < -c)
+            d = -c;
+        const double mn = v - c;
+        const double hi = d >= 0 ? mn + d : mn, lo = d >= 0 ? mn : mn - d;
         double r, g, b;
         switch (sector) {
-        case 0: r = v; g = up; b = lo; break;
-        case 1: r = dn; g = v; b = lo; break;
-        case 2: r = lo; g = v; b = up; break;
-        case 3: r = lo; g = dn; b = v; break;
-        case 4: r = up; g = lo; b = v; break;
-        default: r = v; g = lo; b = dn; break;
+        case 0: r = v; g = hi; b = lo; break;   // d = G - B
+        case 1: g = v; b = hi; r = lo; break;   // d = B - R
+        default: b = v; r = hi; g = lo; break;  // d = R - G
         }
         p.red = ClampByte((int)lround(r));
         p.green = ClampByte((int)lround(g));

@@ -31,9 +31,11 @@ void OnError(j_common_ptr c)
 
 void OnMessage(j_common_ptr c, int level)
 {
-    // A file that ends early is reported only as a warning; we refuse it instead of
-    // handing back a picture padded with grey.
-    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+    // A file that ends early, a scan cut short by the next marker (a frame larger than its
+    // data) and undecodable data are reported only as warnings; we refuse such files instead
+    // of handing back a picture padded with grey or garbled.
+    const int code = c->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE))
         longjmp(((ErrorTrap*)c->err)->jump, 1);
 }
 

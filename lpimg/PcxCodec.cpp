@@ -44,11 +44,14 @@ bool DecodePcx(const BYTE* d, size_t n, CLPImage* image)
     }
 
     const size_t lineBytes = (size_t)bytesPerLine * planes;
-    std::vector<BYTE> line(lineBytes);
-    if (!CreateChecked(image, w, h))
-        return Fail(image);
-    size_t pos = 128;
     const bool rle = d[2] == 1;
+    // A run byte pair yields at most 63 bytes: a file too short for that cannot hold the
+    // picture, and is refused before the raster is allocated.
+    const uint64_t total = (uint64_t)lineBytes * h;
+    if (dataEnd - 128 < (rle ? total / 63 : total) || !CreateChecked(image, w, h))
+        return Fail(image);
+    std::vector<BYTE> line(lineBytes);
+    size_t pos = 128;
     size_t pending = 0;  // bytes of a run that continue on the next line
     BYTE pendingValue = 0;
     for (uint64_t y = 0; y < h; ++y) {

@@ -16,6 +16,9 @@ bool DecodePng(const BYTE* data, size_t size, CLPImage* image)
     if (!png_image_begin_read_from_memory(&png, data, size))
         return Fail(image);
     png.format = PNG_FORMAT_BGRA;
+    // Without a gAMA or sRGB chunk libpng takes 16-bit samples for linear light and would
+    // brighten them on the way to 8 bits; such files are as sRGB as any other.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     if (!CreateChecked(image, png.width, png.height)) {
         png_image_free(&png);
         return Fail(image);

@@ -76,14 +76,17 @@ bool DecodeTga(const BYTE* d, size_t n, CLPImage* image)
             map[h.mapFirst + i] = Colour(d + pos + i * entry, h.mapDepth, alphaBits);
         pos += entry * h.mapLength;
     }
-    if (!CreateChecked(image, h.width, h.height))
+    const bool rle = h.type >= 9;
+    const size_t bpp = (h.depth + 7) / 8;
+    const size_t count = (size_t)h.width * h.height;
+    // Even fully run-length encoded, every 128 pixels cost a packet: a file too short for
+    // that cannot hold the picture, and is refused before the raster is allocated.
+    const size_t least = rle ? (count + 127) / 128 * (1 + bpp) : count * bpp;
+    if (n - pos < least || !CreateChecked(image, h.width, h.height))
         return Fail(image);
 
     const bool mapped = h.type == 1 || h.type == 9;
     const bool grey = h.type == 3 || h.type == 11;
-    const bool rle = h.type >= 9;
-    const size_t bpp = (h.depth + 7) / 8;
-    const size_t count = (size_t)h.width * h.height;
     auto decode = [&](const BYTE* s) -> CPixel {
         if (mapped)
             return s[0] < map.size() ? map[s[0]] : CPixel::FromBGRA(0, 0, 0, 255);

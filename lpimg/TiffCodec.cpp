@@ -140,6 +140,21 @@ bool ReadPlainRgb(TIFF* tif, CLPImage* image)
     return true;
 }
 
+// Read from memory, libtiff lets a strip table shorter than the picture through and fills
+// the missing strips from the start of the file. Every strip must be there, inside the file.
+bool StripsInFile(TIFF* tif, toff_t size)
+{
+    const uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < n; ++i) {
+        int err = 0;
+        const uint64_t off = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err || count == 0 || off > size || count > size - off)
+            return false;
+    }
+    return n > 0;
+}
+
 }  // namespace
 
 bool DecodeTiff(const BYTE* data, size_t size, CLPImage* image)
@@ -155,7 +170,7 @@ bool DecodeTiff(const BYTE* data, size_t size, CLPImage* image)
     uint32_t w = 0, hgt = 0;
     char msg[1024];
     if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &hgt) ||
-        !CreateChecked(image, w, hgt))
+        !SizeAcceptable(w, hgt) || !StripsInFile(h.tif, src.size) || !CreateChecked(image, w, hgt))
         return Fail(image);
     uint16_t photometric = 0;
     if (TIFFGetField(h.tif, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_RGB &&

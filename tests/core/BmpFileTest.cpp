@@ -237,7 +237,7 @@ TEST_F(BmpFile, ShortFileIsRefusedBeforeTheImageIsTouched)
         CPixel* buffer = kept.m_pData;
         ASSERT_TRUE(WriteFileBytes(path, c.file));
         EXPECT_EQ(9, kept.LoadFromFile(path.c_str()));
-        EXPECT_EQ(buffer, kept.m_pData);
+        ASSERT_EQ(buffer, kept.m_pData);
         EXPECT_EQ(2u, kept.m_nWidth);
         EXPECT_EQ(0x12345678u, kept.GetPixel(1, 1));
     }
@@ -336,15 +336,20 @@ TEST_F(BmpFile, WriterFailsWithoutImageOrFolder)
 TEST_F(BmpFile, WriterReportsFullDiskAndRemovesTheFile)
 {
     // Go through a link: the writer removes what it could not finish, and that must not be
-    // the device itself.
-    if (symlink("/dev/full", path.c_str()) != 0)
-        GTEST_SKIP() << "cannot link to /dev/full";
-    ASSERT_EQ(0, img.Create(64, 64));
-    for (UINT i = 0; i < 64 * 64; ++i)
-        img.m_pData[i] = CPixel::FromValue(i);
-    EXPECT_EQ(2, img.SaveToFile(path.c_str()));
-    EXPECT_NE(0, access(path.c_str(), F_OK)) << "the failed file is still there";
-    EXPECT_TRUE(FileExists("/dev/full"));
+    // the device itself. A tiny picture fails only when the stream is flushed at close; a
+    // large one fails while writing rows.
+    for (UINT side : {1u, 64u}) {
+        SCOPED_TRACE(::testing::Message() << side << "x" << side);
+        remove(path.c_str());
+        if (symlink("/dev/full", path.c_str()) != 0)
+            GTEST_SKIP() << "cannot link to /dev/full";
+        ASSERT_EQ(0, img.Create(side, side));
+        for (UINT i = 0; i < side * side; ++i)
+            img.m_pData[i] = CPixel::FromValue(i);
+        EXPECT_EQ(2, img.SaveToFile(path.c_str()));
+        EXPECT_NE(0, access(path.c_str(), F_OK)) << "the failed file is still there";
+        EXPECT_TRUE(FileExists("/dev/full"));
+    }
 }
 #endif
 

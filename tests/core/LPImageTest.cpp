@@ -385,29 +385,31 @@ TEST(LPImageWithoutBuffer, OperationsAreHarmless)
     EXPECT_EQ(nullptr, img.m_pData);
 }
 
-// Edge map tests draw pictures as text: '#' is white, anything else black.
+// Edge map tests draw pictures as text: '#' in the bright colour (white unless given), anything
+// else black.
 class LPImageEdges : public ::testing::Test {
 protected:
-    void Draw(const std::vector<std::string>& rows)
+    void Draw(const std::vector<std::string>& rows, CPixel bright = Bgra(255, 255, 255, 9))
     {
+        this->bright = bright;
         ASSERT_EQ(0, img.Create((UINT)rows[0].size(), (UINT)rows.size()));
         for (size_t y = 0; y < rows.size(); ++y)
             for (size_t x = 0; x < rows[y].size(); ++x)
-                img.PutPixel((int)x, (int)y, rows[y][x] == '#' ? Bgra(255, 255, 255, 9) : Bgra(0, 0, 0, 9));
+                img.PutPixel((int)x, (int)y, rows[y][x] == '#' ? bright : Bgra(0, 0, 0, 9));
     }
-    // '#' expects alpha 255, '.' alpha 0; the colours must come through unchanged.
-    void ExpectAlpha(const std::vector<std::string>& picture, const std::vector<std::string>& alpha)
+    // '#' expects alpha `strength`, '.' alpha 0; the colours must come through unchanged.
+    void ExpectAlpha(const std::vector<std::string>& picture, const std::vector<std::string>& alpha, int strength = 255)
     {
         for (size_t y = 0; y < alpha.size(); ++y) {
             for (size_t x = 0; x < alpha[y].size(); ++x) {
                 CPixel p = img.GetPixel2((int)x, (int)y);
-                EXPECT_EQ(alpha[y][x] == '#' ? 255 : 0, p.alpha) << x << "," << y;
-                BYTE c = picture[y][x] == '#' ? 255 : 0;
-                EXPECT_EQ(Bgra(c, c, c, 0), p) << x << "," << y;
+                EXPECT_EQ(alpha[y][x] == '#' ? strength : 0, p.alpha) << x << "," << y;
+                EXPECT_EQ(picture[y][x] == '#' ? bright : Bgra(0, 0, 0, 0), p) << x << "," << y;
             }
         }
     }
     CLPImage img;
+    CPixel bright;
 };
 
 TEST_F(LPImageEdges, VerticalEdgeGivesBandAwayFromBorderWithCornersSuppressed)
@@ -419,14 +421,26 @@ TEST_F(LPImageEdges, VerticalEdgeGivesBandAwayFromBorderWithCornersSuppressed)
     };
     // Columns 5..10 see the edge 3 pixels away; rows and columns within 3 of the border stay 0;
     // the band's corners have only 3 set neighbours and are dropped.
-    const std::vector<std::string> alpha = {
+    const std::vector<std::string> band = {
         "................", "................", "................", "......####......",
         ".....######.....", ".....######.....", "......####......", "................",
         "................", "................",
     };
-    Draw(picture);
-    img.ComputeLaplasToAlpha();
-    ExpectAlpha(picture, alpha);
+    // Across the edge the grey steps by the bright colour's grey; below 32 it is noise.
+    struct Case {
+        CPixel bright;
+        int strength;
+    } cases[] = {
+        {Bgra(255, 255, 255, 0), 255},
+        {Bgra(10, 42, 20, 0), 32},  // grey (6*42 + 3*20 + 10) / 10 = 32
+        {Bgra(10, 40, 20, 0), 0},   // grey 31
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "strength " << c.strength);
+        Draw(picture, c.bright);
+        img.ComputeLaplasToAlpha();
+        ExpectAlpha(picture, band, c.strength);
+    }
 }
 
 TEST_F(LPImageEdges, IsolatedPointIsSuppressed)
@@ -438,18 +452,23 @@ TEST_F(LPImageEdges, IsolatedPointIsSuppressed)
     ExpectAlpha(picture, std::vector<std::string>(13, std::string(13, '.')));
 }
 
-TEST_F(LPImageEdges, StrongEdgeSaturatesAt255)
+TEST_F(LPImageEdges, DiamondKeepsFullStrengthPixelsWithFiveSetNeighbours)
 {
-    // The centre of a white 5x5 square sees 4 * 255 with black all around it.
-    std::vector<std::string> picture(15, std::string(15, '.'));
-    for (int y = 5; y <= 9; ++y)
-        for (int x = 5; x <= 9; ++x)
-            picture[y][x] = '#';
+    const std::vector<std::string> picture = {
+        "...............", "...............", "...............", "...............", "...............",
+        ".......#.......", "......###......", ".....#####.....", "......###......", ".......#.......",
+        "...............", "...............", "...............", "...............", "...............",
+    };
+    // The centre sees 4 * 255 and must saturate, not wrap. The edge map around the diamond is a
+    // larger diamond; its rim pixels have 3 or 4 set neighbours and go, those with 5 stay.
+    const std::vector<std::string> alpha = {
+        "...............", "...............", "...............", ".......#.......", "......###......",
+        "......###......", "....#######....", "...#########...", "....#######....", "......###......",
+        "......###......", ".......#.......", "...............", "...............", "...............",
+    };
     Draw(picture);
     img.ComputeLaplasToAlpha();
-    EXPECT_EQ(255, img.GetPixel2(7, 7).alpha);
-    EXPECT_EQ(255, img.GetPixel2(6, 7).alpha);  // 3 * 255
-    EXPECT_EQ(0, img.GetPixel2(2, 7).alpha);
+    ExpectAlpha(picture, alpha);
 }
 
 }  // namespace

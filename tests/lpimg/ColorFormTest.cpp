@@ -1,0 +1,118 @@
+// The HSB and YUV pixel forms.
+#include "tests/lpimg/CodecTestUtil.h"
+
+#include <algorithm>
+
+using namespace codectest;
+
+namespace {
+
+CPixel Px(int r, int g, int b, int a = 255) { return CPixel::FromBGRA((BYTE)b, (BYTE)g, (BYTE)r, (BYTE)a); }
+
+// Largest channel difference after going to a form and back, over a sweep of the cube.
+template <typename To, typename Back>
+int WorstRoundTrip(To to, Back back, int step)
+{
+    int worst = 0;
+    for (int r = 0; r < 256; r += step) {
+        for (int g = 0; g < 256; g += step) {
+            std::vector<CPixel> row;
+            for (int b = 0; b < 256; b += step)
+                row.push_back(Px(r, g, b, (r + b) & 255));
+            std::vector<CPixel> conv = row;
+            to(conv.data(), (int)conv.size());
+            back(conv.data(), (int)conv.size());
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_EQ(conv[i].alpha, row[i].alpha);
+                worst = std::max({worst, std::abs(conv[i].red - row[i].red), std::abs(conv[i].green - row[i].green),
+                                  std::abs(conv[i].blue - row[i].blue)});
+            }
+        }
+    }
+    return worst;
+}
+
+TEST(Hsb, KeyColoursGiveTheirHueSaturationAndBrightness)
+{
+    const struct {
+        int r, g, b;
+        int bri, sat, hue;  // hue -1: not defined for greys
+    } cases[] = {
+        {255, 0, 0, 255, 255, 0},   {0, 255, 0, 255, 255, 85},  {0, 0, 255, 255, 255, 170},
+        {128, 0, 0, 128, 255, 0},   {0, 60, 0, 60, 255, 85},    {100, 100, 100, 100, 0, -1},
+        {255, 255, 255, 255, 0, -1}, {0, 0, 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        CPixel p = Px(c.r, c.g, c.b, 33);
+        CLPImageCodec::RGB2HSB(&p, 1);
+        SCOPED_TRACE(::testing::Message() << c.r << "," << c.g << "," << c.b);
+        EXPECT_EQ(p.blue, c.bri);  // byte 0
+        EXPECT_EQ(p.green, c.sat); // byte 1
+        if (c.hue >= 0) {
+            EXPECT_EQ(p.red, c.hue);  // byte 2
+        }
+        EXPECT_EQ(p.alpha, 33);
+    }
+}
+
+TEST(Hsb, BackToRgbComesClose)
+{
+    // The hue and saturation bytes are truncated, so one step of either is lost; the inverse
+    // aims at the middle of that step, which keeps every channel within 3 levels.
+    EXPECT_LE(WorstRoundTrip(CLPImageCodec::RGB2HSB, CLPImageCodec::HSB2RGB, 3), 3);
+    // Primaries and greys need no hue in between: they come back exactly.
+    std::vector<CPixel> exact = {Px(255, 0, 0), Px(0, 255, 0), Px(0, 0, 255), Px(0, 0, 0), Px(77, 77, 77),
+                                 Px(255, 255, 255), Px(90, 0, 0)};
+    std::vector<CPixel> conv = exact;
+    CLPImageCodec::RGB2HSB(conv.data(), (int)conv.size());
+    CLPImageCodec::HSB2RGB(conv.data(), (int)conv.size());
+    for (size_t i = 0; i < exact.size(); ++i)
+        EXPECT_EQ(conv[i].Value(), exact[i].Value()) << i;
+}
+
+TEST(Yuv, LumaAndColourDifferencesLandInTheirBytes)
+{
+    std::vector<CPixel> p = {Px(255, 255, 255, 5), Px(0, 0, 0, 6), Px(128, 128, 128, 7), Px(255, 0, 0), Px(0, 0, 255)};
+    CLPImageCodec::RGB2YUV(p.data(), (int)p.size());
+    EXPECT_EQ(p[0].red, 255);  // byte 2: luma
+    EXPECT_EQ(p[1].red, 0);
+    for (int i = 0; i < 3; ++i) {  // greys carry no colour difference
+        EXPECT_EQ(p[i].blue, 128) << i;
+        EXPECT_EQ(p[i].green, 128) << i;
+        EXPECT_EQ(p[i].alpha, 5 + i);
+    }
+    EXPECT_EQ(p[2].red, 128);
+    // red drives V (byte 1) up and U (byte 0) down; blue the other way round
+    EXPECT_GT(p[3].green, 200);
+    EXPECT_LT(p[3].blue, 128);
+    EXPECT_GT(p[4].blue, 200);
+    EXPECT_LT(p[4].green, 128);
+}
+
+TEST(Yuv, BackToRgbIsNearlyExact)
+{
+    EXPECT_LE(WorstRoundTrip(CLPImageCodec::RGB2YUV, CLPImageCodec::YUV2RGB, 3), 2);
+}
+
+TEST(Yuv, WholeImageFormsConvertEveryPixel)
+{
+    CLPImage img, ref;
+    MakeNoise(&img, 5, 3, 11);
+    ASSERT_TRUE(ref.DuplicateFrom(&img));
+    CLPImageCodec::RGBToYUV(&img);
+    std::vector<CPixel> expect(ref.m_pData, ref.m_pData + 15);
+    CLPImageCodec::RGB2YUV(expect.data(), 15);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(img.m_pData[i].Value(), expect[i].Value()) << i;
+    CLPImageCodec::YUVToRGB(&img);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_LE(img.m_pData[i] - ref.m_pData[i], 6) << i;
+        EXPECT_EQ(img.m_pData[i].alpha, ref.m_pData[i].alpha);
+    }
+    // nothing to convert: no crash
+    CLPImage none;
+    CLPImageCodec::RGBToYUV(&none);
+    CLPImageCodec::YUVToRGB(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The native and the Windows builds must compute the same bytes: every conversion, the
+// resampler and the encoders are fingerprinted here against one set of constants, which both
+// builds check.
+#include "lpimg/LPImageCodec.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
+{
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t FnvImage(const CLPImage& img)
+{
+    uint32_t dims[2] = {img.m_nWidth, img.m_nHeight};
+    uint64_t h = Fnv(dims, sizeof(dims));
+    return Fnv(img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, h);
+}
+
+uint64_t FnvFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(testutil::ReadFileBytes(path, &bytes)) << path;
+    return Fnv(bytes.data(), bytes.size());
+}
+
+// A photograph-like pattern: smooth gradients with deterministic noise and an alpha ramp.
+void MakePattern(CLPImage* img, UINT w, UINT h)
+{
+    ASSERT_EQ(0, img->Create(w, h));
+    uint32_t seed = 12345;
+    for (UINT y = 0; y < h; ++y) {
+        for (UINT x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            int noise = (int)((seed >> 16) & 31) - 16;
+            auto clamp = [](int v) { return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+            img->PutPixel((int)x, (int)y,
+                          CPixel::FromBGRA(clamp((int)(x * 255 / w) + noise), clamp((int)(y * 255 / h) - noise),
+                                           clamp((int)((x + y) * 127 / (w + h)) + noise / 2),
+                                           (BYTE)((x * 7 + y * 3) & 255)));
+        }
+    }
+}
+
+void ExpectFingerprint(const char* what, uint64_t got, uint64_t want)
+{
+    EXPECT_EQ(want, got) << what << ": 0x" << std::hex << got;
+}
+
+}  // namespace
+
+TEST(SameResults, PixelForms)
+{
+    std::vector<CPixel> sweep;
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15)
+                sweep.push_back(CPixel::FromBGRA((BYTE)b, (BYTE)g, (BYTE)r, (BYTE)(r ^ g)));
+    std::vector<CPixel> hsb = sweep;
+    CLPImageCodec::RGB2HSB(hsb.data(), (int)hsb.size());
+    ExpectFingerprint("RGB2HSB", Fnv(hsb.data(), hsb.size() * 4), 0x341fbb3d11395822ull);
+    CLPImageCodec::HSB2RGB(hsb.data(), (int)hsb.size());
+    ExpectFingerprint("HSB2RGB", Fnv(hsb.data(), hsb.size() * 4), 0xabef5d442e2373b3ull);
+    std::vector<CPixel> yuv = sweep;
+    CLPImageCodec::RGB2YUV(yuv.data(), (int)yuv.size());
+    ExpectFingerprint("RGB2YUV", Fnv(yuv.data(), yuv.size() * 4), 0x80c124d3d8ce97cull);
+    CLPImageCodec::YUV2RGB(yuv.data(), (int)yuv.size());
+    ExpectFingerprint("YUV2RGB", Fnv(yuv.data(), yuv.size() * 4), 0xb5cf62b37938553bull);
+}
+
+TEST(SameResults, ResampleAndEncoders)
+{
+    CLPImage src;
+    MakePattern(&src, 37, 23);
+    CLPImageCodec codec;
+    CLPImage small, large;
+    ASSERT_EQ(1, codec.Resample(&src, &small, 16, 11, 1));
+    ASSERT_EQ(1, codec.Resample(&src, &large, 80, 50, 1));
+    ExpectFingerprint("resample down", FnvImage(small), 0x65f32d16fca09f41ull);
+    ExpectFingerprint("resample up", FnvImage(large), 0xfd6d72a9d5c53032ull);
+
+    struct Case {
+        const char* file;
+        int quality;
+        uint64_t fileHash, decodedHash;
+    };
+    const Case jpegs[] = {
+        {"same75.jpg", 75, 0xcf194d4cef8ec65aull, 0x1b8e94e47be55d4ull},
+        {"same150.jpg", 150, 0xe89a24befa7cd4full, 0x8ede933de202590ull},
+    };
+    for (const Case& c : jpegs) {
+        std::string path = testutil::ScratchPath(c.file);
+        ASSERT_EQ(1, codec.SaveJpegFile(path.c_str(), &src, c.quality, 72));
+        ExpectFingerprint(c.file, FnvFile(path), c.fileHash);
+        CLPImage back;
+        ASSERT_EQ(1, codec.LoadFile(path.c_str(), &back));
+        ExpectFingerprint(c.file, FnvImage(back), c.decodedHash);
+    }
+
+    const char* lossless[] = {"same.png", "same.tif", "same.tga", "same.bmp"};
+    const uint64_t hashes[] = {0xa7f6b141e8864de4ull, 0xd96189658e7321baull, 0xfc8e600e63ecfbd3ull, 0xfbc6c3b22a913803ull};
+    for (int i = 0; i < 4; ++i) {
+        std::string path = testutil::ScratchPath(lossless[i]);
+        int ok = i == 0 ? codec.SaveFileWithAlpha(path.c_str(), &src) : codec.SaveFile(path.c_str(), &src);
+        ASSERT_EQ(1, ok) << lossless[i];
+        ExpectFingerprint(lossless[i], FnvFile(path), hashes[i]);
+    }
+}
