@@ -1,26 +1,5 @@
-# Cross build for 64-bit Windows (the test build on machines that cannot run 32-bit code) with MinGW-w64 (posix thread model), linked statically.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(FL_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${FL_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${FL_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER  ${FL_MINGW_PREFIX}-windres)
-set(CMAKE_AR           ${FL_MINGW_PREFIX}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB       ${FL_MINGW_PREFIX}-gcc-ranlib-posix CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${FL_MINGW_PREFIX})
-# The codec libraries built for this target by scripts/build-win-deps.
-if(NOT FL_DEPS_ROOT)
-  if(DEFINED ENV{FL_DEPS_CACHE})
-    set(FL_DEPS_ROOT $ENV{FL_DEPS_CACHE}/win64)
-  else()
-    set(FL_DEPS_ROOT /var/cache/fennlight/win64)
-  endif()
-endif()
-list(APPEND CMAKE_FIND_ROOT_PATH ${FL_DEPS_ROOT})
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FL_DEPS_ROOT)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Cross build for 64-bit Windows with MinGW-w64: the Windows test build on machines that
+# cannot run 32-bit code.
+set(FL_MINGW_ARCH x86_64)
+set(FL_DEPS_TARGET win64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace lpimg {
 
@@ -32,6 +33,22 @@ bool EncodeJpeg(const char* path, const CLPImage* image, int quality, bool fullC
 bool EncodePng(const char* path, const CLPImage* image);
 bool EncodeTiff(const char* path, const CLPImage* image);
 bool EncodeTga(const char* path, const CLPImage* image);
+
+// Writes a new file through write(FILE*); a failed write or close removes the file, so that
+// no half picture is left looking saved.
+template <class Writer>
+bool WriteNewFile(const char* path, Writer write)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = write(f);
+    if (fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        remove(path);
+    return ok;
+}
 
 // Little-endian reads from a buffer whose bounds the caller has checked.
 inline uint32_t Le16(const BYTE* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }

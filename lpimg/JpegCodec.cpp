@@ -160,15 +160,7 @@ bool EncodeJpeg(const char* path, const CLPImage* image, int quality, bool fullC
     if (image->m_nWidth == 0 || image->m_nHeight == 0 || image->m_nWidth > JPEG_MAX_DIMENSION ||
         image->m_nHeight > JPEG_MAX_DIMENSION)
         return false;
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = EncodeTo(f, image, quality, fullChroma, dpi);
-    if (fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        remove(path);
-    return ok;
+    return WriteNewFile(path, [&](FILE* f) { return EncodeTo(f, image, quality, fullChroma, dpi); });
 }
 
 }  // namespace lpimg

@@ -35,22 +35,17 @@ bool EncodePng(const char* path, const CLPImage* image)
 {
     if (image->m_nWidth == 0 || image->m_nHeight == 0 || image->m_nWidth > PNG_UINT_31_MAX / 4)
         return false;
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    png_image png;
-    memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = image->m_nWidth;
-    png.height = image->m_nHeight;
-    png.format = PNG_FORMAT_BGRA;
-    bool ok = png_image_write_to_stdio(&png, f, 0, image->m_pData, (png_int_32)(image->m_nWidth * 4), nullptr) != 0;
-    png_image_free(&png);
-    if (fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        remove(path);
-    return ok;
+    return WriteNewFile(path, [&](FILE* f) {
+        png_image png;
+        memset(&png, 0, sizeof(png));
+        png.version = PNG_IMAGE_VERSION;
+        png.width = image->m_nWidth;
+        png.height = image->m_nHeight;
+        png.format = PNG_FORMAT_BGRA;
+        bool ok = png_image_write_to_stdio(&png, f, 0, image->m_pData, (png_int_32)(image->m_nWidth * 4), nullptr);
+        png_image_free(&png);
+        return ok;
+    });
 }
 
 }  // namespace lpimg

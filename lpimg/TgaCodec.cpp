@@ -152,30 +152,24 @@ bool EncodeTga(const char* path, const CLPImage* image)
     const UINT w = image->m_nWidth, h = image->m_nHeight;
     if (!w || !h || w > 65535 || h > 65535)
         return false;
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    BYTE hdr[18];
-    memset(hdr, 0, sizeof(hdr));
-    hdr[2] = 2;  // uncompressed true colour
-    hdr[12] = (BYTE)w;
-    hdr[13] = (BYTE)(w >> 8);
-    hdr[14] = (BYTE)h;
-    hdr[15] = (BYTE)(h >> 8);
-    hdr[16] = 32;
-    hdr[17] = 0x28;  // top-left origin, 8 alpha bits
-    bool ok = fwrite(hdr, 1, sizeof(hdr), f) == sizeof(hdr);
-    // BGRA in memory is the file's own pixel order
-    for (UINT y = 0; ok && y < h; ++y)
-        ok = fwrite(image->GetBuffer(0, (int)y), 4, w, f) == w;
-    static const BYTE footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
-                                    'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
-    ok = ok && fwrite(footer, 1, sizeof(footer), f) == sizeof(footer);
-    if (fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        remove(path);
-    return ok;
+    return WriteNewFile(path, [&](FILE* f) {
+        BYTE hdr[18];
+        memset(hdr, 0, sizeof(hdr));
+        hdr[2] = 2;  // uncompressed true colour
+        hdr[12] = (BYTE)w;
+        hdr[13] = (BYTE)(w >> 8);
+        hdr[14] = (BYTE)h;
+        hdr[15] = (BYTE)(h >> 8);
+        hdr[16] = 32;
+        hdr[17] = 0x28;  // top-left origin, 8 alpha bits
+        bool ok = fwrite(hdr, 1, sizeof(hdr), f) == sizeof(hdr);
+        // BGRA in memory is the file's own pixel order
+        for (UINT y = 0; ok && y < h; ++y)
+            ok = fwrite(image->GetBuffer(0, (int)y), 4, w, f) == w;
+        static const BYTE footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
+                                        'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+        return ok && fwrite(footer, 1, sizeof(footer), f) == sizeof(footer);
+    });
 }
 
 }  // namespace lpimg

@@ -1,0 +1,26 @@
+# Shared by the MinGW-w64 toolchain files: FL_MINGW_ARCH (i686 or x86_64) and FL_DEPS_TARGET
+# (the folder of the codec libraries built for it by scripts/build-win-deps) are set first.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${FL_MINGW_ARCH})
+
+set(FL_MINGW_PREFIX ${FL_MINGW_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER   ${FL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${FL_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER  ${FL_MINGW_PREFIX}-windres)
+set(CMAKE_AR           ${FL_MINGW_PREFIX}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB       ${FL_MINGW_PREFIX}-gcc-ranlib-posix CACHE FILEPATH "")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${FL_MINGW_PREFIX})
+if(NOT FL_DEPS_ROOT)
+  if(DEFINED ENV{FL_DEPS_CACHE})
+    set(FL_DEPS_ROOT $ENV{FL_DEPS_CACHE}/${FL_DEPS_TARGET})
+  else()
+    set(FL_DEPS_ROOT /var/cache/fennlight/${FL_DEPS_TARGET})
+  endif()
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${FL_DEPS_ROOT})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FL_DEPS_ROOT)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
