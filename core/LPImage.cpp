@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel)
@@ -268,7 +269,7 @@ long CLPImage::LoadFromFile(const char* path)
     std::vector<BYTE> row;
     try {
         row.resize((size_t)rowLen);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return 8;
     }
     long rc = Create(width, height);
@@ -308,6 +309,12 @@ long CLPImage::SaveToFile(const char* path) const
     const uint32_t stride = (3 * m_nWidth + 3) & ~3u;
     const uint32_t imageBytes = stride * m_nHeight;
 
+    std::vector<BYTE> row;
+    try {
+        row.assign(stride, 0);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
     FILE* f = fopen(path, "wb");
     if (!f)
         return 2;
@@ -327,7 +334,6 @@ long CLPImage::SaveToFile(const char* path) const
     PutU32(h + 38, 4730);
 
     bool ok = fwrite(h, 1, sizeof(h), f) == sizeof(h);
-    std::vector<BYTE> row(stride, 0);
     for (int y = (int)m_nHeight - 1; ok && y >= 0; --y) {
         const CPixel* p = GetBuffer(0, y);
         for (UINT x = 0; x < m_nWidth; ++x) {

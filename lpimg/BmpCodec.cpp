@@ -138,6 +138,7 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
             case 16: {
                 uint32_t px = Le16(s + 2 * x);
                 out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
+                anyAlpha |= out[x].alpha != 0;
                 break;
             }
             case 24:
@@ -151,14 +152,16 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
                 } else {
                     uint32_t px = Le32(p);
                     out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
+                    anyAlpha |= out[x].alpha != 0;
                 }
                 break;
             }
             }
         }
     }
-    // Most 32-bit files leave the fourth byte zero: then it is padding, not transparency.
-    if (useAlphaByte && !anyAlpha) {
+    // Most 32-bit files leave the fourth byte zero, and some declare an alpha mask all the
+    // same: alpha that is zero everywhere is padding, not transparency.
+    if ((useAlphaByte || a.mask) && !anyAlpha) {
         size_t count = (size_t)width * height;
         for (size_t i = 0; i < count; ++i)
             image->m_pData[i].alpha = 255;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -144,6 +145,12 @@ int CLPImageCodec::Resample(const CLPImage* src, CLPImage* dst, int width, int h
             return 0;
         return Resample(&copy, dst, width, height, mode);
     }
-    bool ok = mode == 0 ? Nearest(src, dst, width, height) : Filtered(src, dst, width, height);
-    return ok ? 1 : 0;
+    try {
+        if (mode == 0 ? Nearest(src, dst, width, height) : Filtered(src, dst, width, height))
+            return 1;
+    } catch (const std::bad_alloc&) {
+        // the filter tables of a huge target can outgrow a 32-bit address space
+    }
+    dst->Free();
+    return 0;
 }

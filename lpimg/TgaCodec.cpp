@@ -65,6 +65,8 @@ bool DecodeTga(const BYTE* d, size_t n, CLPImage* image)
     const Header h = ReadHeader(d);
     const bool alphaBits = (h.descriptor & 0x0F) != 0;
     size_t pos = 18 + h.idLength;
+    if (pos > n)
+        return Fail(image);
 
     std::vector<CPixel> map;
     if (h.mapType == 1) {

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 #include <tiffio.h>
 #include <vector>
 
@@ -110,13 +111,16 @@ void Unpremultiply(CLPImage* image)
 // straight alpha arrives unchanged.
 bool ReadPlainRgb(TIFF* tif, CLPImage* image)
 {
-    uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
     if (TIFFIsTiled(tif) || !TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) ||
         !TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) ||
         !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
-        !TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar))
+        !TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) ||
+        !TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation))
         return false;
-    if (bps != 8 || (spp != 3 && spp != 4) || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG)
+    // Rows in another order are left to the RGBA reader, which turns them upright.
+    if (bps != 8 || (spp != 3 && spp != 4) || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG ||
+        orientation != ORIENTATION_TOPLEFT)
         return false;
     uint16_t extraCount = 0;
     uint16_t* extraKinds = nullptr;
@@ -198,6 +202,12 @@ bool EncodeTiff(const char* path, const CLPImage* image)
     const UINT w = image->m_nWidth, hgt = image->m_nHeight;
     if (!w || !hgt)
         return false;
+    std::vector<BYTE> row;
+    try {
+        row.resize((size_t)w * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     Handle h;
     if (!h.opts)
         return false;
@@ -215,7 +225,6 @@ bool EncodeTiff(const char* path, const CLPImage* image)
               TIFFSetField(h.tif, TIFFTAG_XRESOLUTION, 72.0f) && TIFFSetField(h.tif, TIFFTAG_YRESOLUTION, 72.0f) &&
               TIFFSetField(h.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
               TIFFSetField(h.tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(h.tif, 0));
-    std::vector<BYTE> row((size_t)w * 4);
     for (UINT y = 0; ok && y < hgt; ++y) {
         const CPixel* p = image->GetBuffer(0, (int)y);
         for (UINT x = 0; x < w; ++x) {

@@ -253,6 +253,101 @@ TEST(Decode, PcxPackedAndPlanarIndices)
     }
 }
 
+// A declared alpha mask whose alpha is zero everywhere is padding, as the fourth byte is
+// in plain 32-bit files; any alpha in use is kept.
+TEST(Decode, BmpBitFieldAlphaMaskAllZeroIsOpaque)
+{
+    auto make = [](unsigned char alpha) {
+        Bytes b(14 + 124 + 2 * 1 * 4, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        PutLe32(b, 2, (uint32_t)b.size());
+        PutLe32(b, 10, 14 + 124);
+        PutLe32(b, 14, 124);
+        PutLe32(b, 18, 2);
+        PutLe32(b, 22, 1);
+        PutLe16(b, 26, 1);
+        PutLe16(b, 28, 32);
+        PutLe32(b, 30, 3);  // bit fields
+        PutLe32(b, 54, 0x00FF0000);
+        PutLe32(b, 58, 0x0000FF00);
+        PutLe32(b, 62, 0x000000FF);
+        PutLe32(b, 66, 0xFF000000);
+        PutLe32(b, 138, 0x00C08040);
+        PutLe32(b, 142, 0x00102030 | (uint32_t)alpha << 24);
+        return b;
+    };
+    for (unsigned char alpha : {0, 90}) {
+        SCOPED_TRACE((int)alpha);
+        const std::string path = testutil::ScratchPath("fields.bmp");
+        ASSERT_TRUE(testutil::WriteFileBytes(path, make(alpha)));
+        CLPImage img;
+        ASSERT_TRUE(Load(path, &img));
+        ASSERT_EQ(img.m_nWidth, 2u);
+        EXPECT_EQ(img.GetPixel2(0, 0).Value() & 0xFFFFFF, 0xC08040u);
+        EXPECT_EQ(img.GetPixel2(1, 0).Value() & 0xFFFFFF, 0x102030u);
+        EXPECT_EQ(img.GetPixel2(0, 0).alpha, alpha ? 0 : 255);
+        EXPECT_EQ(img.GetPixel2(1, 0).alpha, alpha ? 90 : 255);
+    }
+}
+
+// An identification field running past the end of a header-only file must not send the
+// reader past the data.
+TEST(Decode, TgaIdFieldPastTheEndIsRefused)
+{
+    Bytes b(18, 0);
+    b[0] = 255;  // identification field length
+    b[2] = 2;
+    PutLe16(b, 12, 64);
+    PutLe16(b, 14, 64);
+    b[16] = 32;
+    b[17] = 0x28;
+    const std::string path = testutil::ScratchPath("idpast.tga");
+    ASSERT_TRUE(testutil::WriteFileBytes(path, b));
+    EXPECT_EQ(CLPImageCodec::GetFileType(path.c_str()), (UINT)LPKIND_TGA);
+    CLPImage img;
+    EXPECT_FALSE(Load(path, &img));
+    EXPECT_EQ(img.m_pData, nullptr);
+}
+
+// The fast path for plain RGB files must honour the row order the file declares.
+TEST(Decode, TiffBottomUpRowsArriveUpright)
+{
+    CLPImage src;
+    MakeNoise(&src, 7, 5, 3);
+    const std::string path = testutil::ScratchPath("botleft.tif");
+    CLPImageCodec codec;
+    ASSERT_EQ(codec.SaveFile(path.c_str(), &src), 1);
+    Bytes b;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &b));
+    ASSERT_EQ(b[0], 'I');  // little-endian: patch the orientation entry of the first directory
+    const size_t ifd = Le32(b, 4);
+    bool patched = false;
+    for (uint32_t i = 0, n = Le16(b, ifd); i < n; ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        if (Le16(b, e) == 274) {
+            ASSERT_EQ(Le16(b, e + 8), 1u);
+            PutLe16(b, e + 8, 4);  // bottom-left
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    ASSERT_TRUE(testutil::WriteFileBytes(path, b));
+    CLPImage img;
+    ASSERT_TRUE(Load(path, &img));
+    ASSERT_EQ(img.m_nWidth, 7u);
+    ASSERT_EQ(img.m_nHeight, 5u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const CPixel want = src.GetPixel2(x, 4 - y), got = img.GetPixel2(x, y);
+            // the upright path goes through premultiplied pixels: colours of faint pixels blur
+            EXPECT_EQ(got.alpha, want.alpha) << x << "," << y;
+            if (want.alpha >= 64) {
+                EXPECT_LE(want - got, 6) << x << "," << y;
+            }
+        }
+}
+
 TEST(Decode, LoadingReplacesAnEarlierPicture)
 {
     CLPImage img;
