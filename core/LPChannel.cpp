@@ -4,6 +4,7 @@
 #include "RasterBlock.h"
 
 #include <cstring>
+#include <utility>
 
 CLPChannel::CLPChannel() : m_pBlock(nullptr), m_pData(nullptr), m_nWidth(0), m_nHeight(0), m_nSize(0) {}
 
@@ -37,6 +38,15 @@ void CLPChannel::Free()
     free(m_pBlock);
     m_pBlock = nullptr;
     m_pData = nullptr;
+}
+
+void CLPChannel::SwapWith(CLPChannel& other)
+{
+    std::swap(m_pBlock, other.m_pBlock);
+    std::swap(m_pData, other.m_pData);
+    std::swap(m_nWidth, other.m_nWidth);
+    std::swap(m_nHeight, other.m_nHeight);
+    std::swap(m_nSize, other.m_nSize);
 }
 
 int CLPChannel::CopyFrom(const CLPChannel* src)

@@ -25,6 +25,8 @@ public:
     void Free();
     BYTE* GetPixelPtr(int x, int y) const { return m_pData + ((ptrdiff_t)y * m_nWidth + x); }
     int CopyFrom(const CLPChannel* src);
+    // Exchanges the rasters of two channels (no byte is copied).
+    void SwapWith(CLPChannel& other);
     int FromImageChannel(const CLPImage* src, int index);
     CLPChannel* AddMask(const CLPChannel* other);
     CLPChannel* SubtractMask(const CLPChannel* other);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel)
@@ -67,6 +68,15 @@ int CLPImage::DuplicateFrom(const CLPImage* src)
     m_nSize = (UINT)need;
     memcpy(m_pData, src->m_pData, need);
     return 1;
+}
+
+void CLPImage::SwapWith(CLPImage& other)
+{
+    std::swap(m_pBlock, other.m_pBlock);
+    std::swap(m_pData, other.m_pData);
+    std::swap(m_nWidth, other.m_nWidth);
+    std::swap(m_nHeight, other.m_nHeight);
+    std::swap(m_nSize, other.m_nSize);
 }
 
 CLPImage* CLPImage::CreateNewInstance()

@@ -26,6 +26,8 @@ public:
     void Free();
     int DuplicateFrom(const CLPImage* src);
     static CLPImage* CreateNewInstance();
+    // Exchanges the rasters of two images (no pixel is copied).
+    void SwapWith(CLPImage& other);
 
     CPixel* GetBuffer(int x, int y) const { return m_pData + ((ptrdiff_t)y * m_nWidth + x); }
     DWORD GetPixel(int x, int y) const { return GetBuffer(x, y)->Value(); }

@@ -1,0 +1,62 @@
+// An RGB raster with 16 bits a channel, and its conversions to and from the 8-bit image.
+// Exported for other programs; the editor itself does not use it.
+#pragma once
+
+#include "LPImage.h"
+#include "Pixel.h"
+#include "WinTypes.h"
+
+#include <cstdint>
+
+struct C16BitPixel {
+    uint16_t blue;
+    uint16_t green;
+    uint16_t red;
+
+    // Each channel v becomes (v + 128) >> 8, or 255 from 0xFF80 up; alpha 255.
+    CPixel GetPixel() const;
+    C16BitPixel& operator=(const C16BitPixel& o) = default;
+    // Widening v << 8 (255 gives 0xFF00); alpha is dropped.
+    C16BitPixel& operator=(CPixel p);
+    bool operator==(const C16BitPixel& o) const { return blue == o.blue && green == o.green && red == o.red; }
+    bool operator!=(const C16BitPixel& o) const { return !(*this == o); }
+    int GetGray() const { return (3 * red + 6 * green + blue) / 10; }
+};
+static_assert(sizeof(C16BitPixel) == 6, "16-bit pixel is three packed channels");
+
+class C16BitBitmap {
+public:
+    C16BitPixel* m_pData;  // width * height pixels, rows top-down without gaps; NULL: empty
+    int m_nWidth;
+    int m_nHeight;
+
+    C16BitBitmap();
+    virtual ~C16BitBitmap();
+
+    void Free();
+    int Create(int w, int h);
+    C16BitPixel* GetBuffer(int x, int y) const
+    {
+        return m_pData ? m_pData + ((ptrdiff_t)y * m_nWidth + x) : nullptr;
+    }
+    C16BitPixel GetPixel(int x, int y) const { return *GetBuffer(x, y); }
+    // Out-of-range coordinates read the nearest edge pixel, on either side.
+    C16BitPixel SafeGetPixel(int x, int y) const;
+
+    // Down to 8 bits; with bDither the rounding error is diffused to the right, lower and
+    // lower-right neighbours (the 16-bit picture itself is not changed). 0 when there is
+    // nothing to convert or dst cannot be created.
+    int ConvertToSimpleBitmap(CLPImage* dst, BOOL bDither);
+    // Dithered down-conversion written as a BMP file: the BMP writer's code, or E_FAIL.
+    long SaveToBmpFile(const char* path);
+    // Up from 8 bits: plain widening, or with bSmart the de-banding conversion that turns the
+    // flat steps of an 8-bit picture into short ramps.
+    int ConvertFromSimpleBitmap(CLPImage* src, BOOL bSmart);
+
+    // One channel of one line of pixels step pixels apart: flat runs become short ramps.
+    static void SmoothInChannel(uint16_t* p, int count, int step);
+
+private:
+    int SmartConvert(CLPImage* src);
+    static void ConvertLine(C16BitPixel* dst, const CPixel* src, int count, int step);
+};

@@ -1,0 +1,343 @@
+#include "tests/core/DocTestUtil.h"
+
+#include "core/LayerDoc.h"
+#include "core/LayerMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace doctest;
+
+namespace {
+
+TEST(BlendPixel, ComputedModesExactOthersCopyUpper)
+{
+    const BYTE lower[4] = {10, 128, 250, 77};
+    const BYTE upper[4] = {250, 128, 10, 33};
+    struct Case {
+        int mode;
+        BYTE b, g, r, a;
+    } cases[] = {
+        {1, 10, 128, 10, 99},   // darken
+        {2, 250, 128, 250, 99}, // lighten
+        // multiply (a*b + 127) / 255: 128 over 128 gives 64
+        {5, 10, 64, 10, 99},
+        // screen 255 - ((255-a)*(255-b) + 127) / 255: 128 over 128 gives 255 - 63
+        {6, 250, 192, 250, 99},
+        {10, 240, 0, 240, 99},  // difference
+        {0, 250, 128, 10, 33},  {3, 250, 128, 10, 33}, {4, 250, 128, 10, 33}, {7, 250, 128, 10, 33},
+        {8, 250, 128, 10, 33},  {9, 250, 128, 10, 33}, {11, 250, 128, 10, 33}, {255, 250, 128, 10, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        BYTE out[4] = {1, 2, 3, 99};
+        BlendPixel(lower, upper, out, c.mode);
+        EXPECT_EQ(c.b, out[0]);
+        EXPECT_EQ(c.g, out[1]);
+        EXPECT_EQ(c.r, out[2]);
+        EXPECT_EQ(c.a, out[3]);
+    }
+    const BYTE twoFifty[4] = {250, 250, 250, 0}, ten[4] = {10, 10, 10, 0};
+    BYTE out[4];
+    BlendPixel(ten, twoFifty, out, BLEND_DIFFERENCE);
+    EXPECT_EQ(240, out[0]);
+    EXPECT_STREQ("lum ", std::string(g_BlendKeys[4], 4).c_str());
+}
+
+TEST(BlendLayerOnto, OpacityAndAlphaWeights)
+{
+    struct Case {
+        int alpha, opacity;
+        BYTE b, g, r;
+    } cases[] = {
+        {255, 255, 200, 0, 50},  // replaced exactly
+        {0, 255, 100, 100, 100}, {255, 0, 100, 100, 100},
+        // g = (255*128 + 127) / 255 = 128; (100*127 + 200*128 + 127) / 255 = 150
+        {255, 128, 150, 50, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("alpha " + std::to_string(c.alpha) + " opacity " + std::to_string(c.opacity));
+        CLPImage dst;
+        ASSERT_EQ(0, dst.Create(1, 1));
+        dst.m_pData[0] = CPixel::FromBGRA(100, 100, 100, 42);
+        CLayer* layer = MakeLayer(0, 0, 1, 1, Bgra(200, 0, 50, c.alpha));
+        layer->m_nOpacity = (BYTE)c.opacity;
+        EXPECT_TRUE(BlendLayerOnto(&dst, layer));
+        EXPECT_EQ(Bgra(c.b, c.g, c.r, 42), dst.GetPixel(0, 0));
+        layer->m_bVisible = 0;
+        EXPECT_FALSE(BlendLayerOnto(&dst, layer));
+        delete layer;
+    }
+    // "over" composites exactly as normal
+    for (int mode : {BLEND_NORMAL, BLEND_OVERLAY}) {
+        CLPImage dst;
+        ASSERT_EQ(0, dst.Create(1, 1));
+        dst.m_pData[0] = CPixel::FromBGRA(100, 100, 100, 255);
+        CLayer* layer = MakeLayer(0, 0, 1, 1, Bgra(200, 0, 50, 200));
+        layer->m_nBlendMode = (BYTE)mode;
+        BlendLayerOnto(&dst, layer);
+        EXPECT_EQ(Bgra(178, 22, 61, 255), dst.GetPixel(0, 0)) << mode;
+        delete layer;
+    }
+}
+
+// Background 4x3 (hidden, translucent: still drawn as opaque colour), a red layer hanging
+// off the top-left, a multiply layer hanging off the bottom-right, and a hidden layer.
+void MakeThreeLayerDoc(CLayerDoc& doc)
+{
+    MakeBackground(doc, 4, 3, Bgra(10, 10, 10, 0));
+    doc.GetLayer(0)->m_bVisible = 0;
+    doc.GetLayer(0)->m_x = 2;  // the background's own offset is ignored
+    doc.InsertLayer(MakeLayer(-1, -1, 2, 2, Bgra(0, 0, 200, 255)), 0);
+    CLayer* mul = MakeLayer(3, 2, 3, 3, Bgra(200, 0, 0, 255));
+    mul->m_nBlendMode = BLEND_MULTIPLY;
+    doc.InsertLayer(mul, 1);
+    CLayer* hidden = MakeLayer(0, 0, 4, 3, Bgra(99, 99, 99, 255));
+    hidden->m_bVisible = 0;
+    doc.InsertLayer(hidden, 2);
+}
+
+TEST(MergeLayers, OffsetsOverhangsHiddenLayersAndSelection)
+{
+    CountingDoc doc;
+    MakeThreeLayerDoc(doc);
+    CLPImage out;
+    ASSERT_TRUE(MergeLayers(&doc, &out, FALSE));
+    ASSERT_EQ(4u, out.m_nWidth);
+    ASSERT_EQ(3u, out.m_nHeight);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 4; x++) {
+            DWORD want = Bgra(10, 10, 10, 255);
+            if (x == 0 && y == 0)
+                want = Bgra(0, 0, 200, 255);
+            if (x == 3 && y == 2)
+                want = Bgra(8, 0, 0, 255);  // (10*200 + 127) / 255
+            EXPECT_EQ(want, out.GetPixel(x, y)) << x << "," << y;
+        }
+
+    ASSERT_TRUE(MergeLayers(&doc, &out, TRUE));  // no selection: alpha 0 everywhere
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(0, out.m_pData[i].alpha);
+    ASSERT_EQ(0, doc.m_SelMask.Create(4, 3));
+    for (int i = 0; i < 12; i++)
+        doc.m_SelMask.m_pData[i] = (BYTE)(i * 20);
+    ASSERT_TRUE(MergeLayers(&doc, &out, TRUE));
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(i * 20, out.m_pData[i].alpha);
+    EXPECT_EQ(Bgra(0, 0, 200, 0), out.GetPixel(0, 0));
+
+    CountingDoc empty;
+    EXPECT_FALSE(MergeLayers(&empty, &out, FALSE));
+}
+
+TEST(MergeRect, TooSmallRectFreesDestination)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 20, 20, Bgra(1, 2, 3, 255));
+    CLPImage dst;
+    ASSERT_EQ(0, dst.Create(2, 2));
+    RECT r = {5, 5, 8, 8};
+    EXPECT_TRUE(MergeRect(&doc, &dst, &r, 4));
+    EXPECT_EQ(nullptr, dst.m_pData);
+    RECT off = {30, 30, 40, 40};  // clipped away entirely
+    EXPECT_TRUE(MergeRect(&doc, &dst, &off, 2));
+    EXPECT_EQ(nullptr, dst.m_pData);
+    CountingDoc empty;
+    EXPECT_FALSE(MergeRect(&empty, &dst, &r, 2));
+}
+
+TEST(MergeRect, SamplesAndStaysInsideGridAtPictureEdge)
+{
+    // An 11-pixel picture with step 2 gives a 5-sample grid; a layer starting on an odd
+    // offset must not reach a sixth sample.
+    CountingDoc doc;
+    MakeBackground(doc, 11, 11, Bgra(0, 0, 0, 255));
+    doc.GetLayer(0)->m_Image.PutPixel(0, 0, CPixel::FromBGRA(100, 0, 255, 0));  // laid over white
+    doc.InsertLayer(MakeLayer(2, 2, 9, 9, Bgra(200, 100, 0, 255)), 0);
+    CLayer* off = MakeLayer(3, 3, 20, 20, Bgra(0, 0, 0, 255));
+    off->m_bVisible = 0;
+    doc.InsertLayer(off, 1);
+    CLPImage dst;
+    RECT r = {11, 11, 0, 0};  // reversed: normalised
+    ASSERT_TRUE(MergeRect(&doc, &dst, &r, 2));
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(11, r.right);
+    ASSERT_EQ(5u, dst.m_nWidth);
+    ASSERT_EQ(5u, dst.m_nHeight);
+    EXPECT_EQ(Bgra(254, 254, 254, 255), dst.GetPixel(0, 0));
+    // C = (255*255 + 127) >> 8 = 254; (200*254 + 0) >> 8 = 198
+    EXPECT_EQ(Bgra(198, 99, 0, 255), dst.GetPixel(1, 1));
+    EXPECT_EQ(Bgra(198, 99, 0, 255), dst.GetPixel(4, 4));
+    EXPECT_EQ(Bgra(0, 0, 0, 255), dst.GetPixel(4, 0));
+}
+
+// The composite of a document, for before/after comparisons.
+void Composite(CLayerDoc& doc, CLPImage* out)
+{
+    ASSERT_TRUE(MergeLayers(&doc, out, FALSE));
+}
+
+void ExpectNear(const CLPImage& a, const CLPImage& b, int tolerance)
+{
+    ASSERT_EQ(a.m_nWidth, b.m_nWidth);
+    ASSERT_EQ(a.m_nHeight, b.m_nHeight);
+    for (UINT i = 0; i < a.m_nWidth * a.m_nHeight; i++) {
+        const CPixel &p = a.m_pData[i], &q = b.m_pData[i];
+        ASSERT_LE(abs(p.blue - q.blue), tolerance) << "pixel " << i;
+        ASSERT_LE(abs(p.green - q.green), tolerance) << "pixel " << i;
+        ASSERT_LE(abs(p.red - q.red), tolerance) << "pixel " << i;
+    }
+}
+
+TEST(MergeDown, IndexOutsideChangesNothing)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 3, 3, 0);
+    doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
+    CLayer* bg = doc.GetLayer(0);
+    for (int index : {0, 2, -1}) {
+        EXPECT_TRUE(doc.MergeDown(index));
+        EXPECT_EQ(2, doc.GetLayerCount());
+        EXPECT_EQ(bg, doc.GetLayer(0));
+    }
+}
+
+TEST(MergeDown, IntoBackgroundGivesBackgroundSizedLayer)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 4, 3, Bgra(10, 20, 30, 255));
+    strcpy(doc.GetLayer(0)->m_szName, "base");
+    doc.InsertLayer(MakeLayer(2, 1, 5, 5, Bgra(200, 100, 50, 255)), 0);
+    doc.SetCurLayerIndex(1);
+    ASSERT_TRUE(doc.MergeDown(1));
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ(1, doc.GetCurLayerIndex());  // left for the caller
+    CLayer* m = doc.GetLayer(0);
+    EXPECT_EQ("base", Name(m));
+    EXPECT_EQ(0, m->m_x);
+    EXPECT_EQ(4u, m->m_Image.m_nWidth);
+    EXPECT_EQ(3u, m->m_Image.m_nHeight);
+    EXPECT_EQ(Bgra(10, 20, 30, 255), m->m_Image.GetPixel(1, 1));
+    EXPECT_EQ(Bgra(200, 100, 50, 255), m->m_Image.GetPixel(2, 1));  // opaque upper wins
+    EXPECT_EQ(Bgra(200, 100, 50, 255), m->m_Image.GetPixel(3, 2));
+}
+
+TEST(MergeDown, UnionOfContentAndTransparentOutside)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 10, 10, Bgra(0, 0, 0, 255));
+    CLayer* lower = MakeLayer(1, 1, 3, 3, 0);  // only pixel (1,1) of it has alpha
+    lower->m_Image.PutPixel(1, 1, CPixel::FromBGRA(5, 6, 7, 255));
+    lower->m_nBlendMode = BLEND_SCREEN;
+    doc.InsertLayer(lower, 0);
+    doc.InsertLayer(MakeLayer(6, 4, 2, 2, Bgra(50, 60, 70, 255)), 1);
+    ASSERT_TRUE(doc.MergeDown(2));
+    ASSERT_EQ(2, doc.GetLayerCount());
+    CLayer* m = doc.GetLayer(1);
+    EXPECT_EQ(2, m->m_x);
+    EXPECT_EQ(2, m->m_y);
+    EXPECT_EQ(6u, m->m_Image.m_nWidth);  // x 2..7
+    EXPECT_EQ(4u, m->m_Image.m_nHeight); // y 2..5
+    EXPECT_EQ(BLEND_SCREEN, m->m_nBlendMode);
+    EXPECT_EQ(Bgra(5, 6, 7, 255), m->m_Image.GetPixel(0, 0));
+    EXPECT_EQ(0u, m->m_Image.GetPixel(2, 0));  // outside both images
+    EXPECT_EQ(Bgra(50, 60, 70, 255), m->m_Image.GetPixel(5, 3));
+}
+
+TEST(MergeDown, PictureLooksTheSameWithOpacityAndHiddenLayers)
+{
+    // Normal mode only: the merged layer has one mode, so an upper layer in another mode
+    // cannot keep its look where it lies over the background alone.
+    struct Case {
+        int lowerAlpha, lowerOpacity, upperAlpha, upperOpacity;
+        bool lowerVisible, upperVisible;
+        int upperMode;
+    } cases[] = {
+        {255, 128, 255, 255, true, true, 0},  // the overlap must not end at half strength
+        {255, 255, 255, 100, true, true, 0},  // upper-only pixels keep their opacity
+        {200, 128, 180, 100, true, true, 0},
+        {255, 255, 255, 255, true, false, 0}, // a hidden upper layer adds nothing
+        {255, 255, 255, 255, false, true, 0}, // nor does a hidden lower one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lowerAlpha << "/" << c.lowerOpacity << " under " << c.upperAlpha << "/"
+                                        << c.upperOpacity << " visible " << c.lowerVisible << c.upperVisible);
+        CountingDoc doc;
+        MakeBackground(doc, 8, 6, Bgra(30, 90, 150, 255));
+        CLayer* lower = MakeLayer(1, 1, 4, 3, Bgra(220, 40, 10, c.lowerAlpha));
+        lower->m_nOpacity = (BYTE)c.lowerOpacity;
+        lower->m_bVisible = c.lowerVisible;
+        CLayer* upper = MakeLayer(3, 2, 4, 3, Bgra(20, 200, 120, c.upperAlpha));
+        upper->m_nOpacity = (BYTE)c.upperOpacity;
+        upper->m_bVisible = c.upperVisible;
+        upper->m_nBlendMode = (BYTE)c.upperMode;
+        doc.InsertLayer(lower, 0);
+        doc.InsertLayer(upper, 1);
+        CLPImage before, after;
+        Composite(doc, &before);
+        ASSERT_TRUE(doc.MergeDown(2));
+        ASSERT_EQ(2, doc.GetLayerCount());
+        EXPECT_EQ(1, doc.GetLayer(1)->m_bVisible);
+        Composite(doc, &after);
+        ExpectNear(before, after, 2);
+    }
+}
+
+TEST(MergeDown, TwoHiddenLayersStayHiddenWithTheirPixels)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 4, 4, Bgra(0, 0, 0, 255));
+    CLayer* lower = MakeLayer(0, 0, 2, 2, Bgra(1, 2, 3, 255));
+    CLayer* upper = MakeLayer(2, 2, 2, 2, Bgra(4, 5, 6, 255));
+    lower->m_bVisible = upper->m_bVisible = 0;
+    doc.InsertLayer(lower, 0);
+    doc.InsertLayer(upper, 1);
+    ASSERT_TRUE(doc.MergeDown(2));
+    CLayer* m = doc.GetLayer(1);
+    EXPECT_EQ(0, m->m_bVisible);
+    EXPECT_EQ(Bgra(1, 2, 3, 255), m->m_Image.GetPixel(0, 0));
+    EXPECT_EQ(Bgra(4, 5, 6, 255), m->m_Image.GetPixel(3, 3));
+}
+
+TEST(MergeDown, TwoEmptyLayersGiveAnEmptyLayer)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 4, 4, Bgra(0, 0, 0, 255));
+    doc.InsertLayer(MakeLayer(2, 3, 3, 3, 0), 0);
+    doc.InsertLayer(MakeLayer(-5, 1, 2, 2, 0), 1);
+    ASSERT_TRUE(doc.MergeDown(2));
+    CLayer* m = doc.GetLayer(1);
+    ASSERT_NE(nullptr, m->m_Image.m_pData);
+    EXPECT_EQ(2, m->m_x);
+    EXPECT_EQ(3, m->m_y);
+    RECT c = m->GetContentRect();
+    EXPECT_GE(c.left, c.right);
+}
+
+TEST(Flatten, OneLayerNamedByOldCountNoSelectionNoMasks)
+{
+    CountingDoc doc;
+    MakeThreeLayerDoc(doc);
+    ASSERT_EQ(0, doc.m_SelMask.Create(4, 3));
+    doc.GetLayer(1)->m_pMask = doc.AddMask();
+    CLPImage before;
+    Composite(doc, &before);
+    ASSERT_TRUE(doc.Flatten());
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ("\xCD\xBC\xB2\xE3" "4", Name(doc.GetLayer(0)));
+    EXPECT_EQ(nullptr, doc.m_SelMask.m_pData);
+    EXPECT_EQ(0, doc.GetMaskCount());
+    EXPECT_EQ(4, doc.m_nWidth);
+    EXPECT_EQ(3, doc.m_nHeight);
+    const CLPImage& flat = doc.GetLayer(0)->m_Image;
+    ASSERT_EQ(0, memcmp(before.m_pData, flat.m_pData, 12 * 4));
+    EXPECT_EQ(255, flat.m_pData[5].alpha);
+
+    CountingDoc empty;
+    EXPECT_FALSE(empty.Flatten());
+}
+
+}  // namespace
