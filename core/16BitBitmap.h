@@ -15,7 +15,6 @@ struct C16BitPixel {
 
     // Each channel v becomes (v + 128) >> 8, or 255 from 0xFF80 up; alpha 255.
     CPixel GetPixel() const;
-    C16BitPixel& operator=(const C16BitPixel& o) = default;
     // Widening v << 8 (255 gives 0xFF00); alpha is dropped.
     C16BitPixel& operator=(CPixel p);
     bool operator==(const C16BitPixel& o) const { return blue == o.blue && green == o.green && red == o.red; }
@@ -32,6 +31,9 @@ public:
 
     C16BitBitmap();
     virtual ~C16BitBitmap();
+    // Two bitmaps naming one buffer would both free it.
+    C16BitBitmap(const C16BitBitmap&) = delete;
+    C16BitBitmap& operator=(const C16BitBitmap&) = delete;
 
     void Free();
     int Create(int w, int h);

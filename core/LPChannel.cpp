@@ -4,7 +4,6 @@
 #include "RasterBlock.h"
 
 #include <cstring>
-#include <utility>
 
 CLPChannel::CLPChannel() : m_pBlock(nullptr), m_pData(nullptr), m_nWidth(0), m_nHeight(0), m_nSize(0) {}
 
@@ -42,11 +41,7 @@ void CLPChannel::Free()
 
 void CLPChannel::SwapWith(CLPChannel& other)
 {
-    std::swap(m_pBlock, other.m_pBlock);
-    std::swap(m_pData, other.m_pData);
-    std::swap(m_nWidth, other.m_nWidth);
-    std::swap(m_nHeight, other.m_nHeight);
-    std::swap(m_nSize, other.m_nSize);
+    raster::SwapFields(*this, other);
 }
 
 int CLPChannel::CopyFrom(const CLPChannel* src)

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <vector>
 
 size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel)
@@ -72,11 +71,7 @@ int CLPImage::DuplicateFrom(const CLPImage* src)
 
 void CLPImage::SwapWith(CLPImage& other)
 {
-    std::swap(m_pBlock, other.m_pBlock);
-    std::swap(m_pData, other.m_pData);
-    std::swap(m_nWidth, other.m_nWidth);
-    std::swap(m_nHeight, other.m_nHeight);
-    std::swap(m_nSize, other.m_nSize);
+    raster::SwapFields(*this, other);
 }
 
 CLPImage* CLPImage::CreateNewInstance()

@@ -281,6 +281,19 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
     const int64_t secStart = m_nPos, secEnd = secStart + l1;
     if (secEnd > m_nFileSize)
         return FALSE;
+    // Every file ends with the merged picture. Its smallest possible size bounds the canvas
+    // a file can claim, before canvas-sized layers are made for it.
+    {
+        uint32_t compression;
+        if (!SeekTo(secEnd) || !ReadU16(&compression) || !SeekTo(secStart))
+            return FALSE;
+        const int planes = m_nColorMode == 3 ? 3 : 1;
+        const int64_t w = doc->m_nWidth, h = doc->m_nHeight, rowBytes = w * (m_nDepth / 8);
+        const int64_t need = compression == 1 ? 2 * h * m_nChannels + planes * h * 2 * ((rowBytes + 127) / 128)
+                                              : planes * h * rowBytes;
+        if (m_nFileSize - secEnd - 2 < need)
+            return FALSE;
+    }
     if (l1 == 0)
         return AppendCanvasLayer(doc);
     uint32_t l2;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace raster {
 
@@ -32,6 +33,17 @@ inline void* Allocate(size_t bytes, BYTE** data)
     uintptr_t p = (uintptr_t)block;
     *data = (BYTE*)((p + 16) & ~(uintptr_t)15);
     return block;
+}
+
+// Exchanges the rasters of two images or two channels (they share these field names).
+template <class Raster>
+void SwapFields(Raster& a, Raster& b)
+{
+    std::swap(a.m_pBlock, b.m_pBlock);
+    std::swap(a.m_pData, b.m_pData);
+    std::swap(a.m_nWidth, b.m_nWidth);
+    std::swap(a.m_nHeight, b.m_nHeight);
+    std::swap(a.m_nSize, b.m_nSize);
 }
 
 }  // namespace raster

@@ -155,6 +155,7 @@ TEST(PsdReader, GreyLayersFillAllThreeColours)
     l.right = 4;
     l.channels = {{0, Ramp(4, 3, 30, 2)}, {-1, Ramp(4, 3, 100, 1)}, {1, Ramp(4, 3, 0, 0)}};
     f.layers = {l, l};
+    f.merged = {Ramp(4, 3, 0, 0)};
     CountingDoc doc;
     ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
     ASSERT_EQ(2, doc.GetLayerCount());
@@ -281,6 +282,24 @@ TEST(PsdReader, RefusesDamagedFiles)
         EXPECT_FALSE(ReadBytes(psdtest::Build(f), &doc, &error));
         EXPECT_EQ(PSD_ERR_READ, error);
     }
+}
+
+TEST(PsdReader, RefusesCanvasLargerThanItsMergedPicture)
+{
+    // A few hundred bytes must not make the reader build a picture of hundreds of megabytes.
+    for (bool flat : {true, false}) {
+        File f = ThreeLayers(0);
+        f.noLayerSection = flat;
+        f.width = 20000;
+        f.height = 20000;
+        CountingDoc doc;
+        EXPECT_FALSE(ReadBytes(psdtest::Build(f), &doc)) << flat;
+    }
+    File cut = ThreeLayers(0);
+    std::vector<uint8_t> bytes = psdtest::Build(cut);
+    bytes.resize(bytes.size() - 1);  // merged picture one byte short
+    CountingDoc doc;
+    EXPECT_FALSE(ReadBytes(bytes, &doc));
 }
 
 TEST(PsdReader, RefusesShortPackBitsData)

@@ -1,0 +1,11 @@
+#include "FuzzFile.h"
+#include "core/LPImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (const char* path = WriteFuzzFile(data, size, ".bmp")) {
+        CLPImage image;
+        image.LoadFromFile(path);
+    }
+    return 0;
+}
