@@ -3,6 +3,7 @@
 #include "LayerDoc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -239,15 +240,19 @@ BOOL CLayerDoc::MergeDown(int index)
             r = {lower->m_x, lower->m_y, lower->m_x + 1, lower->m_y + 1};
     }
 
+    const long long width = (long long)r.right - r.left, height = (long long)r.bottom - r.top;
+    if (width > INT_MAX || height > INT_MAX)
+        return FALSE;
     CLayer* merged = new (std::nothrow) CLayer;
     if (!merged)
         return FALSE;
-    if (merged->m_Image.Create((UINT)(r.right - r.left), (UINT)(r.bottom - r.top)) != 0) {
+    if (merged->m_Image.Create((UINT)width, (UINT)height) != 0) {
         delete merged;
         return FALSE;
     }
     memcpy(merged->m_szName, lower->m_szName, sizeof merged->m_szName);
-    merged->m_nBlendMode = lower->m_nBlendMode;
+    // When only the upper layer shows, its mode is the one that keeps the look.
+    merged->m_nBlendMode = useLower ? lower->m_nBlendMode : upper->m_nBlendMode;
     // Each layer's opacity is folded into the merged pixels' alpha, so the merged layer
     // itself is fully opaque and the picture looks as it did before the merge.
     merged->m_nOpacity = 255;
@@ -261,7 +266,8 @@ BOOL CLayerDoc::MergeDown(int index)
         for (int x = r.left; x < r.right; x++, out += 4) {
             const BYTE* L = useLower ? PixelAt(lower, x, y) : nullptr;
             const BYTE* U = useUpper ? PixelAt(upper, x, y) : nullptr;
-            int lw = L ? L[3] * lowerOpacity / 255 : 0;
+            // The background is drawn as opaque colour whatever its alpha and opacity.
+            int lw = !L ? 0 : index == 1 ? 255 : L[3] * lowerOpacity / 255;
             int iw = U ? U[3] * upperOpacity / 255 : 0;
             if (!L && !U) {
                 memset(out, 0, 4);

@@ -56,9 +56,13 @@ struct LayerRecord {
     CLayer* layer = nullptr;  // NULL for records past the 32 we keep
 };
 
+// Far enough out for any real layer, near enough that positions plus sizes never overflow.
+const int32_t kMaxOffset = 1 << 30;
+
 bool RectOk(int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
-    return bottom >= top && right >= left && (int64_t)bottom - top <= kMaxSide && (int64_t)right - left <= kMaxSide;
+    return bottom >= top && right >= left && (int64_t)bottom - top <= kMaxSide && (int64_t)right - left <= kMaxSide &&
+           top >= -kMaxOffset && left >= -kMaxOffset && bottom <= kMaxOffset && right <= kMaxOffset;
 }
 
 int ModeFromKey(const char key[4])
@@ -375,6 +379,9 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
 
         const int w = rec.right - rec.left, h = rec.bottom - rec.top;
         const int mw = rec.maskRight - rec.maskLeft, mh = rec.maskBottom - rec.maskTop;
+        // Pixels need data: a rectangle without any channel is a damaged record.
+        if (w > 0 && h > 0 && rec.channels.empty())
+            return FALSE;
         for (const ChannelInfo& ch : rec.channels) {
             bool mask = ch.id == -2;
             if (ch.length < MinChannelLength((int64_t)(mask ? mw : w) * bps, mask ? mh : h))

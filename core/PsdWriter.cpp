@@ -1,5 +1,7 @@
 #include "PsdWriter.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +92,10 @@ BOOL CPsdWriter::Write(const char* path, CLPImage* image)
     if (!image || !image->m_pData || image->m_nWidth < 1 || image->m_nHeight < 1 || image->m_nWidth > kMaxSide ||
         image->m_nHeight > kMaxSide)
         return FALSE;
+    // The layer section's length must fit its 32-bit field and our block size an int.
+    const uint64_t n = (uint64_t)image->m_nWidth * image->m_nHeight;
+    if (4 * n + 374 > (uint64_t)INT_MAX)
+        return FALSE;
     FILE* f = fopen(path, "wb");
     if (!f)
         return FALSE;
@@ -124,11 +130,10 @@ BOOL CPsdWriter::Write(const char* path, CLPImage* image)
         if (fwrite(tail, 1, sizeof tail, f) != sizeof tail)
             break;
         // The block is large enough to hold the four merged planes.
-        size_t n = (size_t)image->m_nWidth * image->m_nHeight;
         static const int kMergedBytes[4] = {2, 1, 0, 3};  // red, green, blue, alpha
         for (int i = 0; i < 4; i++)
-            PutPlane(block + i * n, image, kMergedBytes[i]);
-        ok = fwrite(block, 1, 4 * n, f) == 4 * n;
+            PutPlane(block + i * (size_t)n, image, kMergedBytes[i]);
+        ok = fwrite(block, 1, 4 * (size_t)n, f) == 4 * (size_t)n;
     } while (false);
     free(block);
     if (fclose(f) != 0)

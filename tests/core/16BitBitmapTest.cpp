@@ -73,25 +73,33 @@ C16BitBitmap* Make(int w, int h, const std::vector<uint16_t>& blues)
 
 TEST(C16BitConvert, DitherDiffusesErrorAndKeepsTheSource)
 {
-    // 2x2, blue only: 300 rounds to 1 (err (300-256)/4 = 11) and is passed to the right,
-    // below and below-right.
-    std::unique_ptr<C16BitBitmap> b(Make(2, 2, {300, 100, 400, 50}));
+    // 2x2 of 120, blue only: plain rounding gives 0 everywhere. (0,0) passes +30 right, down
+    // and down-right; the two 150s round to 1 and pass -26 each, leaving 98 at (1,1).
+    std::unique_ptr<C16BitBitmap> b(Make(2, 2, {120, 120, 120, 120}));
     CLPImage out;
     ASSERT_EQ(1, b->ConvertToSimpleBitmap(&out, TRUE));
-    // (0,0): 300 -> 1, err 11. (1,0): 111 -> 0, err 27. (0,1): 411 -> 2, err -25.
-    // (1,1): 50 + 11 + 27 - 25 = 63 -> 0.
-    EXPECT_EQ(1, out.GetPixel2(0, 0).blue);
-    EXPECT_EQ(0, out.GetPixel2(1, 0).blue);
-    EXPECT_EQ(2, out.GetPixel2(0, 1).blue);
-    EXPECT_EQ(0, out.GetPixel2(1, 1).blue);
-    EXPECT_EQ(0, out.GetPixel2(0, 0).alpha);
-    EXPECT_EQ(300, b->GetPixel(0, 0).blue);
-    EXPECT_EQ(50, b->GetPixel(1, 1).blue);  // converting twice gives the same picture
+    const int want[4] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(want[i], out.m_pData[i].blue) << i;
+        EXPECT_EQ(0, out.m_pData[i].alpha);
+    }
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(120, b->m_pData[i].blue) << "the source changed";
+    CLPImage again;
+    ASSERT_EQ(1, b->ConvertToSimpleBitmap(&again, TRUE));
+    EXPECT_EQ(0, memcmp(out.m_pData, again.m_pData, 16));
 
     CLPImage plain;
     ASSERT_EQ(1, b->ConvertToSimpleBitmap(&plain, FALSE));
-    EXPECT_EQ(2, plain.GetPixel2(0, 1).blue);  // (400 + 128) >> 8
-    EXPECT_EQ(1, plain.GetPixel2(0, 0).blue);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(0, plain.m_pData[i].blue);
+
+    // 200 rounds to 1 and passes -14 to a neighbour of 5, which stops at 0 instead of
+    // wrapping round to a bright value.
+    std::unique_ptr<C16BitBitmap> c(Make(2, 1, {200, 5}));
+    ASSERT_EQ(1, c->ConvertToSimpleBitmap(&out, TRUE));
+    EXPECT_EQ(1, out.m_pData[0].blue);
+    EXPECT_EQ(0, out.m_pData[1].blue);
 
     C16BitBitmap empty;
     EXPECT_EQ(0, empty.ConvertToSimpleBitmap(&out, TRUE));
@@ -122,6 +130,15 @@ TEST(C16BitConvert, UpConversionPlainAndSmart)
     const int want[9] = {2560, 2560, 2560, 2592, 2752, 2784, 2816, 2848, 3072};
     for (int i = 0; i < 9; i++)
         EXPECT_EQ(want[i], b.m_pData[i].blue) << i;
+
+    // The same levels down one column: the column pass ramps, the row pass only widens.
+    CLPImage column;
+    ASSERT_EQ(0, column.Create(1, 9));
+    for (int i = 0; i < 9; i++)
+        column.m_pData[i] = CPixel::FromBGRA(v[i], 0, 0, 255);
+    ASSERT_EQ(1, b.ConvertFromSimpleBitmap(&column, TRUE));
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(want[i], b.GetPixel(0, i).blue) << i;
 
     CLPImage none;
     EXPECT_EQ(0, b.ConvertFromSimpleBitmap(&none, FALSE));

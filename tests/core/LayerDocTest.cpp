@@ -101,6 +101,13 @@ TEST(LayerDocDelete, CurrentLayerFollows)
 
 TEST(LayerDocEdits, TakeTheLock)
 {
+    static std::string picture = testutil::ScratchPath("lock.bmp");
+    {
+        CLPImage img;
+        ASSERT_EQ(0, img.Create(2, 2));
+        memset(img.m_pData, 0xFF, 16);
+        ASSERT_EQ(0, img.SaveToFile(picture.c_str()));
+    }
     CountingDoc doc;
     MakeBackground(doc, 4, 4, Bgra(0, 0, 0, 255));
     struct Op {
@@ -116,6 +123,13 @@ TEST(LayerDocEdits, TakeTheLock)
         {"ResizeCanvas", [](CLayerDoc& d) { d.ResizeCanvas(5, 5, 0, 0, 0); }},
         {"MergeDown", [](CLayerDoc& d) { d.MergeDown(1); }},
         {"Flatten", [](CLayerDoc& d) { d.Flatten(); }},
+        {"ImportImageAsLayer into an empty layer",
+         [](CLayerDoc& d) {
+             d.InsertNewLayer(0, LAYER_KIND_IMAGE);
+             d.ImportImageAsLayer(picture.c_str(), 1);
+         }},
+        {"ImportImageAsLayer as a new layer", [](CLayerDoc& d) { d.ImportImageAsLayer(picture.c_str(), 1); }},
+        {"OpenImageFile", [](CLayerDoc& d) { d.OpenImageFile(picture.c_str()); }},
     };
     for (const Op& op : ops) {
         SCOPED_TRACE(op.name);
@@ -124,6 +138,14 @@ TEST(LayerDocEdits, TakeTheLock)
         EXPECT_GT(doc.m_nTakes, before);
         EXPECT_EQ(0, doc.m_nDepth);
     }
+    EXPECT_EQ(1, doc.GetLayerCount());
+
+    // These leave locking to their caller, who holds it around a whole replacement.
+    int before = doc.m_nTakes;
+    doc.RemoveAll();
+    doc.AddMask();
+    doc.CreateFilled(3, 3, 0);
+    EXPECT_EQ(before, doc.m_nTakes);
 }
 
 TEST(LayerDocDuplicate, TextLayerBecomesImageLayerWithSamePixels)

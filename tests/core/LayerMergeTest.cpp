@@ -254,33 +254,47 @@ TEST(MergeDown, PictureLooksTheSameWithOpacityAndHiddenLayers)
     struct Case {
         int lowerAlpha, lowerOpacity, upperAlpha, upperOpacity;
         bool lowerVisible, upperVisible;
-        int upperMode;
+        int lowerMode;
+        bool intoBackground;  // the lower layer is the background itself
     } cases[] = {
-        {255, 128, 255, 255, true, true, 0},  // the overlap must not end at half strength
-        {255, 255, 255, 100, true, true, 0},  // upper-only pixels keep their opacity
-        {200, 128, 180, 100, true, true, 0},
-        {255, 255, 255, 255, true, false, 0}, // a hidden upper layer adds nothing
-        {255, 255, 255, 255, false, true, 0}, // nor does a hidden lower one
+        {255, 128, 255, 255, true, true, 0, false},  // the overlap must not end at half strength
+        {255, 255, 255, 100, true, true, 0, false},  // upper-only pixels keep their opacity
+        {200, 128, 180, 100, true, true, 0, false},
+        {255, 255, 255, 255, true, false, 0, false}, // a hidden upper layer adds nothing
+        {255, 255, 255, 255, false, true, BLEND_MULTIPLY, false},  // nor does a hidden lower one
+        // the background shows as opaque colour whatever its alpha, opacity or visibility
+        {0, 255, 255, 64, true, true, 0, true},
+        {255, 128, 200, 100, false, true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lowerAlpha << "/" << c.lowerOpacity << " under " << c.upperAlpha << "/"
-                                        << c.upperOpacity << " visible " << c.lowerVisible << c.upperVisible);
+                                        << c.upperOpacity << " visible " << c.lowerVisible << c.upperVisible
+                                        << (c.intoBackground ? " into the background" : ""));
         CountingDoc doc;
         MakeBackground(doc, 8, 6, Bgra(30, 90, 150, 255));
         CLayer* lower = MakeLayer(1, 1, 4, 3, Bgra(220, 40, 10, c.lowerAlpha));
+        if (c.intoBackground) {
+            lower = doc.GetLayer(0);
+            for (int i = 0; i < 48; i++)
+                lower->m_Image.m_pData[i].alpha = (BYTE)c.lowerAlpha;
+        } else {
+            doc.InsertLayer(lower, 0);
+        }
         lower->m_nOpacity = (BYTE)c.lowerOpacity;
         lower->m_bVisible = c.lowerVisible;
+        lower->m_nBlendMode = (BYTE)c.lowerMode;
         CLayer* upper = MakeLayer(3, 2, 4, 3, Bgra(20, 200, 120, c.upperAlpha));
         upper->m_nOpacity = (BYTE)c.upperOpacity;
         upper->m_bVisible = c.upperVisible;
-        upper->m_nBlendMode = (BYTE)c.upperMode;
-        doc.InsertLayer(lower, 0);
-        doc.InsertLayer(upper, 1);
+        int index = doc.GetLayerCount();
+        doc.InsertLayer(upper, index - 1);
         CLPImage before, after;
         Composite(doc, &before);
-        ASSERT_TRUE(doc.MergeDown(2));
-        ASSERT_EQ(2, doc.GetLayerCount());
-        EXPECT_EQ(1, doc.GetLayer(1)->m_bVisible);
+        ASSERT_TRUE(doc.MergeDown(index));
+        ASSERT_EQ(index, doc.GetLayerCount());
+        if (!c.intoBackground) {
+            EXPECT_EQ(1, doc.GetLayer(1)->m_bVisible);
+        }
         Composite(doc, &after);
         ExpectNear(before, after, 2);
     }

@@ -207,6 +207,51 @@ TEST(PsdReader, NegativeCountPutsBottomLayerOverWhite)
     EXPECT_EQ("Bottom", Name(bottom));
 }
 
+TEST(PsdReader, SingleLayerTakesTheMergedPicture)
+{
+    File f;
+    f.width = 4;
+    f.height = 3;
+    Layer l = RgbLayer(0, 1, 2, 3, 10);  // 2x2 at (1, 0), alpha 200 + i
+    l.name = "Only";
+    f.layers = {l};
+    f.merged = {Ramp(4, 3, 100, 1), Ramp(4, 3, 150, 1), Ramp(4, 3, 200, 1)};
+    CountingDoc doc;
+    ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
+    ASSERT_EQ(1, doc.GetLayerCount());
+    CLayer* layer = doc.GetLayer(0);
+    EXPECT_EQ("BackGround ", Name(layer));
+    ASSERT_EQ(4u, layer->m_Image.m_nWidth);
+    // colours from the merged picture, alpha from the layer (transparent outside it)
+    EXPECT_EQ(Bgra(200, 150, 100, 0), layer->m_Image.GetPixel(0, 0));
+    EXPECT_EQ(Bgra(205, 155, 105, 202), layer->m_Image.GetPixel(1, 1));
+    EXPECT_EQ(Bgra(206, 156, 106, 203), layer->m_Image.GetPixel(2, 1));
+}
+
+TEST(PsdReader, EmptyLayerBecomesOneInvisiblePixel)
+{
+    File f = ThreeLayers(1);
+    Layer empty;
+    empty.top = empty.bottom = 2;
+    empty.left = empty.right = 3;
+    empty.name = "Empty";
+    empty.opacity = 200;
+    for (int id = -1; id < 3; id++)
+        empty.channels.push_back({id, {}});
+    f.layers.insert(f.layers.begin() + 1, empty);
+    CountingDoc doc;
+    ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
+    ASSERT_EQ(4, doc.GetLayerCount());
+    CLayer* layer = doc.GetLayer(1);
+    EXPECT_EQ("Empty", Name(layer));
+    EXPECT_EQ(1u, layer->m_Image.m_nWidth);
+    EXPECT_EQ(1u, layer->m_Image.m_nHeight);
+    EXPECT_EQ(0u, layer->m_Image.GetPixel(0, 0));
+    EXPECT_EQ(0, layer->m_nOpacity);
+    EXPECT_EQ("Upper layer", Name(doc.GetLayer(2)));  // the layers after it still line up
+    EXPECT_EQ(Bgra(130, 90, 50, 255), doc.GetLayer(2)->m_Image.GetPixel(0, 0));
+}
+
 TEST(PsdReader, KeepsTheBottom32Of40Layers)
 {
     File f;
@@ -267,6 +312,12 @@ TEST(PsdReader, RefusesDamagedFiles)
         {"more layers counted than stored", [](File& f) { f.countOverride = 5; }},
         {"layer info longer than its section", [](File& f) { f.layerInfoDelta = 1000; }},
         {"layer info cut short", [](File& f) { f.layerInfoDelta = -30; }},
+        {"pixels without channels", [](File& f) { f.layers[1].channels.clear(); }},
+        {"offset past any canvas",
+         [](File& f) {
+             f.layers[1].left = 0x7FFFFFF0;
+             f.layers[1].right = 0x7FFFFFF3;
+         }},
         {"too many channels",
          [](File& f) {
              for (int i = 0; i < 60; i++)
