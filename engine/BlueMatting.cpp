@@ -104,20 +104,20 @@ bool CBlueMatting::CleanDarkFringe()
     CLPChannel mask;
     if (!mask.FromImageChannel(dst, 3))
         return false;
-    // Everything next to the opaque subject counts as near it.
+    // Everything next to the opaque subject counts as touching it.
     for (int y = 1; y < h - 1; ++y) {
         for (int x = 1; x < w - 1; ++x) {
             BYTE* m = mask.GetPixelPtr(x, y);
             if (*m == 255)
                 continue;
-            bool near = false;
-            for (int v = y - 1; v <= y + 1 && !near; ++v)
+            bool touching = false;
+            for (int v = y - 1; v <= y + 1 && !touching; ++v)
                 for (int u = x - 1; u <= x + 1; ++u)
                     if ((u != x || v != y) && dst->GetBuffer(u, v)->alpha == 255) {
-                        near = true;
+                        touching = true;
                         break;
                     }
-            *m = near ? 255 : 0;
+            *m = touching ? 255 : 0;
         }
     }
     ReportProgress(85);
