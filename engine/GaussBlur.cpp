@@ -23,29 +23,88 @@ struct Plane {
     size_t Stride() const { return (size_t)width * lanes; }
 };
 
-// One horizontal pass: each row of src filtered into the same row of dst. At the ends the
-// window is cut and the division by the weights actually used keeps the level.
-void HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n)
+// Exact integer division by a divisor fixed for a whole line or row: with l = ceil(log2 d)
+// and m = ceil(2^(20 + l) / d), floor(n * m / 2^(20 + l)) = floor(n / d) for every n below
+// 2^20, and a window sum stays below 255 x 2^11.
+struct Divider {
+    uint64_t mul;
+    int shift;
+    explicit Divider(uint32_t d = 1)
+    {
+        int l = 0;
+        while ((1u << l) < d)
+            ++l;
+        shift = 20 + l;
+        mul = (((uint64_t)1 << shift) + d - 1) / d;
+    }
+    uint32_t operator()(uint32_t n) const { return (uint32_t)((n * mul) >> shift); }
+};
+
+// Sum of the kernel weights that fall inside a line of `count` samples around position i.
+int WindowSum(const int* wt, int n, int i, int count)
 {
-    const int w = src.width, lanes = src.lanes;
+    const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
+    const int hi = (i + n < count ? i + n : count) - 1;
+    int sum = 0;
+    for (int p = lo; p <= hi; ++p)
+        sum += wt[p - i];
+    return sum;
+}
+
+// One horizontal pass: each row of src filtered into the same row of dst. At the ends the
+// window is cut and the division by the weights actually used keeps the level. Where the
+// whole window fits, the row is treated as one line of bytes whose taps lie LANES bytes
+// apart, which the compiler can run on wide registers.
+template <int LANES>
+bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n)
+{
+    const int w = src.width;
     const int* wt = kernel + 16;
+    std::vector<Divider> div;
+    std::vector<uint32_t> acc;
+    if (!TryResize(div, (size_t)w) || !TryResize(acc, src.Stride()))
+        return false;
+    for (int i = 0; i < w; ++i)
+        div[i] = Divider((uint32_t)WindowSum(wt, n, i, w));
+    // positions [first, last) have the whole window inside the row
+    const int first = n - 1 < w ? n - 1 : w;
+    const int last = w - n + 1 > first ? w - n + 1 : first;
     for (int y = 0; y < src.height; ++y) {
         const BYTE* s = src.data + (size_t)y * src.Stride();
         BYTE* d = dst.data + (size_t)y * dst.Stride();
         for (int i = 0; i < w; ++i) {
+            if (i == first && last > first) {
+                const size_t q0 = (size_t)first * LANES, q1 = (size_t)last * LANES;
+                const uint32_t k0 = (uint32_t)wt[0];
+                for (size_t q = q0; q < q1; ++q)
+                    acc[q] = k0 * s[q];
+                for (int t = 1; t < n; ++t) {
+                    const uint32_t k = (uint32_t)wt[t];
+                    const BYTE* a = s - (size_t)t * LANES;
+                    const BYTE* b = s + (size_t)t * LANES;
+                    for (size_t q = q0; q < q1; ++q)
+                        acc[q] += k * (uint32_t)(a[q] + b[q]);
+                }
+                const Divider inner = div[first];
+                for (size_t q = q0; q < q1; ++q)
+                    d[q] = (BYTE)inner(acc[q]);
+                i = last - 1;
+                continue;
+            }
             const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
             const int hi = (i + n < w ? i + n : w) - 1;
-            int wsum = 0;
-            for (int p = lo; p <= hi; ++p)
-                wsum += wt[p - i];
-            for (int l = 0; l < lanes; ++l) {
-                int acc = 0;
-                for (int p = lo; p <= hi; ++p)
-                    acc += wt[p - i] * s[(size_t)p * lanes + l];
-                d[(size_t)i * lanes + l] = (BYTE)(acc / wsum);
+            uint32_t sum[LANES] = {};
+            for (int p = lo; p <= hi; ++p) {
+                const uint32_t k = (uint32_t)wt[p - i];
+                const BYTE* q = s + (size_t)p * LANES;
+                for (int l = 0; l < LANES; ++l)
+                    sum[l] += k * q[l];
             }
+            for (int l = 0; l < LANES; ++l)
+                d[(size_t)i * LANES + l] = (BYTE)div[i](sum[l]);
         }
     }
+    return true;
 }
 
 // The vertical pass, in place on dst. Filtering column by column walks memory with the
@@ -56,30 +115,41 @@ bool VerticalPass(const Plane& img, const int* kernel, int n)
     const int h = img.height;
     const size_t len = img.Stride();
     const int* wt = kernel + 16;
-    std::vector<int> acc;
+    std::vector<uint32_t> acc;
     std::vector<BYTE> ring;  // unfiltered copies of the last n rows
-    if (!TryResize(acc, len) || !TryResize(ring, len * (size_t)(n < h ? n : h)))
-        return false;
-    // Output row i needs input rows up to i + n - 1, but writes row i: rows i - n + 1 .. i are
-    // already overwritten by then, so the n most recent unfiltered rows are kept aside.
     const size_t ringRows = (size_t)(n < h ? n : h);
+    if (!TryResize(acc, len) || !TryResize(ring, len * ringRows))
+        return false;
+    // Output row i needs input rows up to i + n - 1 but is written over row i, so the rows
+    // above it that the window still reaches are read from the ring.
+    auto row = [&](int p, int i) -> const BYTE* {
+        return p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
+    };
     for (int i = 0; i < h; ++i) {
-        const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
-        const int hi = (i + n < h ? i + n : h) - 1;
-        int wsum = 0;
-        for (int p = lo; p <= hi; ++p)
-            wsum += wt[p - i];
-        std::fill(acc.begin(), acc.end(), 0);
-        for (int p = lo; p <= hi; ++p) {
-            const BYTE* row = p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
-            const int k = wt[p - i];
-            for (size_t q = 0; q < len; ++q)
-                acc[q] += k * row[q];
+        const Divider div((uint32_t)WindowSum(wt, n, i, h));
+        const uint32_t k0 = (uint32_t)wt[0];
+        const BYTE* centre = img.data + (size_t)i * len;
+        for (size_t q = 0; q < len; ++q)
+            acc[q] = k0 * centre[q];
+        for (int d = 1; d < n; ++d) {
+            const uint32_t k = (uint32_t)wt[d];
+            const bool up = i - d >= 0, down = i + d < h;
+            if (up && down) {
+                // the kernel is symmetric: one product for both rows
+                const BYTE* a = row(i - d, i);
+                const BYTE* b = row(i + d, i);
+                for (size_t q = 0; q < len; ++q)
+                    acc[q] += k * (uint32_t)(a[q] + b[q]);
+            } else if (up || down) {
+                const BYTE* a = row(up ? i - d : i + d, i);
+                for (size_t q = 0; q < len; ++q)
+                    acc[q] += k * a[q];
+            }
         }
         BYTE* out = img.data + (size_t)i * len;
         memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
         for (size_t q = 0; q < len; ++q)
-            out[q] = (BYTE)(acc[q] / wsum);
+            out[q] = (BYTE)div(acc[q]);
     }
     return true;
 }
@@ -91,8 +161,8 @@ bool BlurPlane(const Plane& src, const Plane& dst, double sigma)
     const int n = CGaussBlur::BuildKernel(sigma, kernel);
     if (src.width == 0 || src.height == 0)
         return true;
-    HorizontalPass(src, dst, kernel, n);
-    return VerticalPass(dst, kernel, n);
+    const bool rows = src.lanes == 4 ? HorizontalPass<4>(src, dst, kernel, n) : HorizontalPass<1>(src, dst, kernel, n);
+    return rows && VerticalPass(dst, kernel, n);
 }
 
 // Box shrink by f: each output sample is the mean of its f x f block, the right and bottom
@@ -203,7 +273,8 @@ HRESULT CGaussBlur::ProcessChannel(const void* params)
     if (*(const double*)params < 0.01 || w == 0 || h == 0)
         return dst->CopyFrom(src) ? 0 : E_FAIL;
     if (m_nFactor == 1) {
-        if (!dst->CopyFrom(src))
+        // every sample of the destination is written by the passes
+        if (dst->Create(w, h) != 0)
             return E_FAIL;
         return BlurPlane({src->m_pData, w, h, 1}, {dst->m_pData, w, h, 1}, m_dSigma) ? 0 : E_FAIL;
     }
@@ -212,7 +283,7 @@ HRESULT CGaussBlur::ProcessChannel(const void* params)
     CLPChannel small, blurred;
     if (small.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
         return E_FAIL;
-    if (!ShrinkBox({src->m_pData, w, h, 1}, {small.m_pData, sw, sh, 1}, f) || !blurred.CopyFrom(&small) || !BlurPlane({small.m_pData, sw, sh, 1}, {blurred.m_pData, sw, sh, 1}, m_dSigma))
+    if (!ShrinkBox({src->m_pData, w, h, 1}, {small.m_pData, sw, sh, 1}, f) || !BlurPlane({small.m_pData, sw, sh, 1}, {blurred.m_pData, sw, sh, 1}, m_dSigma))
         return E_FAIL;
     return ResizeChannelRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;
 }
@@ -232,7 +303,7 @@ HRESULT CGaussBlur::Process(const void* params)
     if (*(const double*)params < 0.01 || w == 0 || h == 0)
         return CopySourceToDest() ? 0 : E_FAIL;
     if (m_nFactor == 1) {
-        if (!CopySourceToDest())
+        if (dst->Create((UINT)w, (UINT)h) != 0)
             return E_FAIL;
         return BlurPlane({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)dst->m_pData, w, h, 4}, m_dSigma) ? 0 : E_FAIL;
     }
@@ -241,7 +312,7 @@ HRESULT CGaussBlur::Process(const void* params)
     CLPImage small, blurred;
     if (small.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
         return E_FAIL;
-    if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)small.m_pData, sw, sh, 4}, f) || !blurred.DuplicateFrom(&small) ||
+    if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)small.m_pData, sw, sh, 4}, f) ||
         !BlurPlane({(BYTE*)small.m_pData, sw, sh, 4}, {(BYTE*)blurred.m_pData, sw, sh, 4}, m_dSigma))
         return E_FAIL;
     return ResizeImageRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;

@@ -85,6 +85,21 @@ void Positions(int to, int from, int* index, int* frac)
     }
 }
 
+// The vertical step of the image's bilinear path on two interpolated rows. Restrict: the
+// byte stores could otherwise alias the rows and keep the loop from running wide.
+// Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
+void BlendRows(const uint16_t* __restrict t, const uint16_t* __restrict u, const uint16_t* __restrict bias,
+               BYTE* __restrict out, size_t len, int g)
+{
+    const uint16_t wt = (uint16_t)(255 - g), wb = (uint16_t)g;
+    for (size_t q = 0; q < len; ++q) {
+        uint16_t v = (uint16_t)(2 * ((uint16_t)(t[q] * wt) >> 9) + 2 * ((uint16_t)(u[q] * wb) >> 9));
+        v = v > 255 ? 255 : v;
+        v = (uint16_t)(v + bias[q]);
+        out[q] = (BYTE)(v > 255 ? 255 : v);
+    }
+}
+
 }  // namespace
 
 int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, int y0, int rw, int rh)
@@ -125,12 +140,34 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
         }
     }
 
+    // Horizontal interpolation of a source row, kept for the output rows that share it: the
+    // same numbers as forming it anew for each.
+    const size_t len = (size_t)w * 4;
+    std::vector<uint16_t> rowA, rowB, bias;
+    if (!TryResize(rowA, len) || !TryResize(rowB, len) || !TryResize(bias, len))
+        return 0;
+    for (size_t q = 0; q < len; ++q)
+        bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        const BYTE* row = origin + (size_t)j * stride;
+        for (int x = 0; x < w; ++x) {
+            const BYTE* L = row + (size_t)ix[x] * 4;
+            const int f = fx[x];
+            for (int b = 0; b < 4; ++b)
+                // doubled half-products: the rounding of 16-bit fixed-point lanes
+                out[(size_t)x * 4 + b] = (uint16_t)(2 * (((L[b] * (255 - f)) >> 9) + ((L[b + 4] * f) >> 9)));
+        }
+    };
+    int topRow = -1, bottomRow = -1;
+    std::vector<uint16_t>* top = &rowA;
+    std::vector<uint16_t>* bottom = &rowB;
+
     for (int y = 0; y < h; ++y) {
         const int j = jy[y], g = gy[y];
-        const BYTE* row0 = origin + (size_t)j * stride;
         BYTE* out = (BYTE*)dst->GetBuffer(0, y);
         if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
             // no row below: this row alone, in full precision
+            const BYTE* row0 = origin + (size_t)j * stride;
             for (int x = 0; x < w; ++x) {
                 const BYTE* L = row0 + (size_t)ix[x] * 4;
                 const int f = fx[x];
@@ -139,26 +176,18 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
             }
             continue;
         }
-        const BYTE* row1 = row0 + stride;
-        for (int x = 0; x < w; ++x) {
-            const int o = ix[x] * 4, f = fx[x];
-            const BYTE* L = row0 + o;
-            const BYTE* L2 = row1 + o;
-            for (int b = 0; b < 4; ++b) {
-                // doubled half-products: the rounding of 16-bit fixed-point lanes
-                int top = 2 * (((L[b] * (255 - f)) >> 9) + ((L[b + 4] * f) >> 9));
-                int bottom = 2 * (((L2[b] * (255 - f)) >> 9) + ((L2[b + 4] * f) >> 9));
-                int v = 2 * (((top * (255 - g)) >> 9) + ((bottom * g) >> 9));
-                if (v > 255)
-                    v = 255;
-                if (b < 3) {
-                    v += 2;
-                    if (v > 255)
-                        v = 255;
-                }
-                out[x * 4 + b] = (BYTE)v;
+        if (topRow != j) {
+            if (bottomRow == j) {
+                std::swap(top, bottom);
+                topRow = j;
+            } else {
+                lerpRow(j, *top);
+                topRow = j;
             }
+            lerpRow(j + 1, *bottom);
+            bottomRow = j + 1;
         }
+        BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
     }
     return 1;
 }
