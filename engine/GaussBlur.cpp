@@ -280,10 +280,11 @@ HRESULT CGaussBlur::ProcessChannel(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPChannel small, blurred;
-    if (small.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
+    CLPChannel shrunk, blurred;
+    if (shrunk.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
         return E_FAIL;
-    if (!ShrinkBox({src->m_pData, w, h, 1}, {small.m_pData, sw, sh, 1}, f) || !BlurPlane({small.m_pData, sw, sh, 1}, {blurred.m_pData, sw, sh, 1}, m_dSigma))
+    if (!ShrinkBox({src->m_pData, w, h, 1}, {shrunk.m_pData, sw, sh, 1}, f) ||
+        !BlurPlane({shrunk.m_pData, sw, sh, 1}, {blurred.m_pData, sw, sh, 1}, m_dSigma))
         return E_FAIL;
     return ResizeChannelRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;
 }
@@ -309,11 +310,11 @@ HRESULT CGaussBlur::Process(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPImage small, blurred;
-    if (small.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
+    CLPImage shrunk, blurred;
+    if (shrunk.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
         return E_FAIL;
-    if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)small.m_pData, sw, sh, 4}, f) ||
-        !BlurPlane({(BYTE*)small.m_pData, sw, sh, 4}, {(BYTE*)blurred.m_pData, sw, sh, 4}, m_dSigma))
+    if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)shrunk.m_pData, sw, sh, 4}, f) ||
+        !BlurPlane({(BYTE*)shrunk.m_pData, sw, sh, 4}, {(BYTE*)blurred.m_pData, sw, sh, 4}, m_dSigma))
         return E_FAIL;
     return ResizeImageRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;
 }

@@ -173,14 +173,14 @@ TEST(ColorKeyMatting, ChromaSmoothingInterpolatesTheOddPositions)
     EXPECT_TRUE(SameBytes(yuv, r.step.m_smoothed));
 
     // two pixels wide: no whole block, only the round trip through the colour form
-    KeyRun small;
-    NoiseImage(&small.src, 2, 2, 5);
-    ASSERT_EQ(small.Go(Params(Rgb(0, 0, 255), 50, 0, 255, FALSE, TRUE, FALSE)), 0);
+    KeyRun tiny;
+    NoiseImage(&tiny.src, 2, 2, 5);
+    ASSERT_EQ(tiny.Go(Params(Rgb(0, 0, 255), 50, 0, 255, FALSE, TRUE, FALSE)), 0);
     CLPImage trip;
-    ASSERT_TRUE(trip.DuplicateFrom(&small.src));
+    ASSERT_TRUE(trip.DuplicateFrom(&tiny.src));
     CLPImageCodec::RGBToYUV(&trip);
     CLPImageCodec::YUVToRGB(&trip);
-    EXPECT_TRUE(SameBytes(trip, small.step.m_smoothed));
+    EXPECT_TRUE(SameBytes(trip, tiny.step.m_smoothed));
 }
 
 TEST(ColorKeyMatting, RefusesMissingInputs)

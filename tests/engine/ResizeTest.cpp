@@ -213,16 +213,16 @@ TEST(ShrinkArea, AveragesByCoveredArea)
     ASSERT_EQ(ShrinkChannelArea(&c, &out, 2, 1), 1);
     EXPECT_EQ(ChannelValues(out), (std::vector<int>{40, 80}));
 
-    CLPImage img, small;
+    CLPImage img, shrunk;
     ASSERT_EQ(img.Create(3, 3), 0);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             img.PutPixel(x, y, Bgra(30 * (x + 1), 30 * (y + 1), 255, 7));
-    ASSERT_EQ(small.Create(2, 2), 0);
-    ASSERT_EQ(ShrinkImageArea(&img, &small, 2, 2), 1);
-    ExpectPixel(small, 0, 0, {40, 40, 255, 7});
-    ExpectPixel(small, 1, 0, {80, 40, 255, 7});
-    ExpectPixel(small, 1, 1, {80, 80, 255, 7});
+    ASSERT_EQ(shrunk.Create(2, 2), 0);
+    ASSERT_EQ(ShrinkImageArea(&img, &shrunk, 2, 2), 1);
+    ExpectPixel(shrunk, 0, 0, {40, 40, 255, 7});
+    ExpectPixel(shrunk, 1, 0, {80, 40, 255, 7});
+    ExpectPixel(shrunk, 1, 1, {80, 80, 255, 7});
 
     // a 12-megapixel-sized sum does not wrap: one output pixel from a large constant area
     CLPChannel large, one;
