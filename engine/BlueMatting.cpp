@@ -1,0 +1,248 @@
+#include "BlueMatting.h"
+
+#include "ColorKeyMatting.h"
+#include "GaussBlur.h"
+#include "WorkBuffer.h"
+
+#include "lpimg/LPImageCodec.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+BYTE ClampByte(int v)
+{
+    return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+}  // namespace
+
+CBlueMatting::CBlueMatting() : m_nNeutralTolerance(32), m_bColorKey(FALSE)
+{
+    memset(&m_params, 0, sizeof(m_params));
+    memset(m_softCurve, 0, sizeof(m_softCurve));
+}
+
+CBlueMatting::~CBlueMatting() {}
+
+bool CBlueMatting::NeutralAlpha()
+{
+    const CLPImage* src = m_pSrcImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    if (m_alpha.Create(w, h) != 0)
+        return false;
+    CPixel key = m_params.crKey;
+    CLPImageCodec::RGB2YUV(&key, 1);
+    const int keyLuma = key.red;
+
+    if (m_nNeutralTolerance == -1)
+        m_nNeutralTolerance = 32;
+    // Outside 0..100 the scale would reach zero (a division by zero at -26) or turn negative.
+    const int tolerance = m_nNeutralTolerance < 0 ? 0 : (m_nNeutralTolerance > 100 ? 100 : m_nNeutralTolerance);
+    const int scale = (2 * tolerance - 100) / 3 + 50;
+
+    std::vector<CPixel> row;
+    if (!engine::TryResize(row, (size_t)w))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        if (w)
+            memcpy(row.data(), src->GetBuffer(0, y), (size_t)w * sizeof(CPixel));
+        CLPImageCodec::RGB2YUV(row.data(), w);
+        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x) {
+            int a = row[x].red - keyLuma;
+            a = a < 0 ? -a : a;
+            if (a > 255)
+                a = 255;
+            if (a != 255) {
+                a = a * 255 / scale;
+                if (a > 255)
+                    a = 255;
+            }
+            alpha[x] = (BYTE)a;
+        }
+    }
+    // the destination still holds the unchanged copy of the source made at the start
+    return true;
+}
+
+void CBlueMatting::Compose()
+{
+    const CLPImage* src = m_pSrcImage;
+    CLPImage* dst = m_pDstImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    const CPixel key = m_params.crKey;
+    for (int y = 0; y < h; ++y) {
+        const CPixel* s = src->GetBuffer(0, y);
+        CPixel* d = dst->GetBuffer(0, y);
+        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[x];
+            if (a == 0) {
+                d[x] = CPixel::FromValue(0);
+                continue;
+            }
+            if (m_params.bBackCalc) {
+                d[x].red = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                d[x].green = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                d[x].blue = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+            }
+            alpha[x] = m_softCurve[a];
+            d[x].alpha = m_softCurve[a];
+        }
+        if (y % 40 == 0)
+            ReportProgress(60 + (20 * y) / h);
+    }
+}
+
+bool CBlueMatting::CleanDarkFringe()
+{
+    CLPImage* dst = m_pDstImage;
+    const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
+    CLPChannel mask;
+    if (!mask.FromImageChannel(dst, 3))
+        return false;
+    // Everything next to the opaque subject counts as touching it.
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            BYTE* m = mask.GetPixelPtr(x, y);
+            if (*m == 255)
+                continue;
+            bool touching = false;
+            for (int v = y - 1; v <= y + 1 && !touching; ++v)
+                for (int u = x - 1; u <= x + 1; ++u)
+                    if ((u != x || v != y) && dst->GetBuffer(u, v)->alpha == 255) {
+                        touching = true;
+                        break;
+                    }
+            *m = touching ? 255 : 0;
+        }
+    }
+    ReportProgress(85);
+    CLPChannel blurred;
+    {
+        CGaussBlur blur;
+        double sigma = 2.0;
+        blur.SetChannels(&mask, &blurred);
+        if (blur.ProcessChannel(&sigma) != 0)
+            return false;
+    }
+    ReportProgress(95);
+    // Dark pixels away from the subject are shadow on the backdrop: fade them out.
+    for (int y = 0; y < h; ++y) {
+        CPixel* d = dst->GetBuffer(0, y);
+        const BYTE* b = blurred.GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x) {
+            if (b[x] >= 128 || d[x].GetGray2() >= 16)
+                continue;
+            int a = d[x].alpha * (2 * b[x]) / 255;
+            d[x].alpha = (BYTE)(a < 16 ? 0 : a);
+        }
+    }
+    ReportProgress(100);
+    return true;
+}
+
+HRESULT CBlueMatting::Process(const void* params)
+{
+    if (!ImageRunReady() || !params || m_pSrcImage == m_pDstImage)
+        return E_FAIL;
+    const BlueMattingParams* p = (const BlueMattingParams*)params;
+    m_params = *p;
+    if (!CopySourceToDest())
+        return E_FAIL;
+    CColorKeyMatting::BuildSoftCurve(m_softCurve);
+
+    CPixel hsb = m_params.crKey;
+    CLPImageCodec::RGB2HSB(&hsb, 1);
+    const int brightness = hsb.blue, saturation = hsb.green;
+    m_bColorKey = saturation >= 13 && brightness > 32 && brightness < 220;
+
+    if (m_bColorKey) {
+        CColorKeyMatting step;
+        step.SetImages(m_pSrcImage, m_pDstImage);
+        step.SetCallback(GetCallback());
+        step.SetProgressRange(0, m_params.bIncludeShadow ? 100 : 80);
+        if (step.Process(p) != 0)
+            return E_FAIL;
+        if (!m_alpha.CopyFrom(&step.m_alpha))
+            return E_FAIL;
+        if (!m_params.bIncludeShadow && !CleanDarkFringe())
+            return E_FAIL;
+        ReportProgress(100);
+        return 0;
+    }
+
+    if (!NeutralAlpha())
+        return E_FAIL;
+    ReportProgress(60);
+    if (m_params.bFeather) {
+        CLPChannel blurred;
+        CGaussBlur blur;
+        double sigma = 1.0;
+        blur.SetChannels(&m_alpha, &blurred);
+        if (blur.ProcessChannel(&sigma) != 0)
+            return E_FAIL;
+        for (UINT i = 0; i < m_alpha.m_nSize; ++i)
+            if (blurred.m_pData[i] < m_alpha.m_pData[i])
+                m_alpha.m_pData[i] = blurred.m_pData[i];
+    }
+    Compose();
+    CColorKeyMatting::ApplyAlphaLevels(m_pDstImage, m_params.nLevelLow, m_params.nLevelHigh);
+    ReportProgress(100);
+    return 0;
+}
+
+CPixel EstimateBorderColor(const CLPImage* image)
+{
+    const CPixel black = CPixel::FromBGRA(0, 0, 0, 255);
+    if (!image || !image->m_pData || image->m_nWidth == 0 || image->m_nHeight == 0)
+        return black;
+    const int w = (int)image->m_nWidth, h = (int)image->m_nHeight;
+
+    // Visits each pixel of the band once: `top` rows at the top and left, `bottom` at the
+    // bottom and right.
+    auto band = [&](int top, int bottom, auto&& visit) {
+        for (int y = 0; y < h; ++y) {
+            const CPixel* row = image->GetBuffer(0, y);
+            if (y < top || y >= h - bottom) {
+                for (int x = 0; x < w; ++x)
+                    visit(row[x]);
+                continue;
+            }
+            const int left = top < w ? top : w;
+            for (int x = 0; x < left; ++x)
+                visit(row[x]);
+            for (int x = (w - bottom > left ? w - bottom : left); x < w; ++x)
+                visit(row[x]);
+        }
+    };
+
+    uint64_t sr = 0, sg = 0, sb = 0, n = 0;
+    band(16, 15, [&](const CPixel& p) {
+        sr += p.red;
+        sg += p.green;
+        sb += p.blue;
+        ++n;
+    });
+    if (!n)
+        n = 1;
+    const int mr = (int)(sr / n), mg = (int)(sg / n), mb = (int)(sb / n);
+
+    // Mean of the wider band, leaving out what is far from the first mean (the subject).
+    sr = sg = sb = n = 0;
+    band(128, 127, [&](const CPixel& p) {
+        const int dr = p.red - mr, dg = p.green - mg, db = p.blue - mb;
+        if (dr * dr + dg * dg + db * db < 32 * 32) {
+            sr += p.red;
+            sg += p.green;
+            sb += p.blue;
+            ++n;
+        }
+    });
+    if (!n)
+        return black;
+    return CPixel::FromBGRA((BYTE)(sb / n), (BYTE)(sg / n), (BYTE)(sr / n), 255);
+}

@@ -1,0 +1,381 @@
+#include "ColorKeyMatting.h"
+
+#include "GaussBlur.h"
+
+#include "lpimg/LPImageCodec.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Truncated square root of a non-negative integer, exact whatever the floating point unit.
+int ISqrt(int64_t v)
+{
+    int64_t r = (int64_t)std::sqrt((double)v);
+    while (r * r > v)
+        --r;
+    while ((r + 1) * (r + 1) <= v)
+        ++r;
+    return (int)r;
+}
+
+int Grey(int r, int g, int b)
+{
+    return (6 * g + 3 * r + b) / 10;
+}
+
+BYTE ClampByte(int v)
+{
+    return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Keeps per sample the smaller of the alpha and its blurred copy: the matte shrinks at its
+// soft edges only.
+bool ErodeByBlur(CLPChannel* alpha, double sigma)
+{
+    CLPChannel blurred;
+    CGaussBlur blur;
+    blur.SetChannels(alpha, &blurred);
+    if (blur.ProcessChannel(&sigma) != 0)
+        return false;
+    for (UINT i = 0; i < alpha->m_nSize; ++i)
+        if (blurred.m_pData[i] < alpha->m_pData[i])
+            alpha->m_pData[i] = blurred.m_pData[i];
+    return true;
+}
+
+}  // namespace
+
+CColorKeyMatting::CColorKeyMatting()
+{
+    memset(&m_params, 0, sizeof(m_params));
+    m_keyHsb = CPixel::FromValue(0);
+    memset(m_gauss, 0, sizeof(m_gauss));
+    memset(m_softCurve, 0, sizeof(m_softCurve));
+}
+
+CColorKeyMatting::~CColorKeyMatting() {}
+
+void CColorKeyMatting::BuildSoftCurve(BYTE curve[256])
+{
+    for (int i = 0; i < 256; ++i)
+        curve[i] = (BYTE)((std::sqrt(i / 256.0) * 256.0 * (255 - i) + i * i) / 255.0);
+}
+
+void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
+{
+    if (!image || !image->m_pData || (low == 0 && high == 255))
+        return;
+    BYTE table[256];
+    for (int i = 0; i < 256; ++i) {
+        if (i < low)
+            table[i] = 0;
+        else if (i > high || high <= low)  // levels out of order: a hard step at low
+            table[i] = 255;
+        else
+            table[i] = (BYTE)(255 * (i - low) / (high - low));
+    }
+    const size_t n = (size_t)image->m_nWidth * image->m_nHeight;
+    for (size_t k = 0; k < n; ++k)
+        image->m_pData[k].alpha = table[image->m_pData[k].alpha];
+}
+
+int CColorKeyMatting::HueOf(int r, int g, int b)
+{
+    const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    if (mx == mn)
+        return 0;
+    const int d = 6 * (mx - mn);
+    int h;
+    if (r == mx)
+        h = (g - b) * 255 / d;
+    else if (g == mx)
+        h = (b - r) * 255 / d + 85;
+    else
+        h = (r - g) * 255 / d - 86;
+    return h & 255;
+}
+
+void CColorKeyMatting::BuildHueWeights()
+{
+    // the tolerance is 0..100; below that the width would reach zero
+    int s = m_params.nTolerance * 32 / 100 + 1;
+    if (s < 1)
+        s = 1;
+    for (int d = 0; d < 256; ++d)
+        m_gauss[d] = (int32_t)(std::pow(2.7188282, -(double)(d * d) / (2.0 * s * s)) * 255.0);
+}
+
+bool CColorKeyMatting::SmoothChroma()
+{
+    if (!m_smoothed.DuplicateFrom(m_pSrcImage))
+        return false;
+    CLPImageCodec::RGBToYUV(&m_smoothed);
+    const int w = (int)m_smoothed.m_nWidth, h = (int)m_smoothed.m_nHeight;
+    // Fill the odd positions of every whole 2 x 2 block of the even grid from its corners:
+    // the colour differences only, the luma is left as it is.
+    for (int i = 0; i + 2 < h; i += 2) {
+        for (int j = 0; j + 2 < w; j += 2) {
+            const BYTE* p00 = (const BYTE*)m_smoothed.GetBuffer(j, i);
+            const BYTE* p20 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i);
+            const BYTE* p02 = (const BYTE*)m_smoothed.GetBuffer(j, i + 2);
+            const BYTE* p22 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i + 2);
+            BYTE* p10 = (BYTE*)m_smoothed.GetBuffer(j + 1, i);
+            BYTE* p01 = (BYTE*)m_smoothed.GetBuffer(j, i + 1);
+            BYTE* p11 = (BYTE*)m_smoothed.GetBuffer(j + 1, i + 1);
+            for (int b = 0; b < 2; ++b) {
+                p10[b] = (BYTE)((p00[b] + p20[b]) / 2);
+                p01[b] = (BYTE)((p00[b] + p02[b]) / 2);
+                p11[b] = (BYTE)((p00[b] + p20[b] + p02[b] + p22[b]) / 4);
+            }
+        }
+    }
+    CLPImageCodec::YUVToRGB(&m_smoothed);
+    return true;
+}
+
+bool CColorKeyMatting::KeyAlpha(int keyHue)
+{
+    const CLPImage* src = m_pSrcImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    if (m_hue.Create(w, h) != 0 || m_alpha.Create(w, h) != 0)
+        return false;
+    uint32_t histogram[256];
+    memset(histogram, 0, sizeof(histogram));
+    const int64_t count = (int64_t)w * h;
+
+    ReportProgress(5);
+    for (int64_t k = 0; k < count; ++k) {
+        const CPixel p = src->m_pData[k];
+        const int r = p.red, g = p.green, b = p.blue;
+        const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        const int l = (mx + mn) / 2;
+        const int hue = HueOf(r, g, b);
+        m_hue.m_pData[k] = (BYTE)hue;
+        const int weight = m_gauss[HueDistance(hue, keyHue)];
+        const double c = std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l)));
+        int raw = 255 - (int)(c * weight / 255.0);
+        if (raw < 0)
+            raw = 0;
+        m_alpha.m_pData[k] = (BYTE)raw;
+        ++histogram[raw];
+        if (k % 40000 == 0)
+            ReportProgress((int)(5 + 20 * k / count));
+    }
+
+    // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
+    int t = 0;
+    const int64_t n = count / 10;
+    if (n) {
+        int64_t sum = 0;
+        while (t < 256) {
+            sum += histogram[t++];
+            if (sum >= n)
+                break;
+        }
+    }
+    t += (m_params.nTolerance - 50) / 4;
+    if (t > 250)
+        t = 250;
+
+    for (int64_t k = 0; k < count; ++k) {
+        const int raw = m_alpha.m_pData[k];
+        int a;
+        if (raw < t)
+            a = 0;
+        else if (raw >= 253)
+            a = 255;
+        else
+            a = (raw - t) * 255 / (252 - t);
+        m_alpha.m_pData[k] = (BYTE)a;
+        if (k % 40000 == 0)
+            ReportProgress((int)(25 + 10 * k / count));
+    }
+    return m_pDstImage->DuplicateFrom(src) != 0;
+}
+
+void CColorKeyMatting::RemoveSpill(int keyHue)
+{
+    const CLPImage* src = m_pSrcImage;
+    CLPImage* dst = m_pDstImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    const CPixel key = m_params.crKey;
+    for (int y = 0; y < h; ++y) {
+        const CPixel* s = src->GetBuffer(0, y);
+        CPixel* d = dst->GetBuffer(0, y);
+        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+        const BYTE* hue = m_hue.GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[x];
+            if (a == 0) {
+                d[x] = CPixel::FromValue(0);
+                continue;
+            }
+            if (m_params.bBackCalc) {
+                // un-mix: C = aF + (1 - a)K solved for F
+                const int r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                const int g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                const int b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                const int t = Grey(r, g, b);
+                const int dh = HueDistance(hue[x], keyHue);
+                int sat = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
+                sat = sat * a / 255;
+                // hues near the key's turn grey: what is left of them is spill
+                d[x].red = (BYTE)(((255 - sat) * t + sat * r) / 255);
+                d[x].green = (BYTE)(((255 - sat) * t + sat * g) / 255);
+                d[x].blue = (BYTE)(((255 - sat) * t + sat * b) / 255);
+            }
+            const BYTE soft = m_softCurve[a];
+            alpha[x] = soft;
+            d[x].alpha = soft;
+        }
+        if (y % 40 == 0)
+            ReportProgress(45 + (20 * y) / h);
+    }
+}
+
+bool CColorKeyMatting::RefineEdges(int keyHue)
+{
+    const CLPImage* src = m_pSrcImage;
+    CLPImage* dst = m_pDstImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    CLPChannel edges;
+    if (edges.Create(w, h) != 0)
+        return false;
+    memset(edges.m_pData, 0, edges.m_nSize);
+
+    // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is.
+    auto A = [dst](int x, int y) { return (int)dst->GetBuffer(x, y)->alpha; };
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            int gy = A(x - 1, y - 1) + A(x, y - 1) + A(x + 1, y - 1) - A(x - 1, y + 1) - A(x, y + 1) - A(x + 1, y + 1);
+            int gx = A(x - 1, y - 1) + A(x - 1, y) + A(x - 1, y + 1) - A(x + 1, y - 1) - A(x + 1, y) - A(x + 1, y + 1);
+            gy = (gy < 0 ? -gy : gy) / 2;
+            gx = (gx < 0 ? -gx : gx) / 2;
+            const int e = gx > gy ? gx : gy;
+            *edges.GetPixelPtr(x, y) = (BYTE)(e > 255 ? 255 : e);
+        }
+    }
+    ReportProgress(70);
+    auto H = [this](int x, int y) { return (int)*m_hue.GetPixelPtr(x, y); };
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            const int v = HueDistance(H(x - 1, y - 1), H(x - 1, y + 1)) + HueDistance(H(x, y - 1), H(x, y + 1)) +
+                          HueDistance(H(x + 1, y - 1), H(x + 1, y + 1));
+            const int z = HueDistance(H(x - 1, y - 1), H(x + 1, y - 1)) + HueDistance(H(x - 1, y), H(x + 1, y)) +
+                          HueDistance(H(x - 1, y + 1), H(x + 1, y + 1));
+            const CPixel p = *src->GetBuffer(x, y);
+            int s = Grey(p.red, p.green, p.blue) * (v > z ? v : z) / 64;
+            if (s > 255)
+                s = 255;
+            BYTE* e = edges.GetPixelPtr(x, y);
+            *e = (BYTE)(s * *e / 255);
+        }
+    }
+    {
+        CLPChannel blurred;
+        CGaussBlur blur;
+        double sigma = 0.5;
+        blur.SetChannels(&edges, &blurred);
+        if (blur.ProcessChannel(&sigma) != 0)
+            return false;
+        for (UINT i = 0; i < edges.m_nSize; ++i) {
+            const int e = 2 * blurred.m_pData[i];
+            edges.m_pData[i] = (BYTE)(e > 255 ? 255 : e);
+        }
+    }
+    ReportProgress(75);
+
+    const CPixel key = m_params.crKey;
+    for (int y = 3; y < h - 3; ++y) {
+        for (int x = 3; x < w - 3; ++x) {
+            const int e = *edges.GetPixelPtr(x, y);
+            if (!e)
+                continue;
+            // Local foreground: the 7 x 7 neighbours that are neither key-coloured nor
+            // transparent, weighed by both. In place, so the refined alpha above and to the
+            // left already counts.
+            int64_t sr = 0, sg = 0, sb = 0, sw = 0;
+            for (int v = y - 3; v <= y + 3; ++v) {
+                const BYTE* hue = m_hue.GetPixelPtr(0, v);
+                const CPixel* s = src->GetBuffer(0, v);
+                const CPixel* d = dst->GetBuffer(0, v);
+                for (int u = x - 3; u <= x + 3; ++u) {
+                    const int dh = HueDistance(hue[u], keyHue);
+                    if (dh <= 16 || d[u].alpha == 0)
+                        continue;
+                    const int64_t wt = (int64_t)dh * d[u].alpha;
+                    sr += wt * s[u].red;
+                    sg += wt * s[u].green;
+                    sb += wt * s[u].blue;
+                    sw += wt;
+                }
+            }
+            if (sw < 1)
+                continue;
+            const int fr = (int)(sr / sw), fg = (int)(sg / sw), fb = (int)(sb / sw);
+            const CPixel c = *src->GetBuffer(x, y);
+            auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
+                return ISqrt((int64_t)(r1 - r2) * (r1 - r2) + (int64_t)(g1 - g2) * (g1 - g2) + (int64_t)(b1 - b2) * (b1 - b2));
+            };
+            const int m = dist(fr, fg, fb, key.red, key.green, key.blue);
+            const int i = dist(c.red, c.green, c.blue, key.red, key.green, key.blue);
+            const int j = dist(c.red, c.green, c.blue, fr, fg, fb);
+            if (i + j == 0 || m < 16 || j > m || i + j > 2 * m)
+                continue;
+            // projection of the colour on the line from the key to the foreground
+            int alpha = (i * i + m * m - j * j) * 255 / (2 * m * m);
+            if (alpha < 0)
+                continue;
+            if (alpha > 255)
+                alpha = 255;
+            CPixel* d = dst->GetBuffer(x, y);
+            d->red = (BYTE)((fr * e + d->red * (255 - e)) / 255);
+            d->green = (BYTE)((fg * e + d->green * (255 - e)) / 255);
+            d->blue = (BYTE)((fb * e + d->blue * (255 - e)) / 255);
+            d->alpha = (BYTE)((alpha * e + d->alpha * (255 - e)) / 255);
+        }
+        if (y % 32 == 0)
+            ReportProgress(75 + (20 * y) / h);
+    }
+    return true;
+}
+
+HRESULT CColorKeyMatting::Process(const void* params)
+{
+    if (!ImageRunReady() || !params || m_pSrcImage == m_pDstImage)
+        return E_FAIL;
+    m_params = *(const BlueMattingParams*)params;
+    m_keyHsb = m_params.crKey;
+    CLPImageCodec::RGB2HSB(&m_keyHsb, 1);
+    const int keyHue = m_keyHsb.red;
+
+    if (m_params.bJpegOptimize) {
+        if (!SmoothChroma())
+            return E_FAIL;
+        m_pSrcImage = &m_smoothed;
+    }
+    BuildSoftCurve(m_softCurve);
+    BuildHueWeights();
+
+    if (!KeyAlpha(keyHue))
+        return E_FAIL;
+    ReportProgress(35);
+    if (m_params.bFeather) {
+        if (!ErodeByBlur(&m_alpha, 1.5))
+            return E_FAIL;
+        ReportProgress(45);
+    }
+    RemoveSpill(keyHue);
+    ReportProgress(65);
+    if (!RefineEdges(keyHue))
+        return E_FAIL;
+    ReportProgress(95);
+    ApplyAlphaLevels(m_pDstImage, m_params.nLevelLow, m_params.nLevelHigh);
+    ReportProgress(100);
+    return 0;
+}

@@ -1,0 +1,320 @@
+#include "GaussBlur.h"
+
+#include "Resize.h"
+#include "WorkBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using engine::TryAssign;
+using engine::TryResize;
+
+namespace {
+
+// A raster seen as rows of `lanes` interleaved byte samples.
+struct Plane {
+    BYTE* data;
+    int width;
+    int height;
+    int lanes;
+    size_t Stride() const { return (size_t)width * lanes; }
+};
+
+// Exact integer division by a divisor fixed for a whole line or row: with l = ceil(log2 d)
+// and m = ceil(2^(20 + l) / d), floor(n * m / 2^(20 + l)) = floor(n / d) for every n below
+// 2^20, and a window sum stays below 255 x 2^11.
+struct Divider {
+    uint64_t mul;
+    int shift;
+    explicit Divider(uint32_t d = 1)
+    {
+        int l = 0;
+        while ((1u << l) < d)
+            ++l;
+        shift = 20 + l;
+        mul = (((uint64_t)1 << shift) + d - 1) / d;
+    }
+    uint32_t operator()(uint32_t n) const { return (uint32_t)((n * mul) >> shift); }
+};
+
+// Sum of the kernel weights that fall inside a line of `count` samples around position i.
+int WindowSum(const int* wt, int n, int i, int count)
+{
+    const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
+    const int hi = (i + n < count ? i + n : count) - 1;
+    int sum = 0;
+    for (int p = lo; p <= hi; ++p)
+        sum += wt[p - i];
+    return sum;
+}
+
+// One horizontal pass: each row of src filtered into the same row of dst. At the ends the
+// window is cut and the division by the weights actually used keeps the level. Where the
+// whole window fits, the row is treated as one line of bytes whose taps lie LANES bytes
+// apart, which the compiler can run on wide registers.
+template <int LANES>
+bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n)
+{
+    const int w = src.width;
+    const int* wt = kernel + 16;
+    std::vector<Divider> div;
+    std::vector<uint32_t> acc;
+    if (!TryResize(div, (size_t)w) || !TryResize(acc, src.Stride()))
+        return false;
+    for (int i = 0; i < w; ++i)
+        div[i] = Divider((uint32_t)WindowSum(wt, n, i, w));
+    // positions [first, last) have the whole window inside the row
+    const int first = n - 1 < w ? n - 1 : w;
+    const int last = w - n + 1 > first ? w - n + 1 : first;
+    for (int y = 0; y < src.height; ++y) {
+        const BYTE* s = src.data + (size_t)y * src.Stride();
+        BYTE* d = dst.data + (size_t)y * dst.Stride();
+        for (int i = 0; i < w; ++i) {
+            if (i == first && last > first) {
+                const size_t q0 = (size_t)first * LANES, q1 = (size_t)last * LANES;
+                const uint32_t k0 = (uint32_t)wt[0];
+                for (size_t q = q0; q < q1; ++q)
+                    acc[q] = k0 * s[q];
+                for (int t = 1; t < n; ++t) {
+                    const uint32_t k = (uint32_t)wt[t];
+                    const BYTE* a = s - (size_t)t * LANES;
+                    const BYTE* b = s + (size_t)t * LANES;
+                    for (size_t q = q0; q < q1; ++q)
+                        acc[q] += k * (uint32_t)(a[q] + b[q]);
+                }
+                const Divider inner = div[first];
+                for (size_t q = q0; q < q1; ++q)
+                    d[q] = (BYTE)inner(acc[q]);
+                i = last - 1;
+                continue;
+            }
+            const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
+            const int hi = (i + n < w ? i + n : w) - 1;
+            uint32_t sum[LANES] = {};
+            for (int p = lo; p <= hi; ++p) {
+                const uint32_t k = (uint32_t)wt[p - i];
+                const BYTE* q = s + (size_t)p * LANES;
+                for (int l = 0; l < LANES; ++l)
+                    sum[l] += k * q[l];
+            }
+            for (int l = 0; l < LANES; ++l)
+                d[(size_t)i * LANES + l] = (BYTE)div[i](sum[l]);
+        }
+    }
+    return true;
+}
+
+// The vertical pass, in place on dst. Filtering column by column walks memory with the
+// stride of a row; summing whole rows into an accumulator row gives the same values per
+// column and stays in cache.
+bool VerticalPass(const Plane& img, const int* kernel, int n)
+{
+    const int h = img.height;
+    const size_t len = img.Stride();
+    const int* wt = kernel + 16;
+    std::vector<uint32_t> acc;
+    std::vector<BYTE> ring;  // unfiltered copies of the last n rows
+    const size_t ringRows = (size_t)(n < h ? n : h);
+    if (!TryResize(acc, len) || !TryResize(ring, len * ringRows))
+        return false;
+    // Output row i needs input rows up to i + n - 1 but is written over row i, so the rows
+    // above it that the window still reaches are read from the ring.
+    auto row = [&](int p, int i) -> const BYTE* {
+        return p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
+    };
+    for (int i = 0; i < h; ++i) {
+        const Divider div((uint32_t)WindowSum(wt, n, i, h));
+        const uint32_t k0 = (uint32_t)wt[0];
+        const BYTE* centre = img.data + (size_t)i * len;
+        for (size_t q = 0; q < len; ++q)
+            acc[q] = k0 * centre[q];
+        for (int d = 1; d < n; ++d) {
+            const uint32_t k = (uint32_t)wt[d];
+            const bool up = i - d >= 0, down = i + d < h;
+            if (up && down) {
+                // the kernel is symmetric: one product for both rows
+                const BYTE* a = row(i - d, i);
+                const BYTE* b = row(i + d, i);
+                for (size_t q = 0; q < len; ++q)
+                    acc[q] += k * (uint32_t)(a[q] + b[q]);
+            } else if (up || down) {
+                const BYTE* a = row(up ? i - d : i + d, i);
+                for (size_t q = 0; q < len; ++q)
+                    acc[q] += k * a[q];
+            }
+        }
+        BYTE* out = img.data + (size_t)i * len;
+        memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
+        for (size_t q = 0; q < len; ++q)
+            out[q] = (BYTE)div(acc[q]);
+    }
+    return true;
+}
+
+// Blurs src into dst (same size, already allocated) with the kernel of `sigma`.
+bool BlurPlane(const Plane& src, const Plane& dst, double sigma)
+{
+    int kernel[33];
+    const int n = CGaussBlur::BuildKernel(sigma, kernel);
+    if (src.width == 0 || src.height == 0)
+        return true;
+    const bool rows = src.lanes == 4 ? HorizontalPass<4>(src, dst, kernel, n) : HorizontalPass<1>(src, dst, kernel, n);
+    return rows && VerticalPass(dst, kernel, n);
+}
+
+// Box shrink by f: each output sample is the mean of its f x f block, the right and bottom
+// remainder dropped. A side shorter than f still gives one sample, the mean of what there
+// is, rather than an empty copy.
+bool ShrinkBox(const Plane& src, const Plane& dst, int f)
+{
+    const int lanes = src.lanes;
+    std::vector<uint64_t> colSums;
+    if (!TryResize(colSums, src.Stride()))
+        return false;
+    for (int oy = 0; oy < dst.height; ++oy) {
+        const int64_t y0 = (int64_t)oy * f;
+        const int64_t y1 = y0 + f < src.height ? y0 + f : src.height;
+        std::fill(colSums.begin(), colSums.end(), 0);
+        for (int64_t y = y0; y < y1; ++y) {
+            const BYTE* s = src.data + (size_t)y * src.Stride();
+            for (size_t q = 0; q < src.Stride(); ++q)
+                colSums[q] += s[q];
+        }
+        BYTE* d = dst.data + (size_t)oy * dst.Stride();
+        for (int ox = 0; ox < dst.width; ++ox) {
+            const int64_t x0 = (int64_t)ox * f;
+            const int64_t x1 = x0 + f < src.width ? x0 + f : src.width;
+            const uint64_t count = (uint64_t)(y1 - y0) * (uint64_t)(x1 - x0);
+            for (int l = 0; l < lanes; ++l) {
+                uint64_t sum = 0;
+                for (int64_t x = x0; x < x1; ++x)
+                    sum += colSums[(size_t)x * lanes + l];
+                d[(size_t)ox * lanes + l] = (BYTE)(sum / count);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CGaussBlur::CGaussBlur() : m_dSigma(0.0), m_nFactor(1) {}
+
+CGaussBlur::~CGaussBlur() {}
+
+int CGaussBlur::BuildKernel(double sigma, int weights[33])
+{
+    for (int k = 0; k < 33; ++k)
+        weights[k] = 0;
+    const double v = 2.0 * sigma * sigma;
+    int total = 0;
+    int n = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int wi = (int)(std::pow(2.7188282, -(double)(i * i) / v) * 1024.0);
+        if (wi == 0)
+            break;
+        weights[16 + i] = weights[16 - i] = wi;
+        total += i == 0 ? wi : 2 * wi;
+        n = i + 1;
+    }
+    if (total <= 0)
+        return 1;
+    for (int i = 0; i < n; ++i) {
+        const int wi = weights[16 + i] * 2048 / total;
+        weights[16 + i] = weights[16 - i] = wi;
+    }
+    return n;
+}
+
+bool CGaussBlur::Reduce(double sigma)
+{
+    if (std::isnan(sigma))
+        return false;
+    m_dSigma = sigma;
+    m_nFactor = 1;
+    if (sigma > 2.5) {
+        // Past any picture's size the shrunk copy is one sample whatever the factor.
+        if (sigma > 1e9)
+            m_dSigma = sigma = 1e9;
+        double d = std::trunc(sigma);
+        if (d > 2.5) {
+            // The smallest factor at which the truncated sigma falls to 2 or less; the search
+            // starts just below it, so that huge sigmas do not count up from 2.
+            int f = (int)(sigma / 3.0) - 1;
+            m_nFactor = f > 2 ? f : 2;
+            d = std::trunc(m_dSigma / m_nFactor);
+            while (d > 2.5) {
+                ++m_nFactor;
+                d = std::trunc(m_dSigma / m_nFactor);
+            }
+        }
+        m_dSigma = d;
+    }
+    return true;
+}
+
+HRESULT CGaussBlur::ProcessChannel(const void* params)
+{
+    if (!ChannelRunReady() || !params)
+        return E_FAIL;
+    // The destination is always a separate channel: blurring in place would read rows the
+    // pass has already overwritten.
+    if (m_pSrcChannel == m_pDstChannel)
+        return E_FAIL;
+    if (!Reduce(*(const double*)params))
+        return E_FAIL;
+    CLPChannel* src = m_pSrcChannel;
+    CLPChannel* dst = m_pDstChannel;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+
+    if (*(const double*)params < 0.01 || w == 0 || h == 0)
+        return dst->CopyFrom(src) ? 0 : E_FAIL;
+    if (m_nFactor == 1) {
+        // every sample of the destination is written by the passes
+        if (dst->Create(w, h) != 0)
+            return E_FAIL;
+        return BlurPlane({src->m_pData, w, h, 1}, {dst->m_pData, w, h, 1}, m_dSigma) ? 0 : E_FAIL;
+    }
+    const int f = m_nFactor;
+    const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
+    CLPChannel shrunk, blurred;
+    if (shrunk.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
+        return E_FAIL;
+    if (!ShrinkBox({src->m_pData, w, h, 1}, {shrunk.m_pData, sw, sh, 1}, f) ||
+        !BlurPlane({shrunk.m_pData, sw, sh, 1}, {blurred.m_pData, sw, sh, 1}, m_dSigma))
+        return E_FAIL;
+    return ResizeChannelRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;
+}
+
+HRESULT CGaussBlur::Process(const void* params)
+{
+    if (!ImageRunReady() || !params)
+        return E_FAIL;
+    if (m_pSrcImage == m_pDstImage)
+        return E_FAIL;
+    if (!Reduce(*(const double*)params))
+        return E_FAIL;
+    CLPImage* src = m_pSrcImage;
+    CLPImage* dst = m_pDstImage;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+
+    if (*(const double*)params < 0.01 || w == 0 || h == 0)
+        return CopySourceToDest() ? 0 : E_FAIL;
+    if (m_nFactor == 1) {
+        if (dst->Create((UINT)w, (UINT)h) != 0)
+            return E_FAIL;
+        return BlurPlane({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)dst->m_pData, w, h, 4}, m_dSigma) ? 0 : E_FAIL;
+    }
+    const int f = m_nFactor;
+    const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
+    CLPImage shrunk, blurred;
+    if (shrunk.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
+        return E_FAIL;
+    if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)shrunk.m_pData, sw, sh, 4}, f) ||
+        !BlurPlane({(BYTE*)shrunk.m_pData, sw, sh, 4}, {(BYTE*)blurred.m_pData, sw, sh, 4}, m_dSigma))
+        return E_FAIL;
+    return ResizeImageRect(&blurred, dst, w, h, 0, 0, -1, -1) ? 0 : E_FAIL;
+}

@@ -1,0 +1,402 @@
+#include "Resize.h"
+
+#include "WorkBuffer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using engine::TryAssign;
+using engine::TryResize;
+
+namespace {
+
+// Which source rectangle a resize reads, checked against the source before any pixel is
+// read: a rectangle reaching outside it, or with no pixels, is refused.
+bool RectInside(UINT sw, UINT sh, int x0, int y0, int rw, int rh)
+{
+    return x0 >= 0 && y0 >= 0 && rw >= 1 && rh >= 1 && (int64_t)x0 + rw <= (int64_t)sw &&
+           (int64_t)y0 + rh <= (int64_t)sh;
+}
+
+// For a box average: the output lines each source line of `count` lines adds into, among
+// `out` output lines, turned round into the range of source lines that every output line
+// averages (always at least one).
+bool BoxRanges(int count, int out, std::vector<int>& first, std::vector<int>& last)
+{
+    if (!TryAssign(first, (size_t)out, -1) || !TryAssign(last, (size_t)out, -1))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        int lo = (int)((int64_t)i * out / count);
+        int hi = (int)((int64_t)(i + 1) * out / count);
+        if (hi <= lo)
+            hi = lo + 1;
+        for (int o = lo; o < hi && o < out; ++o) {
+            if (first[o] < 0)
+                first[o] = i;
+            last[o] = i;
+        }
+    }
+    return true;
+}
+
+// Box average of a rectangle with `lanes` bytes a sample. Each output sample is the mean of
+// the source samples whose row and column ranges cover it; those are a block of source rows
+// by a block of source columns, so the sums are formed row block first.
+bool BoxAverage(const BYTE* src, size_t srcStride, int rw, int rh, BYTE* dst, int w, int h, int lanes)
+{
+    std::vector<int> colFirst, colLast, rowFirst, rowLast;
+    std::vector<uint64_t> colSums;
+    if (!BoxRanges(rw, w, colFirst, colLast) || !BoxRanges(rh, h, rowFirst, rowLast) ||
+        !TryResize(colSums, (size_t)rw * lanes))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        std::fill(colSums.begin(), colSums.end(), 0);
+        const int r0 = rowFirst[y], r1 = rowLast[y];
+        for (int r = r0; r <= r1; ++r) {
+            const BYTE* s = src + (size_t)r * srcStride;
+            for (size_t k = 0; k < (size_t)rw * lanes; ++k)
+                colSums[k] += s[k];
+        }
+        BYTE* d = dst + (size_t)y * w * lanes;
+        for (int x = 0; x < w; ++x) {
+            const int c0 = colFirst[x], c1 = colLast[x];
+            const uint64_t count = (uint64_t)(r1 - r0 + 1) * (uint64_t)(c1 - c0 + 1);
+            for (int l = 0; l < lanes; ++l) {
+                uint64_t sum = 0;
+                for (int c = c0; c <= c1; ++c)
+                    sum += colSums[(size_t)c * lanes + l];
+                d[(size_t)x * lanes + l] = (BYTE)(sum / count);
+            }
+        }
+    }
+    return true;
+}
+
+// Corner-aligned sample positions: integer part and 8-bit fraction of x * (from - 1) / (to - 1).
+// Formed in 64 bits: x * (from - 1) * 256 passes 2^31 on pictures over 4096 pixels.
+void Positions(int to, int from, int* index, int* frac)
+{
+    for (int x = 0; x < to; ++x) {
+        int64_t num = (int64_t)x * (from - 1);
+        index[x] = (int)(num / (to - 1));
+        frac[x] = (int)((num * 256 / (to - 1)) & 255);
+    }
+}
+
+// The vertical step of the image's bilinear path on two interpolated rows. Restrict: the
+// byte stores could otherwise alias the rows and keep the loop from running wide.
+// Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
+void BlendRows(const uint16_t* __restrict t, const uint16_t* __restrict u, const uint16_t* __restrict bias,
+               BYTE* __restrict out, size_t len, int g)
+{
+    const uint16_t wt = (uint16_t)(255 - g), wb = (uint16_t)g;
+    for (size_t q = 0; q < len; ++q) {
+        uint16_t v = (uint16_t)(2 * ((uint16_t)(t[q] * wt) >> 9) + 2 * ((uint16_t)(u[q] * wb) >> 9));
+        v = v > 255 ? 255 : v;
+        v = (uint16_t)(v + bias[q]);
+        out[q] = (BYTE)(v > 255 ? 255 : v);
+    }
+}
+
+}  // namespace
+
+int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, int y0, int rw, int rh)
+{
+    if (!src || !dst || src == dst || w < 0 || h < 0)
+        return 0;
+    const UINT sw = src->m_nWidth, sh = src->m_nHeight;
+    if (rw == -1)
+        rw = (int)sw - x0;
+    if (rh == -1)
+        rh = (int)sh - y0;
+    if (dst->Create((UINT)w, (UINT)h) != 0)
+        return 0;
+    if (w == 0 || h == 0) {
+        if (dst->Create(1, 1) != 0)
+            return 0;
+        dst->m_pData[0] = CPixel::FromBGRA(255, 255, 255, 255);
+        return 1;
+    }
+    if (!src->m_pData || !RectInside(sw, sh, x0, y0, rw, rh))
+        return 0;
+
+    const size_t stride = (size_t)sw * 4;
+    const BYTE* origin = (const BYTE*)src->GetBuffer(x0, y0);
+    if (w == 1 || h == 1 || rw == 1 || rh == 1)
+        return BoxAverage(origin, stride, rw, rh, (BYTE*)dst->m_pData, w, h, 4) ? 1 : 0;
+
+    std::vector<int> ix, fx, jy, gy;
+    if (!TryResize(ix, (size_t)w) || !TryResize(fx, (size_t)w) || !TryResize(jy, (size_t)h) || !TryResize(gy, (size_t)h))
+        return 0;
+    Positions(w, rw, ix.data(), fx.data());
+    Positions(h, rh, jy.data(), gy.data());
+    // the last column samples the rectangle's last column as the far side of its last pair
+    for (int x = 0; x < w; ++x) {
+        if (ix[x] == rw - 1) {
+            ix[x] = rw - 2;
+            fx[x] = 255;
+        }
+    }
+
+    // Horizontal interpolation of a source row, kept for the output rows that share it: the
+    // same numbers as forming it anew for each.
+    const size_t len = (size_t)w * 4;
+    std::vector<uint16_t> rowA, rowB, bias;
+    if (!TryResize(rowA, len) || !TryResize(rowB, len) || !TryResize(bias, len))
+        return 0;
+    for (size_t q = 0; q < len; ++q)
+        bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        const BYTE* row = origin + (size_t)j * stride;
+        for (int x = 0; x < w; ++x) {
+            const BYTE* L = row + (size_t)ix[x] * 4;
+            const int f = fx[x];
+            for (int b = 0; b < 4; ++b)
+                // doubled half-products: the rounding of 16-bit fixed-point lanes
+                out[(size_t)x * 4 + b] = (uint16_t)(2 * (((L[b] * (255 - f)) >> 9) + ((L[b + 4] * f) >> 9)));
+        }
+    };
+    int topRow = -1, bottomRow = -1;
+    std::vector<uint16_t>* top = &rowA;
+    std::vector<uint16_t>* bottom = &rowB;
+
+    for (int y = 0; y < h; ++y) {
+        const int j = jy[y], g = gy[y];
+        BYTE* out = (BYTE*)dst->GetBuffer(0, y);
+        if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
+            // no row below: this row alone, in full precision
+            const BYTE* row0 = origin + (size_t)j * stride;
+            for (int x = 0; x < w; ++x) {
+                const BYTE* L = row0 + (size_t)ix[x] * 4;
+                const int f = fx[x];
+                for (int b = 0; b < 4; ++b)
+                    out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
+            }
+            continue;
+        }
+        if (topRow != j) {
+            if (bottomRow == j) {
+                std::swap(top, bottom);
+                topRow = j;
+            } else {
+                lerpRow(j, *top);
+                topRow = j;
+            }
+            lerpRow(j + 1, *bottom);
+            bottomRow = j + 1;
+        }
+        BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
+    }
+    return 1;
+}
+
+int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int x0, int y0, int rw, int rh)
+{
+    if (!src || !dst || src == dst || w < 0 || h < 0)
+        return 0;
+    const UINT sw = src->m_nWidth, sh = src->m_nHeight;
+    if (rw == -1)
+        rw = (int)sw - x0;
+    if (rh == -1)
+        rh = (int)sh - y0;
+    if (dst->Create(w, h) != 0)
+        return 0;
+    if (w == 0 || h == 0)
+        return 1;
+    if (!src->m_pData || !RectInside(sw, sh, x0, y0, rw, rh))
+        return 0;
+
+    const size_t stride = sw;
+    const BYTE* origin = src->GetPixelPtr(x0, y0);
+    if (w == 1 || h == 1)
+        return BoxAverage(origin, stride, rw, rh, dst->m_pData, w, h, 1) ? 1 : 0;
+
+    std::vector<int> ix, fx, jy, gy;
+    if (!TryResize(ix, (size_t)w) || !TryResize(fx, (size_t)w) || !TryResize(jy, (size_t)h) || !TryResize(gy, (size_t)h))
+        return 0;
+    // The last column comes out as index rw - 1 with fraction 0: it samples that column alone.
+    Positions(w, rw, ix.data(), fx.data());
+    Positions(h, rh, jy.data(), gy.data());
+
+    for (int y = 0; y < h; ++y) {
+        const int j = jy[y], g = gy[y];
+        const BYTE* row0 = origin + (size_t)j * stride;
+        const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
+        const BYTE* row1 = below ? nullptr : row0 + stride;
+        BYTE* out = dst->GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x) {
+            const int i = ix[x], f = fx[x];
+            // A zero fraction weighs the right neighbour by 0: it is not read, since past the
+            // rectangle's last column it may lie past the end of the buffer.
+            uint32_t top = (uint32_t)row0[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row0[i + 1] * (uint32_t)f : 0u);
+            uint32_t v = (top * (uint32_t)(255 - g)) >> 16;
+            if (!below && g) {
+                uint32_t bottom = (uint32_t)row1[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row1[i + 1] * (uint32_t)f : 0u);
+                v += (bottom * (uint32_t)g) >> 16;
+            }
+            out[x] = (BYTE)v;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// Exact area shrink of `lanes`-byte samples. Coverage is counted in 1/1024 of a source pixel
+// along each axis; output boundaries are accumulated in single precision.
+bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
+{
+    const float sx = (float)sw / (float)w;
+    const float sy = (float)sh / (float)h;
+    const float area = sx * sy * 1024.0f;
+    const int64_t divisor = (int64_t)area;
+    if (divisor <= 0)
+        return false;
+
+    std::vector<int> col, before, beyond;
+    std::vector<int64_t> acc0, acc1;
+    const size_t rowLen = (size_t)w * lanes;
+    if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw) ||
+        !TryAssign(acc0, rowLen, (int64_t)0) || !TryAssign(acc1, rowLen, (int64_t)0))
+        return false;
+
+    // Split of every source column between its output column and the next.
+    {
+        int c = 0;
+        float bx = sx;
+        for (int x = 0; x < sw; ++x) {
+            while (c < w - 1 && bx <= (float)x) {
+                ++c;
+                bx += sx;
+            }
+            col[x] = c;
+            if ((float)(x + 1) <= bx) {
+                before[x] = 1024;
+                beyond[x] = 0;
+            } else if (bx > (float)x) {
+                beyond[x] = (int)(((float)(x + 1) - bx) * 1024.0f);
+                before[x] = 1024 - beyond[x];
+            } else {
+                before[x] = beyond[x] = 0;  // past the last boundary by rounding drift
+            }
+            if (c + 1 >= w)
+                beyond[x] = 0;
+        }
+    }
+
+    auto emit = [&](int r, std::vector<int64_t>& acc) {
+        BYTE* d = dst + (size_t)r * rowLen;
+        for (size_t k = 0; k < rowLen; ++k) {
+            int64_t v = acc[k] / divisor;
+            d[k] = (BYTE)(v > 255 ? 255 : v);
+        }
+    };
+    auto add = [&](const BYTE* s, std::vector<int64_t>& acc, int vp) {
+        if (!vp)
+            return;
+        for (int x = 0; x < sw; ++x) {
+            const int c = col[x], hb = before[x], hy = beyond[x];
+            for (int l = 0; l < lanes; ++l) {
+                const int v = s[(size_t)x * lanes + l];
+                if (hb == 1024 && vp == 1024) {
+                    acc[(size_t)c * lanes + l] += v * 1024;
+                    continue;
+                }
+                acc[(size_t)c * lanes + l] += (int64_t)v * hb * vp / 1024;
+                if (hy)
+                    acc[(size_t)(c + 1) * lanes + l] += (int64_t)v * hy * vp / 1024;
+            }
+        }
+    };
+
+    int r = 0;
+    float by = sy;
+    for (int y = 0; y < sh; ++y) {
+        while (r < h - 1 && by <= (float)y) {
+            emit(r, acc0);
+            acc0.swap(acc1);
+            std::fill(acc1.begin(), acc1.end(), 0);
+            ++r;
+            by += sy;
+        }
+        int vb, vy;
+        if ((float)(y + 1) <= by) {
+            vb = 1024;
+            vy = 0;
+        } else if (by > (float)y) {
+            vy = (int)(((float)(y + 1) - by) * 1024.0f);
+            vb = 1024 - vy;
+        } else {
+            vb = vy = 0;
+        }
+        if (r + 1 >= h)
+            vy = 0;
+        const BYTE* s = src + (size_t)y * sw * lanes;
+        add(s, acc0, vb);
+        add(s, acc1, vy);
+    }
+    emit(r, acc0);
+    if (r + 1 < h)
+        emit(r + 1, acc1);
+    for (int rest = r + 2; rest < h; ++rest)
+        memset(dst + (size_t)rest * rowLen, 0, rowLen);
+    return true;
+}
+
+}  // namespace
+
+int ShrinkChannelArea(const CLPChannel* src, CLPChannel* dst, int w, int h)
+{
+    if (!src || !dst || src == dst || !src->m_pData || !dst->m_pData || w < 1 || h < 1 ||
+        w > (int)src->m_nWidth || h > (int)src->m_nHeight || (int)dst->m_nWidth != w || (int)dst->m_nHeight != h)
+        return 0;
+    return ShrinkArea(src->m_pData, (int)src->m_nWidth, (int)src->m_nHeight, dst->m_pData, w, h, 1) ? 1 : 0;
+}
+
+int ShrinkImageArea(const CLPImage* src, CLPImage* dst, int w, int h)
+{
+    if (!src || !dst || src == dst || !src->m_pData || !dst->m_pData || w < 1 || h < 1 ||
+        w > (int)src->m_nWidth || h > (int)src->m_nHeight || (int)dst->m_nWidth != w || (int)dst->m_nHeight != h)
+        return 0;
+    return ShrinkArea((const BYTE*)src->m_pData, (int)src->m_nWidth, (int)src->m_nHeight, (BYTE*)dst->m_pData, w, h, 4)
+               ? 1
+               : 0;
+}
+
+int ShrinkImage2Tap(const CLPImage* src, CLPImage* dst, int w, int h)
+{
+    if (!src || !dst || src == dst || !src->m_pData || !dst->m_pData || w < 1 || h < 1 || src->m_nWidth == 0 ||
+        src->m_nHeight == 0 || (int)dst->m_nWidth != w || (int)dst->m_nHeight != h)
+        return 0;
+    const int sw = (int)src->m_nWidth, sh = (int)src->m_nHeight;
+    const double sx = (double)sw / w, sy = (double)sh / h;
+    std::vector<int> c0, c1, wc;
+    if (!TryResize(c0, (size_t)w) || !TryResize(c1, (size_t)w) || !TryResize(wc, (size_t)w))
+        return 0;
+    for (int c = 0; c < w; ++c) {
+        const double a = c * sx, b = (c + 1) * sx;
+        c0[c] = (int)a;
+        c1[c] = (int)b < sw - 1 ? (int)b : sw - 1;
+        wc[c] = (int)((1.0 - (a - c0[c])) * 256.0);
+    }
+    for (int r = 0; r < h; ++r) {
+        const double a = r * sy, b = (r + 1) * sy;
+        const int r0 = (int)a;
+        const int r1 = (int)b < sh - 1 ? (int)b : sh - 1;
+        const int wr = (int)((1.0 - (a - r0)) * 256.0);
+        const BYTE* top = (const BYTE*)src->GetBuffer(0, r0);
+        const BYTE* bot = (const BYTE*)src->GetBuffer(0, r1);
+        BYTE* out = (BYTE*)dst->GetBuffer(0, r);
+        for (int c = 0; c < w; ++c) {
+            const int p0 = c0[c] * 4, p1 = c1[c] * 4, k = wc[c];
+            for (int b = 0; b < 4; ++b) {
+                int t = (top[p0 + b] * k + top[p1 + b] * (256 - k)) / 256;
+                int u = (bot[p0 + b] * k + bot[p1 + b] * (256 - k)) / 256;
+                out[c * 4 + b] = (BYTE)((t * wr + u * (256 - wr)) / 256);
+            }
+        }
+    }
+    return 1;
+}

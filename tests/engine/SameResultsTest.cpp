@@ -1,0 +1,133 @@
+// The native and the Windows builds must compute the same bytes. The processors that use
+// floating point (filter weights, square roots, area boundaries, the cubic filter) are
+// fingerprinted here against one set of constants, which every build checks.
+#include "engine/BlueMatting.h"
+#include "engine/CubicResize.h"
+#include "engine/GaussBlur.h"
+#include "engine/Resize.h"
+
+#include "tests/engine/EngineTestUtil.h"
+
+#include <cstdint>
+
+using namespace enginetest;
+
+namespace {
+
+uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
+{
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t FnvImage(const CLPImage& img)
+{
+    uint32_t dims[2] = {img.m_nWidth, img.m_nHeight};
+    return Fnv(img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, Fnv(dims, sizeof(dims)));
+}
+
+uint64_t FnvChannel(const CLPChannel& ch)
+{
+    uint32_t dims[2] = {ch.m_nWidth, ch.m_nHeight};
+    return Fnv(ch.m_pData, (size_t)ch.m_nWidth * ch.m_nHeight, Fnv(dims, sizeof(dims)));
+}
+
+void ExpectFingerprint(const char* what, uint64_t got, uint64_t want)
+{
+    EXPECT_EQ(want, got) << what << ": 0x" << std::hex << got;
+}
+
+// A backdrop-and-subject picture in integers only: a blue backdrop with noise, a disc of
+// skin colour with a ramped edge, and a dark shadow patch.
+void MakeScene(CLPImage* img, int w, int h)
+{
+    ASSERT_EQ(img->Create((UINT)w, (UINT)h), 0);
+    uint32_t seed = 99;
+    const int cx = w / 2, cy = h / 2, r = w / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = (int)(seed >> 28) - 8;
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            int a = (r * r - d2) / (2 * r);  // about the distance inside the edge
+            a = a < 0 ? 0 : (a > 3 ? 3 : a);
+            auto mix = [&](int f, int k) {
+                const int v = (a * f + (3 - a) * (k + noise)) / 3;
+                return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+            };
+            CPixel p = CPixel::FromBGRA(mix(120, 200), mix(160, 60), mix(210, 20), 255);
+            if (x > w - w / 5 && y > h - h / 5)
+                p = CPixel::FromBGRA(40, 10, 10, 255);
+            img->PutPixel(x, y, p);
+        }
+}
+
+TEST(SameResults, ResizingAndBlur)
+{
+    CLPImage src;
+    NoiseImage(&src, 61, 47, 17);
+    CLPChannel ch;
+    NoiseChannel(&ch, 61, 47, 18);
+
+    CLPImage out;
+    CCubicResize cubic;
+    int half[2] = {30, 23}, more[2] = {97, 80};
+    cubic.SetImages(&src, &out);
+    ASSERT_EQ(cubic.Process(half), 0);
+    ExpectFingerprint("cubic shrink", FnvImage(out), 0xfecb4a7b1f588179ull);
+    ASSERT_EQ(cubic.Process(more), 0);
+    ExpectFingerprint("cubic enlarge", FnvImage(out), 0xe3d502caee3be1d7ull);
+
+    CLPImage area, taps;
+    ASSERT_EQ(area.Create(17, 13), 0);
+    ASSERT_EQ(ShrinkImageArea(&src, &area, 17, 13), 1);
+    ExpectFingerprint("area shrink", FnvImage(area), 0x45f26b8cc389d22eull);
+    CLPChannel careas;
+    ASSERT_EQ(careas.Create(23, 19), 0);
+    ASSERT_EQ(ShrinkChannelArea(&ch, &careas, 23, 19), 1);
+    ExpectFingerprint("channel area shrink", FnvChannel(careas), 0xefcfdf3ab9dc1d60ull);
+    ASSERT_EQ(taps.Create(26, 21), 0);
+    ASSERT_EQ(ShrinkImage2Tap(&src, &taps, 26, 21), 1);
+    ExpectFingerprint("two-tap shrink", FnvImage(taps), 0x4fdd44bfcd362e9ull);
+
+    const double sigmas[] = {0.7, 1.3, 2.5, 7.0};
+    uint64_t h = 0;
+    for (double sigma : sigmas) {
+        CGaussBlur blur;
+        CLPImage bi;
+        CLPChannel bc;
+        blur.SetImages(&src, &bi);
+        ASSERT_EQ(blur.Process(&sigma), 0);
+        blur.SetChannels(&ch, &bc);
+        ASSERT_EQ(blur.ProcessChannel(&sigma), 0);
+        h = Fnv(&h, sizeof(h), FnvImage(bi) ^ FnvChannel(bc));
+    }
+    ExpectFingerprint("blur", h, 0x6083c918f73ad3ffull);
+}
+
+TEST(SameResults, Matting)
+{
+    CLPImage scene;
+    MakeScene(&scene, 80, 64);
+    const BlueMattingParams cases[] = {
+        {Bgra(200, 60, 20, 255), 50, 32, 255, TRUE, TRUE, TRUE, FALSE},
+        {Bgra(200, 60, 20, 255), 70, 10, 240, FALSE, TRUE, FALSE, TRUE},
+        {Bgra(128, 128, 128, 255), 50, 32, 255, TRUE, TRUE, TRUE, TRUE},
+    };
+    const char* names[] = {"colour key", "colour key, fringe clean-up, feather", "neutral key"};
+    const uint64_t want[] = {0x6089088a6f9d9f10ull, 0xe8ae8664f1fdf1ecull, 0x8838ee2b25923c8eull};
+    for (int i = 0; i < 3; ++i) {
+        CLPImage dst;
+        CBlueMatting m;
+        m.SetImages(&scene, &dst);
+        ASSERT_EQ(m.Process(&cases[i]), 0);
+        ExpectFingerprint(names[i], FnvImage(dst) ^ FnvChannel(m.m_alpha), want[i]);
+    }
+    ExpectFingerprint("border colour", EstimateBorderColor(&scene).Value(), 0xff133bc7ull);
+}
+
+}  // namespace
