@@ -30,14 +30,19 @@ int HueByte(int r, int g, int b, int mx, int mn)
 
 void CLPImageCodec::RGB2HSB(CPixel* pixels, int count)
 {
+    // Brightness is the middle of the strongest and weakest channel, so that a pure colour
+    // sits at mid brightness (128) with full saturation, as the key classification and the
+    // hue strip expect; white is 255 and black 0.
     for (int i = 0; i < count; ++i) {
         CPixel& p = pixels[i];
         int r = p.red, g = p.green, b = p.blue;
         int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
         int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        int sum = mx + mn;
+        int den = sum <= 255 ? sum : 510 - sum;
         p.red = (BYTE)HueByte(r, g, b, mx, mn);
-        p.green = (BYTE)(mx ? (mx - mn) * 255 / mx : 0);
-        p.blue = (BYTE)mx;
+        p.green = (BYTE)(mx == mn ? 0 : (mx - mn) * 255 / den);
+        p.blue = (BYTE)((sum + 1) / 2);
     }
 }
 
@@ -48,10 +53,26 @@ void CLPImageCodec::HSB2RGB(CPixel* pixels, int count)
         // RGB2HSB puts each sector of the strongest channel at its own centre: red -42..42
         // (negatives wrapped to 214..255), green 43..127 round 85, blue 128..212 round 170.
         const int h = p.red;
-        const double v = p.blue;
         const int s = p.green;
+        const int l = p.blue;
+        // The brightness byte rounds the sum of the strongest and weakest channel up; aim
+        // at the middle of the two sums it may stand for.
+        double sum = 2.0 * l - 0.5;
+        if (sum < 0)
+            sum = 0;
+        double den = sum <= 255 ? sum : 510 - sum;
         // the truncated saturation and hue lie up to one step below their true values
-        double c = s == 0 ? 0.0 : v * (s + (s < 255 ? 0.5 : 0.0)) / 255.0;
+        double c = s == 0 ? 0.0 : den * (s + (s < 255 ? 0.5 : 0.0)) / 255.0;
+        if (c > den)
+            c = den;
+        double v = (sum + c) / 2;
+        if (s == 255) {
+            // fully saturated: the weakest channel is 0 or the strongest is 255
+            v = l <= 128 ? sum : 255.0;
+            c = l <= 128 ? sum : 510.0 - sum;
+        }
+        if (v > 255)
+            v = 255;
         if (c > v)
             c = v;
         int sector;

@@ -272,12 +272,13 @@ TEST(MergeDown, PictureLooksTheSameWithOpacityAndHiddenLayers)
                                         << (c.intoBackground ? " into the background" : ""));
         CountingDoc doc;
         MakeBackground(doc, 8, 6, Bgra(30, 90, 150, 255));
-        CLayer* lower = MakeLayer(1, 1, 4, 3, Bgra(220, 40, 10, c.lowerAlpha));
+        CLayer* lower;
         if (c.intoBackground) {
             lower = doc.GetLayer(0);
             for (int i = 0; i < 48; i++)
                 lower->m_Image.m_pData[i].alpha = (BYTE)c.lowerAlpha;
         } else {
+            lower = MakeLayer(1, 1, 4, 3, Bgra(220, 40, 10, c.lowerAlpha));
             doc.InsertLayer(lower, 0);
         }
         lower->m_nOpacity = (BYTE)c.lowerOpacity;

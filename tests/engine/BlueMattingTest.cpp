@@ -36,11 +36,12 @@ TEST(BlueMatting, SaturatedKeysGoToTheColourKeyStep)
         int brightness, saturation;
         BOOL colourKey;
     } cases[] = {
-        {Rgb(20, 60, 200), 200, 229, TRUE},   {Rgb(40, 180, 50), 180, 198, TRUE},
-        {Rgb(128, 128, 128), 128, 0, FALSE},  {Rgb(0, 0, 32), 32, 255, FALSE},
-        {Rgb(0, 0, 33), 33, 255, TRUE},       {Rgb(0, 0, 220), 220, 255, FALSE},
-        {Rgb(0, 0, 219), 219, 255, TRUE},     {Rgb(202, 202, 212), 212, 12, FALSE},
-        {Rgb(201, 201, 212), 212, 13, TRUE},
+        {Rgb(0, 0, 255), 128, 255, TRUE},      // pure blue: mid brightness, full saturation
+        {Rgb(20, 60, 200), 110, 208, TRUE},    {Rgb(40, 180, 50), 110, 162, TRUE},
+        {Rgb(128, 128, 128), 128, 0, FALSE},   {Rgb(0, 0, 63), 32, 255, FALSE},
+        {Rgb(0, 0, 65), 33, 255, TRUE},        {Rgb(255, 184, 184), 220, 255, FALSE},
+        {Rgb(255, 182, 182), 219, 255, TRUE},  {Rgb(100, 100, 110), 105, 12, FALSE},
+        {Rgb(100, 100, 111), 106, 13, TRUE},
     };
     for (const auto& c : cases) {
         CPixel hsb = c.key;
