@@ -30,19 +30,18 @@ int HueByte(int r, int g, int b, int mx, int mn)
 
 void CLPImageCodec::RGB2HSB(CPixel* pixels, int count)
 {
-    // Brightness is the middle of the strongest and weakest channel, so that a pure colour
-    // sits at mid brightness (128) with full saturation, as the key classification and the
-    // hue strip expect; white is 255 and black 0.
+    // Brightness is the middle of the strongest and weakest channel and saturation their
+    // spread: a pure colour sits at mid brightness (128) with full saturation, and greys with
+    // a slight cast stay unsaturated at any brightness, as the key classification and the hue
+    // strip expect.
     for (int i = 0; i < count; ++i) {
         CPixel& p = pixels[i];
         int r = p.red, g = p.green, b = p.blue;
         int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
         int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-        int sum = mx + mn;
-        int den = sum <= 255 ? sum : 510 - sum;
         p.red = (BYTE)HueByte(r, g, b, mx, mn);
-        p.green = (BYTE)(mx == mn ? 0 : (mx - mn) * 255 / den);
-        p.blue = (BYTE)((sum + 1) / 2);
+        p.green = (BYTE)(mx - mn);
+        p.blue = (BYTE)((mx + mn + 1) / 2);
     }
 }
 
@@ -53,28 +52,17 @@ void CLPImageCodec::HSB2RGB(CPixel* pixels, int count)
         // RGB2HSB puts each sector of the strongest channel at its own centre: red -42..42
         // (negatives wrapped to 214..255), green 43..127 round 85, blue 128..212 round 170.
         const int h = p.red;
-        const int s = p.green;
-        const int l = p.blue;
         // The brightness byte rounds the sum of the strongest and weakest channel up; aim
         // at the middle of the two sums it may stand for.
-        double sum = 2.0 * l - 0.5;
-        if (sum < 0)
-            sum = 0;
-        double den = sum <= 255 ? sum : 510 - sum;
-        // the truncated saturation and hue lie up to one step below their true values
-        double c = s == 0 ? 0.0 : den * (s + (s < 255 ? 0.5 : 0.0)) / 255.0;
-        if (c > den)
-            c = den;
-        double v = (sum + c) / 2;
-        if (s == 255) {
-            // fully saturated: the weakest channel is 0 or the strongest is 255
-            v = l <= 128 ? sum : 255.0;
-            c = l <= 128 ? sum : 510.0 - sum;
-        }
+        const double sum = 2.0 * p.blue - 0.5;
+        double v = (sum + p.green) / 2, mn = (sum - p.green) / 2;
         if (v > 255)
             v = 255;
-        if (c > v)
-            c = v;
+        if (mn < 0)
+            mn = 0;
+        double c = v - mn;
+        if (c < 0)
+            c = 0;
         int sector;
         double t;
         if (h <= 42 || h >= 214) {
@@ -87,6 +75,7 @@ void CLPImageCodec::HSB2RGB(CPixel* pixels, int count)
             sector = 2;
             t = h - 170;
         }
+        // the truncated hue lies up to one step below its true value
         if (t > 0)
             t += 0.5;
         else if (t < 0)
@@ -96,8 +85,8 @@ void CLPImageCodec::HSB2RGB(CPixel* pixels, int count)
             d = c;
         if (d < -c)
             d = -c;
-        const double mn = v - c;
-        const double hi = d >= 0 ? mn + d : mn, lo = d >= 0 ? mn : mn - d;
+        const double lowest = v - c;
+        const double hi = d >= 0 ? lowest + d : lowest, lo = d >= 0 ? lowest : lowest - d;
         double r, g, b;
         switch (sector) {
         case 0: r = v; g = hi; b = lo; break;   // d = G - B

@@ -37,11 +37,13 @@ TEST(BlueMatting, SaturatedKeysGoToTheColourKeyStep)
         BOOL colourKey;
     } cases[] = {
         {Rgb(0, 0, 255), 128, 255, TRUE},      // pure blue: mid brightness, full saturation
-        {Rgb(20, 60, 200), 110, 208, TRUE},    {Rgb(40, 180, 50), 110, 162, TRUE},
-        {Rgb(128, 128, 128), 128, 0, FALSE},   {Rgb(0, 0, 63), 32, 255, FALSE},
-        {Rgb(0, 0, 65), 33, 255, TRUE},        {Rgb(255, 184, 184), 220, 255, FALSE},
-        {Rgb(255, 182, 182), 219, 255, TRUE},  {Rgb(100, 100, 110), 105, 12, FALSE},
-        {Rgb(100, 100, 111), 106, 13, TRUE},
+        {Rgb(20, 60, 200), 110, 180, TRUE},    {Rgb(40, 180, 50), 110, 140, TRUE},
+        {Rgb(128, 128, 128), 128, 0, FALSE},   {Rgb(0, 0, 63), 32, 63, FALSE},
+        {Rgb(0, 0, 65), 33, 65, TRUE},         {Rgb(255, 184, 184), 220, 71, FALSE},
+        {Rgb(255, 182, 182), 219, 73, TRUE},   {Rgb(100, 100, 112), 106, 12, FALSE},
+        {Rgb(100, 100, 113), 107, 13, TRUE},
+        // paper with a slight cast, light or dark, is keyed as neutral
+        {Rgb(213, 215, 218), 216, 5, FALSE},   {Rgb(40, 44, 48), 44, 8, FALSE},
     };
     for (const auto& c : cases) {
         CPixel hsb = c.key;

@@ -38,11 +38,12 @@ TEST(Hsb, KeyColoursGiveTheirHueSaturationAndBrightness)
         int r, g, b;
         int bri, sat, hue;  // hue -1: not defined for greys
     } cases[] = {
-        // pure colours sit at mid brightness with full saturation
+        // pure colours sit at mid brightness with full saturation; saturation is the spread
         {255, 0, 0, 128, 255, 0},   {0, 255, 0, 128, 255, 85},  {0, 0, 255, 128, 255, 170},
-        {128, 0, 0, 64, 255, 0},    {0, 60, 0, 30, 255, 85},    {100, 100, 100, 100, 0, -1},
+        {128, 0, 0, 64, 128, 0},    {0, 60, 0, 30, 60, 85},     {100, 100, 100, 100, 0, -1},
         {255, 255, 255, 255, 0, -1}, {0, 0, 0, 0, 0, -1},
-        {255, 128, 128, 192, 255, 0}, {40, 40, 80, 60, 85, 170},
+        {255, 128, 128, 192, 127, 0}, {40, 40, 80, 60, 40, 170},
+        {213, 215, 218, 216, 5, -1},  // off-white with a cool cast: barely saturated
     };
     for (const auto& c : cases) {
         CPixel p = Px(c.r, c.g, c.b, 33);
@@ -59,10 +60,10 @@ TEST(Hsb, KeyColoursGiveTheirHueSaturationAndBrightness)
 
 TEST(Hsb, BackToRgbComesClose)
 {
-    // The hue and saturation bytes are truncated and the brightness byte stands for two
-    // sums, so a step of each is lost; the inverse aims at the middle of those steps, which
-    // keeps every channel within 4 levels.
-    EXPECT_LE(WorstRoundTrip(CLPImageCodec::RGB2HSB, CLPImageCodec::HSB2RGB, 3), 4);
+    // The hue byte is truncated and the brightness byte stands for two sums, so a step of
+    // each is lost; the inverse aims at the middle of those steps, which keeps every channel
+    // within 3 levels.
+    EXPECT_LE(WorstRoundTrip(CLPImageCodec::RGB2HSB, CLPImageCodec::HSB2RGB, 3), 3);
     // Primaries and greys need no hue in between: they come back exactly.
     std::vector<CPixel> exact = {Px(255, 0, 0), Px(0, 255, 0), Px(0, 0, 255), Px(0, 0, 0), Px(77, 77, 77),
                                  Px(255, 255, 255), Px(90, 0, 0)};
