@@ -111,7 +111,7 @@ void CColorKeyMatting::BuildHueWeights()
 
 bool CColorKeyMatting::SmoothChroma()
 {
-    if (!m_smoothed.DuplicateFrom(m_pSrcImage))
+    if (!m_smoothed.DuplicateFrom(m_pCallerSrc))
         return false;
     CLPImageCodec::RGBToYUV(&m_smoothed);
     const int w = (int)m_smoothed.m_nWidth, h = (int)m_smoothed.m_nHeight;
@@ -347,6 +347,12 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
 
 HRESULT CColorKeyMatting::Process(const void* params)
 {
+    // A run with bJpegOptimize leaves the source pointer at the smoothed copy. When the same
+    // object runs again without SetImages, the picture to key is still the caller's: smoothing
+    // the copy again would blur its chroma twice, and copying it onto itself would be worse.
+    if (m_pSrcImage == &m_smoothed && m_pCallerSrc)
+        m_pSrcImage = m_pCallerSrc;
+    m_pCallerSrc = m_pSrcImage;
     if (!ImageRunReady() || !params || m_pSrcImage == m_pDstImage)
         return E_FAIL;
     m_params = *(const BlueMattingParams*)params;

@@ -13,7 +13,8 @@ public:
     ~CColorKeyMatting() override;
 
     // Source and destination set with SetImages. Returns 0 or E_FAIL. With bJpegOptimize the
-    // source pointer is left pointing at the smoothed copy.
+    // source pointer is left pointing at the smoothed copy; a rerun without SetImages still
+    // starts from the caller's picture, not from that copy.
     HRESULT Process(const void* params) override;
 
     BlueMattingParams m_params;
@@ -37,6 +38,9 @@ public:
     }
 
 private:
+    // The picture the caller gave, kept while the source pointer points at m_smoothed.
+    CLPImage* m_pCallerSrc = nullptr;
+
     bool SmoothChroma();
     void BuildHueWeights();
     bool KeyAlpha(int keyHue);

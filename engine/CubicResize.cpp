@@ -30,24 +30,29 @@ void Transpose(const CLPImage* src, CLPImage* dst)
     }
 }
 
-// One input line of an output line's filter: its index and its weight magnitude, in 1/256.
+// One input line of an output line's filter: its index and the magnitude of its weight.
 struct Tap {
     int line;
-    int weight;
+    float weight;
 };
 
 // Scratch of the line merges, allocated once a pass.
 struct MergeScratch {
     std::vector<std::vector<BYTE>> lines;  // merged lines, one per merge
     std::vector<const BYTE*> current;
-    std::vector<int> weights;
+    std::vector<float> weights;
 };
 
 // Merges a group of weighted lines into one: pairs in input order, each pair blended with an
 // 8-bit share and carrying the sum of the weights, until one line is left. Merged lines are
 // written to the scratch lines from `next` on; returns the line and its weight in *total.
+//
+// Each input line comes with its filter weight as it is; only a merged line's weight is held
+// in 1/256 steps (the sum truncated to the step below). The share of a pair is
+// trunc(w1 * 256 / (w1 + w2)) of whatever the two weights are, single or merged. Two merged
+// lines whose weights both truncated to nothing are blended half and half.
 const BYTE* MergeGroup(const CLPImage* src, const std::vector<Tap>& taps, MergeScratch& m, size_t* next, size_t len,
-                       int* total)
+                       float* total)
 {
     size_t count = taps.size();
     for (size_t k = 0; k < count; ++k) {
@@ -57,15 +62,18 @@ const BYTE* MergeGroup(const CLPImage* src, const std::vector<Tap>& taps, MergeS
     while (count > 1) {
         size_t out = 0;
         for (size_t k = 0; k + 1 < count; k += 2) {
-            const int w1 = m.weights[k], w2 = m.weights[k + 1];
-            const int share = (int)((int64_t)w1 * 256 / (w1 + w2));
+            const float w1 = m.weights[k], w2 = m.weights[k + 1];
+            const float sum = w1 + w2;
+            int share = sum > 0.0f ? (int)(w1 * 256.0f / sum) : 128;
+            if (share > 256)
+                share = 256;
             BYTE* d = m.lines[(*next)++].data();
             const BYTE* p = m.current[k];
             const BYTE* q = m.current[k + 1];
             for (size_t i = 0; i < len; ++i)
                 d[i] = (BYTE)((share * p[i] + (256 - share) * q[i]) >> 8);
             m.current[out] = d;
-            m.weights[out] = w1 + w2;
+            m.weights[out] = (float)(int64_t)(sum * 256.0f) / 256.0f;
             ++out;
         }
         if (count & 1) {
@@ -133,17 +141,17 @@ bool CCubicResize::ResampleLines(const CLPImage* src, CLPImage* dst, int lines)
                 h = b3 * t * t * t + b2 * t * t + b1 * t + b0;
             else
                 h = 0.0f;
-            // weights in 1/256; a line whose weight rounds away to nothing takes no part
-            const int fixed = (int)(std::fabs(h) * 256.0f);
-            if (fixed == 0)
+            // Every line of the window takes part with its own weight, however small; a line
+            // whose weight is exactly zero (at the filter's end, t >= 2) is in neither group.
+            if (h == 0.0f)
                 continue;
-            (h > 0.0f ? pos : neg).push_back({line, fixed});
+            (h > 0.0f ? pos : neg).push_back({line, std::fabs(h)});
         }
         if (pos.empty()) {
             memcpy(out, src->GetBuffer(0, first), len);
             continue;
         }
-        int wp = 0, wn = 0;
+        float wp = 0.0f, wn = 0.0f;
         size_t next = 0;
         const BYTE* p = MergeGroup(src, pos, scratch, &next, len, &wp);
         if (neg.empty()) {
@@ -155,9 +163,9 @@ bool CCubicResize::ResampleLines(const CLPImage* src, CLPImage* dst, int lines)
             memcpy(out, p, len);
             continue;
         }
-        const float fp = (float)wp, fn = (float)wn, fd = (float)(wp - wn);
+        const float fd = wp - wn;
         for (size_t i = 0; i < len; ++i) {
-            float v = ((float)p[i] * fp - (float)q[i] * fn) / fd;
+            float v = ((float)p[i] * wp - (float)q[i] * wn) / fd;
             long r = std::lround(v);
             out[i] = (BYTE)(r < 0 ? 0 : (r > 255 ? 255 : r));
         }

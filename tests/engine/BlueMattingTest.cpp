@@ -1,5 +1,6 @@
 #include "engine/BlueMatting.h"
 #include "engine/ColorKeyMatting.h"
+#include "engine/GaussBlur.h"
 
 #include "lpimg/LPImageCodec.h"
 #include "tests/engine/EngineTestUtil.h"
@@ -95,6 +96,47 @@ TEST(BlueMatting, NeutralKeyByLumaDifference)
     EXPECT_EQ(m.m_alpha.m_pData[1], 248);
 }
 
+// A tinted neutral key: yellowish white R 255, G 255, B 200 is brightness (255 + 200 + 1) / 2
+// = 228, so it is keyed by luma although its saturation is 55. Its luma in the codec's YUV
+// form is (77 x 255 + 150 x 255 + 29 x 200 + 128) >> 8 = 249 (the plain mean would be 236);
+// a grey's luma is its value, and R 40, G 160, B 160 has (3080 + 24000 + 4640 + 128) >> 8 =
+// 124. Scale 38 at the default tolerance.
+TEST(BlueMatting, TintedNeutralKeyUsesTheCodecLuma)
+{
+    const struct {
+        CPixel pixel;
+        int raw;  // before the soft curve
+    } cases[] = {
+        {Rgb(255, 255, 200), 0},             // the key itself
+        {Rgb(249, 249, 249), 0},             // same luma
+        {Rgb(230, 230, 230), 19 * 255 / 38},  // 127
+        {Rgb(211, 211, 211), 255},           // 38 away
+        {Rgb(40, 160, 160), 255},            // far below the key
+    };
+    CLPImage src, dst;
+    ASSERT_EQ(src.Create(5, 1), 0);
+    for (int x = 0; x < 5; ++x)
+        src.PutPixel(x, 0, cases[x].pixel);
+    CBlueMatting m;
+    m.SetImages(&src, &dst);
+    BlueMattingParams p = Plain(Rgb(255, 255, 200), FALSE);
+    ASSERT_EQ(m.Process(&p), 0);
+    EXPECT_FALSE(m.m_bColorKey);
+    BYTE curve[256];
+    CColorKeyMatting::BuildSoftCurve(curve);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(m.m_alpha.m_pData[x], curve[cases[x].raw]) << "pixel " << x;
+    EXPECT_EQ(dst.GetPixel(0, 0), 0u);
+    EXPECT_EQ(dst.GetPixel(1, 0), 0u);
+
+    // under a grey key the tinted pixel's luma, not its mean (120), sets its alpha:
+    // |124 - 128| = 4 -> 4 x 255 / 38 = 26
+    FillImage(&src, 1, 1, Rgb(40, 160, 160));
+    p = Plain(Rgb(128, 128, 128), FALSE);
+    ASSERT_EQ(m.Process(&p), 0);
+    EXPECT_EQ(m.m_alpha.m_pData[0], curve[26]);
+}
+
 // The neutral tolerance sets the scale (2t - 100) / 3 + 50; -1 reads as 32; values outside
 // 0..100 are held to it (at -26 the scale would be 0 and the division fail).
 TEST(BlueMatting, NeutralToleranceScale)
@@ -149,6 +191,79 @@ TEST(BlueMatting, DarkPixelsAwayFromTheSubjectFade)
     EXPECT_EQ(cleaned.GetPixel2(32, 20).alpha, 0) << "far from the subject";
     EXPECT_EQ(cleaned.GetPixel2(12, 20).alpha, kept.GetPixel2(12, 20).alpha) << "next to the subject";
     EXPECT_EQ(cleaned.GetPixel2(5, 20).alpha, 255);
+}
+
+// The fade itself, exactly. A subject of columns 0..11 is grown by one column (12) into the
+// mask, whose blur (sigma 2) falls off over the next few columns; dark pixels 3 to 6 columns
+// from the subject, where the blurred mask lies between 1 and 127, keep
+// alpha x (2 x blurred) / 255, and anything that comes out below 16 becomes 0 (at 3 and 4
+// columns the pixel keeps part of its alpha, at 5 and 6 it drops to 0).
+TEST(BlueMatting, DarkFringeFadeFollowsTheBlurredMask)
+{
+    const CPixel key = Rgb(20, 60, 200);
+    CLPImage src;
+    FillImage(&src, 40, 40, key);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 12; ++x)
+            src.PutPixel(x, y, Rgb(210, 160, 120));
+    // dark pixels on rows of their own, far from the top and bottom
+    const struct {
+        int x, y;
+    } dark[] = {{14, 8}, {15, 14}, {16, 20}, {17, 26}};
+    for (const auto& d : dark)
+        src.PutPixel(d.x, d.y, Rgb(10, 10, 40));  // grey 13
+
+    BlueMattingParams p = Plain(key, TRUE);
+    CLPImage kept, cleaned;
+    CBlueMatting m;
+    m.SetImages(&src, &kept);
+    ASSERT_EQ(m.Process(&p), 0);
+    p.bIncludeShadow = FALSE;
+    m.SetImages(&src, &cleaned);
+    ASSERT_EQ(m.Process(&p), 0);
+
+    // The mask as the clean-up builds it from the alpha it is given, blurred with sigma 2.
+    CLPChannel mask, blurred;
+    ASSERT_EQ(mask.Create(40, 40), 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            int v = kept.GetPixel2(x, y).alpha;
+            if (v < 255 && x > 0 && y > 0 && x < 39 && y < 39) {
+                bool touching = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if ((dx || dy) && kept.GetPixel2(x + dx, y + dy).alpha == 255)
+                            touching = true;
+                v = touching ? 255 : 0;
+            }
+            *mask.GetPixelPtr(x, y) = (BYTE)v;
+        }
+    CGaussBlur blur;
+    double sigma = 2.0;
+    blur.SetChannels(&mask, &blurred);
+    ASSERT_EQ(blur.ProcessChannel(&sigma), 0);
+
+    int faded = 0, dropped = 0;
+    for (const auto& d : dark) {
+        const int b = *blurred.GetPixelPtr(d.x, d.y);
+        const int a = kept.GetPixel2(d.x, d.y).alpha;
+        ASSERT_GT(b, 0);
+        ASSERT_LT(b, 128);
+        ASSERT_GT(a, 128) << "the dark pixel is opaque enough before the clean-up";
+        int want = a * (2 * b) / 255;
+        if (want < 16) {
+            want = 0;
+            ++dropped;
+        } else {
+            ++faded;
+        }
+        EXPECT_EQ(cleaned.GetPixel2(d.x, d.y).alpha, want) << d.x << "," << d.y << " blurred " << b;
+    }
+    EXPECT_GT(faded, 0) << "some dark pixel keeps part of its alpha";
+    EXPECT_GT(dropped, 0) << "some dark pixel falls below 16";
+    // the backdrop and the subject are left as they were
+    EXPECT_EQ(cleaned.GetPixel2(5, 20).alpha, kept.GetPixel2(5, 20).alpha);
+    EXPECT_EQ(cleaned.GetPixel2(30, 20).alpha, kept.GetPixel2(30, 20).alpha);
 }
 
 // A soft-edged disc (coverage falling from 1 to 0 over two pixels) composed over a blue and
@@ -259,6 +374,79 @@ TEST(BlueMatting, RefusesMissingInputs)
     EXPECT_EQ(m.Process(&p), E_FAIL);
     m.SetImages(&src, nullptr);
     EXPECT_EQ(m.Process(&p), E_FAIL);
+}
+
+void PaintRect(CLPImage* img, int x0, int y0, int x1, int y1, CPixel p)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            img->PutPixel(x, y, p);
+}
+
+// The narrow band is 16 rows and columns at the top and left and 15 at the bottom and right.
+// On a 300 x 300 picture that is 17639 pixels of X = (100, 100, 100), the inside being W =
+// (100, 100, 132), exactly 32 from X and so left out of the second mean. A line of 269
+// pixels of (100, 100, 255) inside the narrow band moves the first mean's blue to
+// (17370 x 100 + 269 x 255) / 17639 = 102; W is then 30 away and counts, and the second mean
+// over the wide band (87975 pixels, the line left out) is blue (17370 x 100 + 70336 x 132) /
+// 87706 = 125. The same line just outside the band changes nothing.
+TEST(EstimateBorderColor, NarrowBandEdges)
+{
+    const CPixel line = Rgb(100, 100, 255);
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        int blue;
+    } cases[] = {
+        {"row 15, the last of the top band", 16, 15, 284, 15, 125},
+        {"column 15, the last of the left band", 15, 16, 15, 284, 125},
+        {"row 284, 16th from the bottom", 16, 284, 284, 284, 100},
+        {"column 284, 16th from the right", 284, 16, 284, 284, 100},
+        {"row 285, the first of the bottom band", 16, 285, 284, 285, 125},
+        {"column 16, beside the left band", 16, 16, 16, 284, 100},
+    };
+    for (const auto& c : cases) {
+        CLPImage img;
+        FillImage(&img, 300, 300, Rgb(100, 100, 132));
+        PaintRect(&img, 0, 0, 299, 15, Rgb(100, 100, 100));
+        PaintRect(&img, 0, 0, 15, 299, Rgb(100, 100, 100));
+        PaintRect(&img, 0, 285, 299, 299, Rgb(100, 100, 100));
+        PaintRect(&img, 285, 0, 299, 299, Rgb(100, 100, 100));
+        PaintRect(&img, c.x0, c.y0, c.x1, c.y1, line);
+        EXPECT_EQ(EstimateBorderColor(&img).Value(), Rgb(100, 100, c.blue).Value()) << c.what;
+    }
+}
+
+// The wide band is 128 rows and columns at the top and left and 127 at the bottom and right.
+// Here no pixel of the narrow band is near its mean (columns of blue 40 and 160 in turn,
+// mean about 100) and the inside is far off too, so only a patch of (100, 100, 100) can
+// count: inside the wide band it is the answer, outside it nothing counts and the answer is
+// black.
+TEST(EstimateBorderColor, WideBandEdges)
+{
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool counted;
+    } cases[] = {
+        {"row 127, the last of the top band", 128, 127, 172, 127, true},
+        {"column 127, the last of the left band", 127, 128, 127, 172, true},
+        {"row 172, 128th from the bottom", 128, 172, 172, 172, false},
+        {"column 172, 128th from the right", 172, 128, 172, 172, false},
+        {"row 173, the first of the bottom band", 128, 173, 172, 173, true},
+        {"row 128, below the top band", 128, 128, 172, 128, false},
+    };
+    for (const auto& c : cases) {
+        CLPImage img;
+        ASSERT_EQ(img.Create(300, 300), 0);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                img.PutPixel(x, y, Rgb(100, 100, x % 2 ? 160 : 40));
+        PaintRect(&img, 16, 16, 284, 284, Rgb(100, 100, 250));
+        PaintRect(&img, c.x0, c.y0, c.x1, c.y1, Rgb(100, 100, 100));
+        EXPECT_EQ(EstimateBorderColor(&img).Value(), (c.counted ? Rgb(100, 100, 100) : Rgb(0, 0, 0)).Value())
+            << c.what;
+    }
 }
 
 TEST(EstimateBorderColor, MeanOfTheBackdropAlongTheBorder)

@@ -172,6 +172,23 @@ TEST(ColorKeyMatting, ChromaSmoothingInterpolatesTheOddPositions)
     CLPImageCodec::YUVToRGB(&yuv);
     EXPECT_TRUE(SameBytes(yuv, r.step.m_smoothed));
 
+    // Run again as it stands, without SetImages: the smoothing starts from the caller's
+    // picture again, not from the smoothed copy, so nothing changes; a run without smoothing
+    // after that keys the caller's picture too.
+    CLPImage first;
+    ASSERT_TRUE(first.DuplicateFrom(&r.dst));
+    const BlueMattingParams again = Params(Rgb(0, 0, 255), 50, 0, 255, FALSE, TRUE, FALSE);
+    ASSERT_EQ(r.step.Process(&again), 0);
+    EXPECT_TRUE(SameBytes(yuv, r.step.m_smoothed)) << "smoothed once, not twice";
+    EXPECT_TRUE(SameBytes(first, r.dst));
+    const BlueMattingParams plain = Params(Rgb(0, 0, 255), 50, 0, 255, FALSE, FALSE, FALSE);
+    ASSERT_EQ(r.step.Process(&plain), 0);
+    EXPECT_EQ(r.step.m_pSrcImage, &r.src);
+    KeyRun fresh;
+    ASSERT_TRUE(fresh.src.DuplicateFrom(&r.src));
+    ASSERT_EQ(fresh.Go(plain), 0);
+    EXPECT_TRUE(SameBytes(fresh.dst, r.dst));
+
     // two pixels wide: no whole block, only the round trip through the colour form
     KeyRun tiny;
     NoiseImage(&tiny.src, 2, 2, 5);
@@ -181,6 +198,55 @@ TEST(ColorKeyMatting, ChromaSmoothingInterpolatesTheOddPositions)
     CLPImageCodec::RGBToYUV(&trip);
     CLPImageCodec::YUVToRGB(&trip);
     EXPECT_TRUE(SameBytes(trip, tiny.step.m_smoothed));
+}
+
+// Edge refinement worked by hand on 14 x 9 pixels of vertical stripes (every row alike),
+// green key K = (0, 255, 0), hue 85; tolerance 50 (s = 17), no back-calculation, levels
+// 0..255. Columns (R, G, B):
+//   0, 2, 3, 13  A = (200, 40, 40)   hue 0, hd 85, weight 0: raw 255
+//   1            T = (100, 104, 101) hue 95, hd 10, chroma 3, weight 214: raw 253
+//   4            C = (50, 201, 10)   hue 77, hd 8: chroma 145.83, weight 228: raw 125
+//   5..10        K                   chroma 220.55: raw 35
+//   11, 12       Q = (100, 102, 100) hue 85, chroma 1.73: raw 254
+// Threshold: 54 pixels at 35 reach the tenth (12), t = 36. Stretched: K 0, C (125 - 36) x 255
+// / 216 = 105, the rest 255. Soft curve: C 139.
+// Edge map, before the blur: the alpha gradient 3 x |A(x-1) - A(x+1)| / 2 times
+// min(255, grey x 3 x hd(H(x-1), H(x+1)) / 64) / 255:
+//   x 3: 174 x 255 (grey 88, hd(0, 77) = 77: 317) -> 174; x 4: 255 (grey 136, hd 85);
+//   x 5: 208 x 57 / 255 = 46 (grey 153, hd 8); x 10 and 11: the alpha steps by 255 but the
+//   hue on both sides is 85, so 0; everything else 0.
+// After the blur and doubling, column 4 is 255. Its window takes only the A columns 2 and 3:
+// T (hd 10) and C (hd 8) are too near the key's hue, K is transparent. F = A, and
+// M = trunc|A - K| = 296, I = trunc|C - K| = 74, J = trunc|C - A| = 222;
+// alpha = (74^2 + 296^2 - 222^2) x 255 / (2 x 296^2) = 63, colour F.
+// Column 3 is its own foreground and stays (alpha 255); column 10 has no edge and stays
+// transparent black.
+TEST(ColorKeyMatting, EdgeRefinementWorkedByHand)
+{
+    const CPixel a = Rgb(200, 40, 40), t = Rgb(100, 104, 101), c = Rgb(50, 201, 10), k = Rgb(0, 255, 0),
+                 q = Rgb(100, 102, 100);
+    const CPixel columns[14] = {a, t, a, a, c, k, k, k, k, k, k, q, q, a};
+    KeyRun r;
+    ASSERT_EQ(r.src.Create(14, 9), 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 14; ++x)
+            r.src.PutPixel(x, y, columns[x]);
+    ASSERT_EQ(r.Go(Params(k, 50, 0, 255, FALSE, FALSE, FALSE)), 0);
+
+    // the alpha before the refinement
+    const int before[14] = {255, 255, 255, 255, 139, 0, 0, 0, 0, 0, 0, 255, 255, 255};
+    for (int x = 0; x < 14; ++x)
+        EXPECT_EQ(*r.step.m_alpha.GetPixelPtr(x, 4), before[x]) << "column " << x;
+
+    for (int y = 0; y < 9; ++y) {
+        const bool refined = y >= 3 && y <= 5;
+        EXPECT_EQ(r.dst.GetPixel(4, y), refined ? Bgra(40, 40, 200, 63).Value() : Bgra(10, 201, 50, 139).Value())
+            << "edge pixel, row " << y;
+        EXPECT_EQ(r.dst.GetPixel(3, y), a.Value()) << "row " << y;
+        EXPECT_EQ(r.dst.GetPixel(10, y), 0u) << "row " << y;
+        EXPECT_EQ(r.dst.GetPixel(11, y), q.Value()) << "row " << y;
+        EXPECT_EQ(r.dst.GetPixel2(5, y).alpha, 0) << "row " << y;
+    }
 }
 
 TEST(ColorKeyMatting, RefusesMissingInputs)

@@ -6,6 +6,13 @@ using namespace enginetest;
 
 namespace {
 
+// Blue, green, red and alpha of one pixel.
+std::vector<int> Bytes(const CLPImage& img, int x, int y)
+{
+    const CPixel p = img.GetPixel2(x, y);
+    return {p.blue, p.green, p.red, p.alpha};
+}
+
 HRESULT Cubic(CCubicResize& r, CLPImage* src, CLPImage* dst, int w, int h)
 {
     int size[2] = {w, h};
@@ -104,6 +111,57 @@ TEST(CubicResize, OvershootIsClamped)
     EXPECT_EQ(dst.GetPixel2(0, 0).blue, 0);
     EXPECT_EQ(dst.GetPixel2(5, 0).blue, 0) << "undershoot clamped to 0";
     EXPECT_EQ(dst.GetPixel2(12, 0).blue, 255);
+}
+
+// Six columns shrunk to three, worked by hand. The width shrinks, so B = 0.13 and C = 1.25;
+// o = 2, s = 1.05 x 2 = 2.1, radius 4.2. Output column k is centred on source column 2k and
+// reads columns trunc(max(0, 2k - 4.2)) .. trunc(min(5, 2k + 4.2)): 0..4, 0..5, 0..5.
+// Weights h(d / 2.1) (the filter times 6) at d = 0, 1, 2, 3, 4:
+//   5.74, 4.07236, 0.50773, -1.02531, -0.06145.
+// Column 1 (centre 2), alpha 0 0 0 255 255 255:
+//   positive, columns 0 1 2 3 4: (0, 0.508) + (0, 4.072) -> share trunc(0.508 x 256 / 4.580)
+//   = 28, value 0, weight trunc(4.580 x 256) / 256 = 4.578; (0, 5.74) + (255, 4.072) ->
+//   share 149, (149 x 0 + 107 x 255) / 256 = 106, weight 9.809; then (0, 4.578) + (106, 9.809)
+//   -> share 81, value 72, weight 14.387; the odd column 4 last: (72, 14.387) + (255, 0.508)
+//   -> share 247, value 78, weight 14.891. Negative: column 5 alone, 255 with 1.025.
+//   (78 x 14.891 - 255 x 1.025) / (14.891 - 1.025) = 64.91 -> 65.
+// Column 0 (centre 0): P = 0 with 10.31 against N = 255 with 1.086 -> -30 -> clamped to 0.
+// Column 2 (centre 4): columns 0 and 1 are negative (0.061, 1.025), both 0 -> N = 0; the
+// positive columns 2..5 merge to 246 -> 246 x 14.387 / (14.387 - 1.086) = 266.1 -> 255.
+// The other bytes go the same way; blue, for one: column 0 takes 0 40 80 to P = 19 with
+// 10.31 and 120 160 to N = 122 with 1.086, giving 6.88 -> 7. A height of one row is copied.
+TEST(CubicResize, SixColumnsShrunkToThreeWorkedByHand)
+{
+    const int blue[6] = {0, 40, 80, 120, 160, 200};
+    const int green[6] = {10, 30, 90, 200, 220, 250};
+    const int red[6] = {255, 200, 150, 100, 50, 0};
+    const int alpha[6] = {0, 0, 0, 255, 255, 255};
+    CLPImage src, dst;
+    ASSERT_EQ(src.Create(6, 1), 0);
+    for (int x = 0; x < 6; ++x)
+        src.PutPixel(x, 0, Bgra(blue[x], green[x], red[x], alpha[x]));
+    CCubicResize r;
+    ASSERT_EQ(Cubic(r, &src, &dst, 3, 1), 0);
+    ASSERT_EQ(dst.m_nWidth, 3u);
+    ASSERT_EQ(dst.m_nHeight, 1u);
+    EXPECT_EQ(Bytes(dst, 0, 0), (std::vector<int>{7, 0, 242, 0}));
+    EXPECT_EQ(Bytes(dst, 1, 0), (std::vector<int>{69, 93, 160, 65}));
+    EXPECT_EQ(Bytes(dst, 2, 0), (std::vector<int>{166, 232, 41, 255}));
+
+    // The same values down one column: the width stays, so B = 0.33 and C = 0.73, weights
+    // 5.34, 3.65163, 0.59494, -0.55137, -0.03566. Alpha of row 1: positive 0 0 0 255 255 ->
+    // 78 with 13.83, negative 255 with 0.551 -> (78 x 13.83 - 255 x 0.551) / 13.28 = 70.65
+    // -> 71.
+    CLPImage col, colDst;
+    ASSERT_EQ(col.Create(1, 6), 0);
+    for (int y = 0; y < 6; ++y)
+        col.PutPixel(0, y, Bgra(blue[y], green[y], red[y], alpha[y]));
+    ASSERT_EQ(Cubic(r, &col, &colDst, 1, 3), 0);
+    ASSERT_EQ(colDst.m_nWidth, 1u);
+    ASSERT_EQ(colDst.m_nHeight, 3u);
+    EXPECT_EQ(Bytes(colDst, 0, 0), (std::vector<int>{13, 10, 234, 0}));
+    EXPECT_EQ(Bytes(colDst, 0, 1), (std::vector<int>{74, 98, 154, 71}));
+    EXPECT_EQ(Bytes(colDst, 0, 2), (std::vector<int>{162, 225, 46, 254}));
 }
 
 TEST(CubicResize, RefusesEmptySizesAndMissingInputs)

@@ -238,6 +238,45 @@ TEST(ShrinkArea, AveragesByCoveredArea)
     EXPECT_EQ(ShrinkChannelArea(&c, &out, 0, 1), 0);
 }
 
+// Ten by ten into three by three, each row 75 185 170 40 115 190 150 200 185 20. sx = sy =
+// 10 / 3 in single precision; D = trunc(11.111111 x 1024) = 11377. The boundary at 3.3333
+// splits pixel 3 into 342 before and trunc(0.6667 x 1024) = 682 beyond; the one at 6.6667
+// splits pixel 6 into 683 and trunc(0.3333 x 1024) = 341. Output (0, 1), rows 3 (682), 4, 5
+// (whole) and 6 (683) of columns 0..2 (sum 430) and column 3 (40, 342 of it):
+//   rows 4, 5: 2 x (430 x 1024 + 40 x 342) = 908000
+//   row 3: 430 x 682 + trunc(40 x 342 x 682 / 1024) = 293260 + 9111
+//   row 6: 430 x 683 + trunc(40 x 342 x 683 / 1024) = 293690 + 9124
+//   1513185 / 11377 = 133 (with a rounded divisor 11378 it would be 132).
+// Output (0, 0) takes rows 0..2 whole and 342 of row 3: 133 too (132 with the splits
+// rounded, 683 beyond the first boundary).
+TEST(ShrinkArea, TenIntoThreeWorkedByHand)
+{
+    const int row[10] = {75, 185, 170, 40, 115, 190, 150, 200, 185, 20};
+    CLPChannel c, out;
+    ASSERT_EQ(c.Create(10, 10), 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            *c.GetPixelPtr(x, y) = (BYTE)row[x];
+    ASSERT_EQ(out.Create(3, 3), 0);
+    ASSERT_EQ(ShrinkChannelArea(&c, &out, 3, 3), 1);
+    EXPECT_EQ(ChannelValues(out), (std::vector<int>{133, 129, 136, 133, 129, 136, 133, 129, 136}));
+
+    // the image form, the row running down green instead
+    CLPImage img, shrunk;
+    ASSERT_EQ(img.Create(10, 10), 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            img.PutPixel(x, y, Bgra(row[x], row[y], 0, 255));
+    ASSERT_EQ(shrunk.Create(3, 3), 0);
+    ASSERT_EQ(ShrinkImageArea(&img, &shrunk, 3, 3), 1);
+    const int col[3] = {133, 129, 136};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(shrunk.GetPixel2(x, y).blue, col[x]) << x << "," << y;
+            EXPECT_EQ(shrunk.GetPixel2(x, y).green, col[y]) << x << "," << y;
+        }
+}
+
 TEST(ShrinkImage2Tap, BlendsTwoSamplesPerAxis)
 {
     CLPImage img, out;
@@ -260,6 +299,25 @@ TEST(ShrinkImage2Tap, BlendsTwoSamplesPerAxis)
     EXPECT_EQ(half.GetPixel2(0, 0).blue, 0);
     EXPECT_EQ(half.GetPixel2(0, 1).blue, (10 * 170 + 20 * 86) / 256);
     EXPECT_EQ(half.GetPixel2(0, 2).blue, (20 * 85 + 30 * 171) / 256);
+
+    // Ten into three: a = 10/3 gives c0 = 3, c1 = 6 and wc = trunc(0.6667 x 256) = 170;
+    // a = 20/3 gives c0 = 6, c1 = trunc(10) held to 9, wc = trunc(0.3333 x 256) = 85.
+    // Columns 3 and 6 are 200 and 60: (200 x 170 + 60 x 86) / 256 = 152 (153 with wc 171);
+    // (60 x 85 + 90 x 171) / 256 = 80. Rows the same way, down green.
+    const int ten[10] = {0, 10, 20, 200, 40, 50, 60, 70, 80, 90};
+    CLPImage big, three;
+    ASSERT_EQ(big.Create(10, 10), 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            big.PutPixel(x, y, Bgra(ten[x], ten[y], 0, 255));
+    ASSERT_EQ(three.Create(3, 3), 0);
+    ASSERT_EQ(ShrinkImage2Tap(&big, &three, 3, 3), 1);
+    const int want[3] = {0, 152, 80};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(three.GetPixel2(x, y).blue, want[x]) << x << "," << y;
+            EXPECT_EQ(three.GetPixel2(x, y).green, want[y]) << x << "," << y;
+        }
 
     ASSERT_EQ(out.Create(3, 3), 0);
     EXPECT_EQ(ShrinkImage2Tap(&img, &out, 2, 1), 0) << "destination not created at that size";

@@ -78,9 +78,9 @@ TEST(SameResults, ResizingAndBlur)
     int half[2] = {30, 23}, more[2] = {97, 80};
     cubic.SetImages(&src, &out);
     ASSERT_EQ(cubic.Process(half), 0);
-    ExpectFingerprint("cubic shrink", FnvImage(out), 0xfecb4a7b1f588179ull);
+    ExpectFingerprint("cubic shrink", FnvImage(out), 0x131b0e8890f9048cull);
     ASSERT_EQ(cubic.Process(more), 0);
-    ExpectFingerprint("cubic enlarge", FnvImage(out), 0xe3d502caee3be1d7ull);
+    ExpectFingerprint("cubic enlarge", FnvImage(out), 0x866b04fa4a2cde89ull);
 
     CLPImage area, taps;
     ASSERT_EQ(area.Create(17, 13), 0);
