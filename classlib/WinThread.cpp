@@ -144,8 +144,11 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 BOOL CWinThread::OnIdle(LONG lCount)
 {
     if (lCount <= 0) {
+        // Only for a main window of this thread: a worker that sent to the user-interface
+        // thread's windows would wait on a thread that may itself be waiting for the worker.
         CWnd* pMain = GetMainWnd();
-        if (pMain && pMain->m_hWnd && ::IsWindowVisible(pMain->m_hWnd)) {
+        if (pMain && pMain->m_hWnd && ::GetWindowThreadProcessId(pMain->m_hWnd, nullptr) == ::GetCurrentThreadId() &&
+            ::IsWindowVisible(pMain->m_hWnd)) {
             ::SendMessageA(pMain->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
             pMain->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
         }

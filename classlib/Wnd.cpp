@@ -718,27 +718,32 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 }
 
 namespace {
+struct PopupSearch {
+    HWND hOwner, hActive, hEnabled, hAny;
+};
+
+BOOL CALLBACK CollectPopup(HWND h, LPARAM lParam)
+{
+    PopupSearch* p = (PopupSearch*)lParam;
+    if (::GetWindow(h, GW_OWNER) != p->hOwner || !::IsWindowVisible(h))
+        return TRUE;
+    if (h == p->hActive && ::IsWindowEnabled(h)) {
+        p->hEnabled = h;
+        return FALSE;
+    }
+    if (!p->hEnabled && ::IsWindowEnabled(h))
+        p->hEnabled = h;
+    if (!p->hAny)
+        p->hAny = h;
+    return TRUE;
+}
+
 // The popup of hOwner that a modal run would be using: the active window when it is one of
 // them, else the topmost visible one, enabled ones first.
 HWND FindModalPopup(HWND hOwner)
 {
-    struct Search {
-        HWND hOwner, hActive, hEnabled, hAny;
-    } s = {hOwner, ::GetActiveWindow(), nullptr, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM lParam) -> BOOL {
-        Search* p = (Search*)lParam;
-        if (::GetWindow(h, GW_OWNER) != p->hOwner || !::IsWindowVisible(h))
-            return TRUE;
-        if (h == p->hActive && ::IsWindowEnabled(h)) {
-            p->hEnabled = h;
-            return FALSE;
-        }
-        if (!p->hEnabled && ::IsWindowEnabled(h))
-            p->hEnabled = h;
-        if (!p->hAny)
-            p->hAny = h;
-        return TRUE;
-    }, (LPARAM)&s);
+    PopupSearch s = {hOwner, ::GetActiveWindow(), nullptr, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectPopup, (LPARAM)&s);
     return s.hEnabled ? s.hEnabled : s.hAny;
 }
 }  // namespace

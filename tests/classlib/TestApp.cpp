@@ -70,7 +70,7 @@ const bool registered = (::testing::AddGlobalTestEnvironment(new Environment), t
 MessageBoxAnswerer::MessageBoxAnswerer()
 {
     t_pAnswerer = this;
-    m_hHook = ::SetWindowsHookExA(WH_CBT, Hook, nullptr, ::GetCurrentThreadId());
+    m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Hook, nullptr, ::GetCurrentThreadId());
 }
 
 MessageBoxAnswerer::~MessageBoxAnswerer()
@@ -79,15 +79,17 @@ MessageBoxAnswerer::~MessageBoxAnswerer()
     t_pAnswerer = nullptr;
 }
 
+// Watches for a dialog that has just been initialised (so its text is there) and is not one of
+// the tests' own dialogs: a message box. Answers it by a posted click, which its own loop takes.
 LRESULT CALLBACK MessageBoxAnswerer::Hook(int nCode, WPARAM wParam, LPARAM lParam)
 {
     MessageBoxAnswerer* self = t_pAnswerer;
-    if (self && nCode == HCBT_ACTIVATE) {
-        HWND h = (HWND)wParam;
+    const CWPRETSTRUCT* p = (const CWPRETSTRUCT*)lParam;
+    if (self && nCode == HC_ACTION && p->message == WM_INITDIALOG && !CWnd::FromHandlePermanent(p->hwnd)) {
+        HWND h = p->hwnd;
         char cls[32] = "";
         ::GetClassNameA(h, cls, sizeof(cls));
-        // dialogs of the tests are bound to objects; a message box is not
-        if (strcmp(cls, "#32770") == 0 && !CWnd::FromHandlePermanent(h)) {
+        if (strcmp(cls, "#32770") == 0) {
             Box box;
             char buf[512] = "";
             ::GetWindowTextA(h, buf, sizeof(buf));
