@@ -174,6 +174,22 @@ TEST(ModalDialog, CreateReachesTheDialogClassBeforeInit)
     EXPECT_EQ((Log{"create", "init sees both"}), dlg.log);
 }
 
+// ---- a modeless dialog takes its keys in the application's loop ----
+
+TEST(ModelessDialog, EscapeHidesItAndKeepsTheWindow)
+{
+    CDialog dlg(IDD_PLAIN);
+    ASSERT_TRUE(dlg.Create(IDD_PLAIN));
+    dlg.ShowWindow(SW_SHOW);
+    PumpPending();
+    CWnd* pButton = dlg.GetDlgItem(IDOK);
+    ASSERT_NE(nullptr, pButton);
+    pButton->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+    EXPECT_TRUE(dlg.IsWindow());
+    EXPECT_FALSE(dlg.IsWindowVisible());
+}
+
 // ---- data exchange ----
 
 class CCountingEdit : public CEdit {

@@ -125,7 +125,12 @@ TEST(MessageLoop, IdleRunsWhenTheQueueIsEmptyAndQuitEndsTheLoop)
     int code = theApp.Run();
     theApp.onIdle = nullptr;
     EXPECT_EQ(3, code);
-    EXPECT_EQ((Log{"message", "idle 0", "idle 1"}), log);
+    // idle work comes after the message; a stray system message may restart the count
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ("message", log.front());
+    EXPECT_EQ((Log{"idle 0", "idle 1"}), Log(log.end() - 2, log.end()));
+    for (size_t i = 1; i < log.size(); ++i)
+        EXPECT_EQ(0u, log[i].compare(0, 5, "idle ")) << log[i];
 }
 
 }  // namespace
