@@ -1,0 +1,22 @@
+// The whole class library in one include.
+#pragma once
+
+#include "classlib/Object.h"
+#include "classlib/CmdTarget.h"
+#include "classlib/AfxString.h"
+#include "classlib/AfxTime.h"
+#include "classlib/Array.h"
+#include "classlib/Rect.h"
+#include "classlib/Gdi.h"
+#include "classlib/DC.h"
+#include "classlib/Menu.h"
+#include "classlib/ImageList.h"
+#include "classlib/Wnd.h"
+#include "classlib/Controls.h"
+#include "classlib/Dialog.h"
+#include "classlib/DataExchange.h"
+#include "classlib/WinThread.h"
+#include "classlib/WinApp.h"
+#include "classlib/CriticalSection.h"
+#include "classlib/WaitCursor.h"
+#include "classlib/MessageMap.h"

@@ -1,0 +1,261 @@
+#include "classlib/DataExchange.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "classlib/WinApp.h"
+#include "classlib/Wnd.h"
+
+namespace {
+
+// The texts of the refusals.
+const char kNeedInt[] = "请输入一个整数。";
+const char kNeedNumber[] = "请输入一个数。";
+const char kIntRange[] = "请输入 %d 到 %d 之间的整数。";
+const char kNumberRange[] = "请输入 %s 到 %s 之间的数。";
+const char kMaxChars[] = "请输入不超过 %d 个字符。";
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+CString ControlText(HWND hWnd)
+{
+    CString s;
+    CWnd::FromHandle(hWnd)->GetWindowText(s);
+    return s;
+}
+
+bool ParseInt(const char* s, int* out)
+{
+    while (IsSpace(*s))
+        ++s;
+    if (!*s)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(s, &end, 10);
+    if (end == s || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    while (IsSpace(*end))
+        ++end;
+    if (*end)
+        return false;
+    *out = (int)v;
+    return true;
+}
+
+bool ParseDouble(const char* s, double* out)
+{
+    while (IsSpace(*s))
+        ++s;
+    if (!*s)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod(s, &end);
+    // "nan" and "inf" parse but are no numbers the user meant, and slip past range checks
+    if (end == s || errno == ERANGE || !std::isfinite(v))
+        return false;
+    while (IsSpace(*end))
+        ++end;
+    if (*end)
+        return false;
+    *out = v;
+    return true;
+}
+
+CString FormatDouble(double v)
+{
+    CString s;
+    s.Format("%.15g", v);
+    return s;
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+{
+}
+
+HWND CDataExchange::PrepareCtrl(int nIDC)
+{
+    HWND h = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
+    m_hWndLastControl = h;
+    m_bEditLastControl = FALSE;
+    return h;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int nIDC)
+{
+    HWND h = PrepareCtrl(nIDC);
+    m_bEditLastControl = TRUE;
+    return h;
+}
+
+void CDataExchange::Fail()
+{
+    m_bFailed = TRUE;
+    if (!m_bSaveAndValidate || !m_hWndLastControl)
+        return;
+    ::SetFocus(m_hWndLastControl);
+    if (m_bEditLastControl)
+        ::SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
+}
+
+void AfxSetWindowText(HWND hWndCtrl, LPCSTR lpszNew)
+{
+    if (ControlText(hWndCtrl) != lpszNew)
+        ::SetWindowTextA(hWndCtrl, lpszNew);
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (pDX->m_bFailed || rControl.m_hWnd)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (h)
+        rControl.SubclassWindow(h);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        int v = 0;
+        if (!ParseInt(ControlText(h), &v)) {
+            AfxMessageBox(kNeedInt, MB_OK | MB_ICONEXCLAMATION);
+            pDX->Fail();
+            return;
+        }
+        value = v;
+    } else {
+        CString s;
+        s.Format("%d", value);
+        AfxSetWindowText(h, s);
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        double v = 0;
+        if (!ParseDouble(ControlText(h), &v)) {
+            AfxMessageBox(kNeedNumber, MB_OK | MB_ICONEXCLAMATION);
+            pDX->Fail();
+            return;
+        }
+        value = v;
+    } else {
+        AfxSetWindowText(h, FormatDouble(value));
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = ControlText(h);
+    else
+        AfxSetWindowText(h, value);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
+    else
+        ::SendMessageA(h, BM_SETCHECK, (value >= 0 && value <= 2) ? (WPARAM)value : 0, 0);
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = (int)::SendMessageA(h, CB_GETCURSEL, 0, 0);
+    else
+        ::SendMessageA(h, CB_SETCURSEL, (WPARAM)index, 0);
+}
+
+void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = (int)::SendMessageA(h, TBM_GETPOS, 0, 0);
+    else
+        ::SendMessageA(h, TBM_SETPOS, TRUE, value);
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+{
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minVal || value > maxVal) {
+        CString s;
+        s.Format(kIntRange, minVal, maxVal);
+        AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal)
+{
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minVal || value > maxVal) {
+        CString s;
+        s.Format(kNumberRange, (LPCSTR)FormatDouble(minVal), (LPCSTR)FormatDouble(maxVal));
+        AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+}
+
+void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
+{
+    if (pDX->m_bFailed)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        if (value.GetLength() > nChars) {
+            CString s;
+            s.Format(kMaxChars, nChars);
+            AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
+            pDX->Fail();
+        }
+    } else if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) {
+        char cls[16] = "";
+        ::GetClassNameA(pDX->m_hWndLastControl, cls, (int)sizeof(cls));
+        UINT msg = lstrcmpiA(cls, "ComboBox") == 0 ? CB_LIMITTEXT : EM_LIMITTEXT;
+        ::SendMessageA(pDX->m_hWndLastControl, msg, (WPARAM)nChars, 0);
+    }
+}

@@ -1,0 +1,169 @@
+#include "classlib/Dialog.h"
+
+#include "classlib/MessageMap.h"
+#include "classlib/WinApp.h"
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, OnOK)
+    ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+// The dialog procedure only brings WM_INITDIALOG to the object: every other message already
+// went through the object's window procedure before the dialog manager saw it.
+INT_PTR CALLBACK FlDialogProc(HWND hWnd, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    CDialog* pDlg = static_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd));
+    return pDlg ? pDlg->OnInitDialog() : TRUE;
+}
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_lpszTemplateName(MAKEINTRESOURCEA(nIDTemplate)), m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd)
+{
+}
+
+BOOL CDialog::CreateFromTemplate(LPCSTR lpszTemplateName, HWND hWndOwner)
+{
+    if (m_hWnd || !lpszTemplateName)
+        return FALSE;
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceA(hInst, lpszTemplateName, (LPCSTR)RT_DIALOG);
+    HGLOBAL hTemplate = hRes ? ::LoadResource(hInst, hRes) : nullptr;
+    const DLGTEMPLATE* pTemplate = hTemplate ? (const DLGTEMPLATE*)::LockResource(hTemplate) : nullptr;
+    if (!pTemplate)
+        return FALSE;
+    AfxInitCommonControls();
+    AfxHookWindowCreate(this);
+    HWND hWnd = ::CreateDialogIndirectParamA(hInst, pTemplate, hWndOwner, FlDialogProc, 0);
+    AfxUnhookWindowCreate();
+    return hWnd != nullptr && m_hWnd == hWnd;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    return Create(MAKEINTRESOURCEA(nIDTemplate), pParentWnd);
+}
+
+BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+{
+    m_lpszTemplateName = lpszTemplateName;
+    if (pParentWnd)
+        m_pParentWnd = pParentWnd;
+    CWnd* pOwner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    m_bModal = FALSE;
+    return CreateFromTemplate(lpszTemplateName, pOwner ? pOwner->m_hWnd : nullptr);
+}
+
+INT_PTR CDialog::DoModal()
+{
+    HWND hOwner = AfxGetSafeOwner(m_pParentWnd);
+    BOOL bOwnerDisabled = FALSE;
+    if (hOwner && ::IsWindowEnabled(hOwner)) {
+        ::EnableWindow(hOwner, FALSE);
+        bOwnerDisabled = TRUE;
+    }
+    m_bModal = TRUE;
+    m_bEndModal = FALSE;
+    m_nModalResult = -1;
+    AfxPushModalWindow(this);
+    if (CreateFromTemplate(m_lpszTemplateName, hOwner))
+        RunModalLoop();
+    AfxPopModalWindow();
+    // the owner comes back before the dialog goes, so that activation returns to it
+    if (bOwnerDisabled)
+        ::EnableWindow(hOwner, TRUE);
+    if (m_hWnd) {
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        if (hOwner && ::GetActiveWindow() == m_hWnd)
+            ::SetActiveWindow(hOwner);
+        DestroyWindow();
+    }
+    m_bModal = FALSE;
+    return m_nModalResult;
+}
+
+int CDialog::RunModalLoop()
+{
+    BOOL bShown = (GetStyle() & WS_VISIBLE) != 0;
+    CWinThread* pThread = AfxGetThread();
+    MSG msg;
+    for (;;) {
+        if (m_bEndModal || !m_hWnd || !::IsWindow(m_hWnd))
+            break;
+        if (!bShown && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            // like the system's own dialog boxes, show the dialog once its start-up messages
+            // have been handled
+            ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+            bShown = TRUE;
+            continue;
+        }
+        BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // the program is ending: end the dialog and leave the quit for the outer loop
+            ::PostQuitMessage((int)msg.wParam);
+            m_nModalResult = -1;
+            break;
+        }
+        if (got == -1)
+            break;
+        if (!(pThread ? pThread->PreTranslateMessage(&msg) : AfxWalkPreTranslate(nullptr, &msg))) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return m_nModalResult;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    if (!m_hWnd)
+        return;
+    if (m_bModal) {
+        m_nModalResult = nResult;
+        m_bEndModal = TRUE;
+        // wake the loop in case it is waiting in GetMessage
+        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+    } else {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+    }
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return FALSE;
+    return ::IsDialogMessageA(m_hWnd, pMsg);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    if (pWndCtrl)
+        ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)pWndCtrl->m_hWnd, TRUE);
+}
