@@ -1,5 +1,8 @@
 #include "classlib/Dialog.h"
 
+#include <cstring>
+#include <string>
+
 #include "classlib/MessageMap.h"
 #include "classlib/WinApp.h"
 
@@ -137,8 +140,43 @@ void CDialog::EndDialog(int nResult)
     }
 }
 
+// A template's initial list data (resource type 240, stored under the template's name):
+// records of WORD control id, WORD message, DWORD length and that many bytes, ended by a zero
+// id. The messages are the 16-bit list and combo "add string" codes.
+static void FillFromDialogInitData(HWND hDlg, LPCSTR lpszTemplateName)
+{
+    if (!hDlg || !lpszTemplateName)
+        return;
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceA(hInst, lpszTemplateName, MAKEINTRESOURCEA(240));
+    HGLOBAL hData = hRes ? ::LoadResource(hInst, hRes) : nullptr;
+    const BYTE* p = hData ? (const BYTE*)::LockResource(hData) : nullptr;
+    if (!p)
+        return;
+    const DWORD size = ::SizeofResource(hInst, hRes);
+    DWORD at = 0;
+    while (at + 2 <= size) {
+        WORD id = (WORD)(p[at] | (p[at + 1] << 8));
+        if (id == 0 || at + 8 > size)
+            break;
+        WORD msg = (WORD)(p[at + 2] | (p[at + 3] << 8));
+        DWORD len = (DWORD)p[at + 4] | ((DWORD)p[at + 5] << 8) | ((DWORD)p[at + 6] << 16) | ((DWORD)p[at + 7] << 24);
+        at += 8;
+        if (len > size - at)
+            break;
+        // the text as stored, which normally carries its own terminating zero
+        std::string text((const char*)p + at, len);
+        text.resize(strnlen(text.c_str(), text.size()));
+        at += len;
+        UINT win32Msg = msg == 0x403 ? CB_ADDSTRING : msg == 0x401 ? LB_ADDSTRING : 0;
+        if (win32Msg)
+            ::SendDlgItemMessageA(hDlg, id, win32Msg, 0, (LPARAM)text.c_str());
+    }
+}
+
 BOOL CDialog::OnInitDialog()
 {
+    FillFromDialogInitData(m_hWnd, m_lpszTemplateName);
     UpdateData(FALSE);
     return TRUE;
 }

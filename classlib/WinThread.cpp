@@ -146,7 +146,7 @@ BOOL CWinThread::OnIdle(LONG lCount)
     if (lCount <= 0) {
         // Only for a main window of this thread: a worker that sent to the user-interface
         // thread's windows would wait on a thread that may itself be waiting for the worker.
-        CWnd* pMain = GetMainWnd();
+        CWnd* pMain = m_pActiveWnd ? m_pActiveWnd : m_pMainWnd;
         if (pMain && pMain->m_hWnd && ::GetWindowThreadProcessId(pMain->m_hWnd, nullptr) == ::GetCurrentThreadId() &&
             ::IsWindowVisible(pMain->m_hWnd)) {
             ::SendMessageA(pMain->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);

@@ -69,7 +69,12 @@ thread_local HWND g_hLockoutNotifyWnd = nullptr;
 
 LRESULT CALLBACK FlCbtCreateHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    if (nCode == HCBT_CREATEWND && t_pWndInit) {
+    // The system may make the thread's input-method window alongside ours; it is never the
+    // window we wait for.
+    char cls[16];
+    if (nCode == HCBT_CREATEWND && t_pWndInit &&
+        !((::GetClassLongPtrA((HWND)wParam, GCL_STYLE) & CS_IME) ||
+          (::GetClassNameA((HWND)wParam, cls, sizeof cls) && lstrcmpiA(cls, "IME") == 0))) {
         CWnd* pWnd = t_pWndInit;
         t_pWndInit = nullptr;
         pWnd->BindFromHook((HWND)wParam);
@@ -135,6 +140,19 @@ void CWnd::DetachAfterNcDestroy()
         ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuper);
     m_pfnSuper = nullptr;
     Detach();
+    // A main window that is gone ends its thread's loop, and nobody may reach it any more.
+    CWinThread* threads[2] = {AfxGetThread(), AfxGetApp()};
+    for (CWinThread* pThread : threads) {
+        if (!pThread)
+            continue;
+        if (pThread->m_pActiveWnd == this)
+            pThread->m_pActiveWnd = nullptr;
+        if (pThread->m_pMainWnd == this) {
+            pThread->m_pMainWnd = nullptr;
+            if (pThread == AfxGetThread())
+                ::PostQuitMessage(0);
+        }
+    }
     PostNcDestroy();  // may delete this
 }
 
@@ -546,8 +564,9 @@ BOOL CWnd::DestroyWindow()
     HWND h = m_hWnd;
     BOOL bPermanent = FromHandlePermanent(h) == this;
     BOOL ok = ::DestroyWindow(h);
-    // an object that was only attached gets no WM_NCDESTROY of its own
-    if (!bPermanent || (m_hWnd == h && !::IsWindow(h)))
+    // An object that was only attached gets no WM_NCDESTROY of its own. A permanent one may
+    // have deleted itself by now: only the map may be asked about it, not the object.
+    if (!bPermanent || (FromHandlePermanent(h) == this && !::IsWindow(h)))
         Detach();
     return ok;
 }

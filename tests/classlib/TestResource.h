@@ -13,3 +13,5 @@
 #define IDC_SLIDER 1006
 #define IDC_COUNTED 1007
 #define IDC_LABEL 1008
+#define IDD_LISTS 103
+#define IDC_LIST 1009
