@@ -75,6 +75,13 @@ bool ReadFirstFrame(GifFileType* gif, CLPImage* image)
         w = gif->SWidth;
     if (gif->SHeight > 0 && (uint64_t)gif->SHeight > h)
         h = gif->SHeight;
+    // One LZW code of at least 3 bits stands for at most 4096 pixels, so the data left bounds
+    // the picture a file can really hold; larger claims are damaged files, refused before a
+    // picture of that size is made.
+    const Source* src = (const Source*)gif->UserData;
+    const uint64_t maxPixels = ((uint64_t)(src->size - src->pos) * 8 / 3 + 1) * 4096;
+    if (w * h > maxPixels)
+        return false;
     if (!CreateChecked(image, w, h))
         return false;
     const bool covers = f.Left == 0 && f.Top == 0 && (uint64_t)f.Width == w && (uint64_t)f.Height == h;
