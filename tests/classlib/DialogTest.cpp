@@ -1,6 +1,7 @@
 // Dialogs: the modal loop, data exchange, WM_CREATE on dialog classes, message boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,174 @@ TEST(ModalDialog, CreateReachesTheDialogClassBeforeInit)
     CCreateDlg dlg;
     EXPECT_EQ(IDOK, dlg.DoModal());
     EXPECT_EQ((Log{"create", "init sees both"}), dlg.log);
+}
+
+// ---- a dialog that cannot set itself up: WM_CREATE refuses, or OnInitDialog gives up ----
+
+class CRefusingDlg : public CDialog {
+public:
+    explicit CRefusingDlg(bool bRefuseCreate) : CDialog(IDD_PLAIN), m_bRefuseCreate(bRefuseCreate) {}
+    bool bOwnerDisabledDuringRun = false;
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        bOwnerDisabledDuringRun = !MainWnd().IsWindowEnabled();
+        EndDialog(-1);
+        return TRUE;
+    }
+
+protected:
+    int OnCreate(LPCREATESTRUCT)
+    {
+        bOwnerDisabledDuringRun = !MainWnd().IsWindowEnabled();
+        return m_bRefuseCreate ? -1 : 0;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_bRefuseCreate;
+};
+
+BEGIN_MESSAGE_MAP(CRefusingDlg, CDialog)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(ModalDialog, OneThatCannotSetItselfUpAnswersMinusOneAndFreesTheOwner)
+{
+    for (bool bRefuseCreate : {true, false}) {
+        CRefusingDlg dlg(bRefuseCreate);
+        EXPECT_EQ(-1, dlg.DoModal()) << bRefuseCreate;
+        EXPECT_TRUE(dlg.bOwnerDisabledDuringRun) << bRefuseCreate;
+        EXPECT_TRUE(MainWnd().IsWindowEnabled()) << bRefuseCreate;
+        EXPECT_EQ(nullptr, dlg.m_hWnd) << bRefuseCreate;
+    }
+}
+
+// ---- Esc in a modal dialog ----
+
+class CEscapeDlg : public CDialog {
+public:
+    CEscapeDlg() : CDialog(IDD_DDX) {}
+    Log log;
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        GotoDlgCtrl(GetDlgItem(IDC_TEXT));
+        // what the user's Esc puts in the queue of the window with the focus
+        HWND hFocus = ::GetFocus();
+        log.push_back(hFocus == ::GetDlgItem(m_hWnd, IDC_TEXT) ? "edit has the focus" : "focus elsewhere");
+        ::PostMessageA(hFocus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        ::PostMessageA(hFocus, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001);
+        PostMessage(WM_STEP);  // still up by then: the key did nothing
+        return FALSE;
+    }
+    void OnCancel() override
+    {
+        log.push_back("cancel");
+        CDialog::OnCancel();
+    }
+
+protected:
+    LRESULT OnStep(WPARAM, LPARAM)
+    {
+        log.push_back("still up");
+        EndDialog(IDABORT);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEscapeDlg, CDialog)
+    ON_MESSAGE(WM_STEP, OnStep)
+END_MESSAGE_MAP()
+
+TEST(ModalDialog, EscapeEndsItThroughOnCancel)
+{
+    CEscapeDlg dlg;
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ((Log{"edit has the focus", "cancel"}), dlg.log);
+}
+
+// ---- reflection when the parent is a dialog ----
+
+class CCustomDrawnSlider : public CSliderCtrl {
+public:
+    std::vector<DWORD> stages;
+
+protected:
+    void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        DWORD stage = reinterpret_cast<NMCUSTOMDRAW*>(pNMHDR)->dwDrawStage;
+        stages.push_back(stage);
+        // only this answer brings the per-part notifications
+        *pResult = stage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCustomDrawnSlider, CSliderCtrl)
+    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+END_MESSAGE_MAP()
+
+class CColouredEdit : public CEdit {
+public:
+    CBrush m_brush{RGB(4, 5, 6)};
+    int m_nAsked = 0;
+
+protected:
+    HBRUSH CtlColor(CDC*, UINT)
+    {
+        ++m_nAsked;
+        return m_brush;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouredEdit, CEdit)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+class CReflectingDlg : public CDialog {
+public:
+    CReflectingDlg() : CDialog(IDD_DDX) {}
+    CCustomDrawnSlider m_slider;
+    CColouredEdit m_edit;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_SLIDER, m_slider);
+        DDX_Control(pDX, IDC_TEXT, m_edit);
+    }
+};
+
+TEST(DialogReflection, TheControlsAnswerGetsBackToIt)
+{
+    CReflectingDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_DDX));
+    dlg.ShowWindow(SW_SHOW);
+    PumpPending();
+
+    dlg.m_slider.stages.clear();
+    dlg.m_slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    const std::vector<DWORD>& stages = dlg.m_slider.stages;
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ((DWORD)CDDS_PREPAINT, stages.front());
+    EXPECT_NE(0, std::count(stages.begin(), stages.end(), (DWORD)CDDS_ITEMPREPAINT));
+
+    CClientDC dc(&dlg.m_edit);
+    EXPECT_EQ((LRESULT)(HBRUSH)dlg.m_edit.m_brush,
+              dlg.SendMessage(WM_CTLCOLOREDIT, (WPARAM)dc.m_hDC, (LPARAM)dlg.m_edit.m_hWnd));
+    // and the edit, asking for itself, paints its background with it
+    dlg.m_edit.m_nAsked = 0;
+    dlg.m_edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    EXPECT_GE(dlg.m_edit.m_nAsked, 1);
+    CRect rc;
+    dlg.m_edit.GetClientRect(&rc);
+    EXPECT_EQ(RGB(4, 5, 6), dc.GetPixel(rc.right - 2, rc.bottom / 2));
+    dlg.DestroyWindow();
 }
 
 // ---- a modeless dialog takes its keys in the application's loop ----

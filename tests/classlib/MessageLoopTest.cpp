@@ -1,6 +1,9 @@
-// The application's message loop: the pre-translate walk and idle processing.
+// The application's message loop: the pre-translate walk, idle processing with the temporary
+// objects it frees, and timers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,97 @@ TEST(MessageLoop, IdleRunsWhenTheQueueIsEmptyAndQuitEndsTheLoop)
     EXPECT_EQ((Log{"idle 0", "idle 1"}), Log(log.end() - 2, log.end()));
     for (size_t i = 1; i < log.size(); ++i)
         EXPECT_EQ(0u, log[i].compare(0, 5, "idle ")) << log[i];
+}
+
+// ---- temporary objects live until idle processing ----
+
+TEST(MessageLoop, ATemporaryObjectLastsUntilIdleProcessing)
+{
+    PumpPending();
+    // a window nobody made an object for
+    HWND h = ::CreateWindowExA(0, "STATIC", "foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, h);
+    ASSERT_EQ(nullptr, CWnd::FromHandlePermanent(h));
+    CWnd* p = CWnd::FromHandle(h);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(h, p->m_hWnd);
+    EXPECT_EQ(p, CWnd::FromHandle(h));
+    // an owner stored in the object tells this object from a fresh one for the same window
+    p->SetOwner(&MainWnd());
+    ::PostMessageA(h, WM_NULL, 0, 0);
+    PumpPending();
+    EXPECT_EQ(&MainWnd(), CWnd::FromHandle(h)->GetOwner()) << "gone before idle processing";
+
+    Log log;
+    bool bQuitPosted = false;
+    theApp.onIdle = [&](LONG lCount) {
+        if (bQuitPosted || lCount > 1)
+            return;
+        bool kept = CWnd::FromHandle(h)->GetOwner() == &MainWnd();
+        log.push_back(std::to_string(lCount) + (kept ? " kept" : " fresh"));
+        if (lCount == 1) {
+            ::PostQuitMessage(0);
+            bQuitPosted = true;
+        }
+    };
+    theApp.Run();
+    theApp.onIdle = nullptr;
+    // the first round of idle work keeps them; the second frees them before the callback runs
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ("0 kept", log.front());
+    EXPECT_EQ("1 fresh", log.back());
+    ::DestroyWindow(h);
+    AfxDeleteTempMaps();
+}
+
+// ---- timers ----
+
+class CTimerWnd : public CWnd {
+public:
+    std::vector<UINT_PTR> fired;
+
+protected:
+    void OnTimer(UINT_PTR nIDEvent) { fired.push_back(nIDEvent); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTimerWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Runs the loop until done() holds; false when it still does not after a generous while.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > 20000)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        PumpPending();
+    }
+    return true;
+}
+
+TEST(Timers, FireWithTheirIdUntilKilled)
+{
+    CTimerWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "timers", WS_CHILD, 0, 0, 10, 10, MainWnd().m_hWnd, (HMENU)1));
+    const UINT_PTR kStopped = 7, kRunning = 8;
+    EXPECT_EQ(kStopped, wnd.SetTimer(kStopped, 10));
+    EXPECT_EQ(kRunning, wnd.SetTimer(kRunning, 10));
+    auto count = [&](UINT_PTR id) { return std::count(wnd.fired.begin(), wnd.fired.end(), id); };
+    ASSERT_TRUE(PumpUntil([&] { return count(kStopped) >= 1 && count(kRunning) >= 1; }));
+    for (UINT_PTR id : wnd.fired)
+        EXPECT_TRUE(id == kStopped || id == kRunning) << id;
+
+    EXPECT_TRUE(wnd.KillTimer(kStopped));
+    const auto stoppedAt = count(kStopped), runningAt = count(kRunning);
+    // The other timer, at the same rate, fires a few more times meanwhile. A WM_TIMER already
+    // in the queue when the timer was killed may still come.
+    ASSERT_TRUE(PumpUntil([&] { return count(kRunning) >= runningAt + 5; }));
+    EXPECT_LE(count(kStopped), stoppedAt + 1);
+    EXPECT_TRUE(wnd.KillTimer(kRunning));
+    EXPECT_FALSE(wnd.KillTimer(kStopped));
 }
 
 }  // namespace
