@@ -30,7 +30,11 @@ CString ControlText(HWND hWnd)
     return s;
 }
 
-bool ParseInt(const char* s, int* out)
+// Reads a whole number text: blanks around it are allowed, anything else is not. convert
+// parses from its first argument, sets its second to where it stopped and answers false when
+// the value is out of range.
+template <class T, class Convert>
+bool ParseWhole(const char* s, T* out, Convert convert)
 {
     while (IsSpace(*s))
         ++s;
@@ -38,28 +42,8 @@ bool ParseInt(const char* s, int* out)
         return false;
     char* end = nullptr;
     errno = 0;
-    long v = strtol(s, &end, 10);
-    if (end == s || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
-    while (IsSpace(*end))
-        ++end;
-    if (*end)
-        return false;
-    *out = (int)v;
-    return true;
-}
-
-bool ParseDouble(const char* s, double* out)
-{
-    while (IsSpace(*s))
-        ++s;
-    if (!*s)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = strtod(s, &end);
-    // "nan" and "inf" parse but are no numbers the user meant, and slip past range checks
-    if (end == s || errno == ERANGE || !std::isfinite(v))
+    T v;
+    if (!convert(s, &end, &v) || end == s || errno == ERANGE)
         return false;
     while (IsSpace(*end))
         ++end;
@@ -67,6 +51,24 @@ bool ParseDouble(const char* s, double* out)
         return false;
     *out = v;
     return true;
+}
+
+bool ParseInt(const char* s, int* out)
+{
+    return ParseWhole(s, out, [](const char* p, char** end, int* v) {
+        long l = strtol(p, end, 10);
+        *v = (int)l;
+        return l >= INT_MIN && l <= INT_MAX;
+    });
+}
+
+bool ParseDouble(const char* s, double* out)
+{
+    // "nan" and "inf" parse but are no numbers the user meant, and slip past range checks
+    return ParseWhole(s, out, [](const char* p, char** end, double* v) {
+        *v = strtod(p, end);
+        return std::isfinite(*v);
+    });
 }
 
 CString FormatDouble(double v)
@@ -123,53 +125,55 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
         rControl.SubclassWindow(h);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+// The control an exchange works on, or NULL when the exchange has already failed or the
+// dialog has no such control.
+static HWND ExchangeControl(CDataExchange* pDX, int nIDC, bool edit)
 {
     if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
+        return nullptr;
+    return edit ? pDX->PrepareEditCtrl(nIDC) : pDX->PrepareCtrl(nIDC);
+}
+
+template <class T>
+static void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, bool (*parse)(const char*, T*),
+                           const char* refusal, CString (*format)(T))
+{
+    HWND h = ExchangeControl(pDX, nIDC, true);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate) {
-        int v = 0;
-        if (!ParseInt(ControlText(h), &v)) {
-            AfxMessageBox(kNeedInt, MB_OK | MB_ICONEXCLAMATION);
+        T v = 0;
+        if (!parse(ControlText(h), &v)) {
+            AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
             return;
         }
         value = v;
     } else {
-        CString s;
-        s.Format("%d", value);
-        AfxSetWindowText(h, s);
+        AfxSetWindowText(h, format(value));
     }
+}
+
+static CString FormatInt(int v)
+{
+    CString s;
+    s.Format("%d", v);
+    return s;
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeNumber(pDX, nIDC, value, ParseInt, kNeedInt, FormatInt);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ParseDouble(ControlText(h), &v)) {
-            AfxMessageBox(kNeedNumber, MB_OK | MB_ICONEXCLAMATION);
-            pDX->Fail();
-            return;
-        }
-        value = v;
-    } else {
-        AfxSetWindowText(h, FormatDouble(value));
-    }
+    ExchangeNumber(pDX, nIDC, value, ParseDouble, kNeedNumber, FormatDouble);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
+    HWND h = ExchangeControl(pDX, nIDC, true);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -178,43 +182,32 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
         AfxSetWindowText(h, value);
 }
 
-void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+// Check boxes, combo boxes and sliders: one message reads the value, another sets it.
+static void ExchangeByMessage(CDataExchange* pDX, int nIDC, int& value, UINT getMsg, UINT setMsg, WPARAM setW,
+                              LPARAM setL)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = ExchangeControl(pDX, nIDC, false);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate)
-        value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
+        value = (int)::SendMessageA(h, getMsg, 0, 0);
     else
-        ::SendMessageA(h, BM_SETCHECK, (value >= 0 && value <= 2) ? (WPARAM)value : 0, 0);
+        ::SendMessageA(h, setMsg, setW, setL);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeByMessage(pDX, nIDC, value, BM_GETCHECK, BM_SETCHECK, (value >= 0 && value <= 2) ? (WPARAM)value : 0, 0);
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = (int)::SendMessageA(h, CB_GETCURSEL, 0, 0);
-    else
-        ::SendMessageA(h, CB_SETCURSEL, (WPARAM)index, 0);
+    ExchangeByMessage(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL, (WPARAM)index, 0);
 }
 
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = (int)::SendMessageA(h, TBM_GETPOS, 0, 0);
-    else
-        ::SendMessageA(h, TBM_SETPOS, TRUE, value);
+    ExchangeByMessage(pDX, nIDC, value, TBM_GETPOS, TBM_SETPOS, TRUE, value);
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)

@@ -55,9 +55,9 @@ TEST(PsdInterop, OpensSixteenBitGreyFromImageMagick)
 
 #ifndef _WIN32
 // Decodes one image of a file with ImageMagick into RGBA bytes.
-bool DecodeWithImageMagick(const std::string& spec, std::vector<unsigned char>* rgba)
+bool DecodeWithImageMagick(const std::string& image, std::vector<unsigned char>* rgba)
 {
-    std::string cmd = "/usr/bin/convert '" + spec + "' -depth 8 rgba:- 2>/dev/null";
+    std::string cmd = "/usr/bin/convert '" + image + "' -depth 8 rgba:- 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return false;

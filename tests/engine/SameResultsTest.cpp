@@ -7,38 +7,25 @@
 #include "engine/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
+#include "tests/common/Fingerprint.h"
 
 #include <cstdint>
 
 using namespace enginetest;
 
-namespace {
+using testutil::ExpectFingerprint;
+using testutil::Fnv;
 
-uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
-{
-    const unsigned char* p = (const unsigned char*)data;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
+namespace {
 
 uint64_t FnvImage(const CLPImage& img)
 {
-    uint32_t dims[2] = {img.m_nWidth, img.m_nHeight};
-    return Fnv(img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, Fnv(dims, sizeof(dims)));
+    return testutil::FnvRaster(img, 4);
 }
 
 uint64_t FnvChannel(const CLPChannel& ch)
 {
-    uint32_t dims[2] = {ch.m_nWidth, ch.m_nHeight};
-    return Fnv(ch.m_pData, (size_t)ch.m_nWidth * ch.m_nHeight, Fnv(dims, sizeof(dims)));
-}
-
-void ExpectFingerprint(const char* what, uint64_t got, uint64_t want)
-{
-    EXPECT_EQ(want, got) << what << ": 0x" << std::hex << got;
+    return testutil::FnvRaster(ch, 1);
 }
 
 // A backdrop-and-subject picture in integers only: a blue backdrop with noise, a disc of

@@ -3,29 +3,21 @@
 // builds check.
 #include "lpimg/LPImageCodec.h"
 #include "tests/common/TestUtil.h"
+#include "tests/common/Fingerprint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace {
+using testutil::ExpectFingerprint;
+using testutil::Fnv;
 
-uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
-{
-    const unsigned char* p = (const unsigned char*)data;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
+namespace {
 
 uint64_t FnvImage(const CLPImage& img)
 {
-    uint32_t dims[2] = {img.m_nWidth, img.m_nHeight};
-    uint64_t h = Fnv(dims, sizeof(dims));
-    return Fnv(img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, h);
+    return testutil::FnvRaster(img, 4);
 }
 
 uint64_t FnvFile(const std::string& path)
@@ -51,11 +43,6 @@ void MakePattern(CLPImage* img, UINT w, UINT h)
                                            (BYTE)((x * 7 + y * 3) & 255)));
         }
     }
-}
-
-void ExpectFingerprint(const char* what, uint64_t got, uint64_t want)
-{
-    EXPECT_EQ(want, got) << what << ": 0x" << std::hex << got;
 }
 
 }  // namespace
