@@ -2,6 +2,7 @@
 
 #include "GaussBlur.h"
 
+#include "lpimg/Hue.h"
 #include "lpimg/LPImageCodec.h"
 
 #include <cmath>
@@ -84,19 +85,7 @@ void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
 
 int CColorKeyMatting::HueOf(int r, int g, int b)
 {
-    const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    if (mx == mn)
-        return 0;
-    const int d = 6 * (mx - mn);
-    int h;
-    if (r == mx)
-        h = (g - b) * 255 / d;
-    else if (g == mx)
-        h = (b - r) * 255 / d + 85;
-    else
-        h = (r - g) * 255 / d - 86;
-    return h & 255;
+    return lpimg::HueByte(r, g, b);
 }
 
 void CColorKeyMatting::BuildHueWeights()

@@ -1,6 +1,7 @@
-// The HSB and YUV pixel forms. The hue byte is the one the matting code computes itself:
-// sectors of 255/6, red at 0, green at 85, blue at 170, so both agree on every key colour.
+// The HSB and YUV pixel forms.
 #include "LPImageCodec.h"
+
+#include "Hue.h"
 
 #include <cmath>
 
@@ -9,21 +10,6 @@ namespace {
 BYTE ClampByte(int v)
 {
     return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-int HueByte(int r, int g, int b, int mx, int mn)
-{
-    if (mx == mn)
-        return 0;
-    int d = 6 * (mx - mn);
-    int h;
-    if (r == mx)
-        h = (g - b) * 255 / d;
-    else if (g == mx)
-        h = (b - r) * 255 / d + 85;
-    else
-        h = (r - g) * 255 / d - 86;
-    return h & 255;
 }
 
 }  // namespace
@@ -39,7 +25,7 @@ void CLPImageCodec::RGB2HSB(CPixel* pixels, int count)
         int r = p.red, g = p.green, b = p.blue;
         int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
         int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-        p.red = (BYTE)HueByte(r, g, b, mx, mn);
+        p.red = (BYTE)lpimg::HueByte(r, g, b);
         p.green = (BYTE)(mx - mn);
         p.blue = (BYTE)((mx + mn + 1) / 2);
     }
