@@ -24,8 +24,9 @@ public:
     CLayerDoc(const CLayerDoc&) = delete;
     CLayerDoc& operator=(const CLayerDoc&) = delete;
 
-    // Called by whoever changed the document; the composite document recomposes on it.
-    virtual void OnLayersChanged() {}
+    // Called by whoever changed the document; the composite document recomposes on it and
+    // raises the change counter, whose new value it returns. The plain document does nothing.
+    virtual int OnLayersChanged() { return m_nChangeCount; }
     // The document lock: TRUE takes it, FALSE releases it. Recursive for the holding thread.
     // A document that no other thread reads needs none.
     virtual void Lock(BOOL /*bLock*/) {}

@@ -2,7 +2,7 @@
 
 #include "ColorKeyMatting.h"
 #include "GaussBlur.h"
-#include "WorkBuffer.h"
+#include "core/WorkBuffer.h"
 
 #include "lpimg/LPImageCodec.h"
 

@@ -1,6 +1,6 @@
 #include "CubicResize.h"
 
-#include "WorkBuffer.h"
+#include "core/WorkBuffer.h"
 
 #include <cmath>
 #include <cstdint>

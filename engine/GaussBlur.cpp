@@ -1,7 +1,7 @@
 #include "GaussBlur.h"
 
-#include "Resize.h"
-#include "WorkBuffer.h"
+#include "core/Resize.h"
+#include "core/WorkBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ImageProcessor.h"
 
-#include "WorkBuffer.h"
+#include "core/WorkBuffer.h"
 
 #include <cstring>
 #include <stdexcept>

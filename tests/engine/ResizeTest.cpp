@@ -1,4 +1,4 @@
-#include "engine/Resize.h"
+#include "core/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
 

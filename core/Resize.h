@@ -1,4 +1,4 @@
-// The engine's resampling functions: scaling of a rectangle of an image or a channel to any
+// Resampling of images and channels: scaling of a rectangle of an image or a channel to any
 // size (bilinear, corner-aligned; a box average when a side is one pixel), exact area
 // shrinking and a two-sample shrink. The cubic scaling of whole images is CCubicResize.
 #pragma once
