@@ -13,6 +13,19 @@ CCompositeDoc::CCompositeDoc(BOOL bUseThread) : m_bUseThread(bUseThread), m_pVie
         m_MergeThread.Start();
 }
 
+void CCompositeDoc::RequestMerge()
+{
+    m_MergeThread.SetOwner(this);
+    m_MergeThread.SetTarget(&m_Composite);
+    if (m_MergeThread.IsRunning()) {
+        m_MergeThread.RequestMerge();
+    } else {
+        // no thread could be made: merge here rather than show a picture that never changes
+        m_MergeThread.DoMerge();
+        m_MergeThread.NotifyView();
+    }
+}
+
 CCompositeDoc::~CCompositeDoc()
 {
     // The thread reads the layers, which the base class frees after this body: it must be
@@ -23,21 +36,18 @@ CCompositeDoc::~CCompositeDoc()
 int CCompositeDoc::SetView(IImageView* view)
 {
     m_pView = view;
-    if (view && m_bUseThread) {
-        m_MergeThread.SetOwner(this);
-        m_MergeThread.SetTarget(&m_Composite);
-        m_MergeThread.RequestMerge();
-    }
+    if (view && m_bUseThread)
+        RequestMerge();
+    else if (!view)
+        // a merge still running must not post to a window that may be gone
+        m_MergeThread.ClearNotifyWindow();
     return 0;
 }
 
 int CCompositeDoc::OnLayersChanged()
 {
-    if (m_pView && m_bUseThread) {
-        m_MergeThread.SetOwner(this);
-        m_MergeThread.SetTarget(&m_Composite);
-        m_MergeThread.RequestMerge();
-    }
+    if (m_pView && m_bUseThread)
+        RequestMerge();
     return ++m_nChangeCount;
 }
 
@@ -64,10 +74,14 @@ BOOL CCompositeDoc::Draw(CLPImage* viewBuffer)
             ok = ResizeImageRect(&m_Composite, viewBuffer, (int)viewBuffer->m_nWidth, (int)viewBuffer->m_nHeight,
                                  r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
+    // Nothing of the composite in view (it may lag behind a canvas that just grew): white,
+    // rather than whatever the buffer held.
+    if (!ok && viewBuffer && viewBuffer->m_pData)
+        std::fill(viewBuffer->m_pData, viewBuffer->m_pData + (size_t)viewBuffer->m_nWidth * viewBuffer->m_nHeight,
+                  CPixel::FromValue(0x00FFFFFF));
     if (m_bUseThread)
         Lock(FALSE);
     // the canvas does not read the result; the interface gives 0
-    (void)ok;
     return 0;
 }
 

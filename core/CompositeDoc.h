@@ -36,4 +36,8 @@ public:
     IImageView* m_pView;
     CLPImage m_Composite;
     CMergeThread m_MergeThread;
+
+private:
+    // Points the thread at this document and asks it for a merge.
+    void RequestMerge();
 };

@@ -51,8 +51,11 @@ BOOL CMatteDoc::BeginLayer(CLayerDoc* doc)
 {
     Reset();
     CLayer* layer = doc ? doc->GetCurLayer() : nullptr;
-    if (!layer)
+    if (!layer) {
+        // the old source may be gone with its document's layers
+        m_pSourceImage = nullptr;
         return FALSE;
+    }
     m_pSourceImage = &layer->m_Image;
     return m_WorkImage.DuplicateFrom(m_pSourceImage) ? TRUE : FALSE;
 }
@@ -94,31 +97,36 @@ BOOL CMatteDoc::Draw(CLPImage* viewBuffer)
     if (!m_pView || !viewBuffer || !viewBuffer->m_pData)
         return FALSE;
     const int bw = (int)viewBuffer->m_nWidth, bh = (int)viewBuffer->m_nHeight;
-    const POINT o = m_pView->GetOrigin();
-    const double z = m_pView->GetZoom();
-
-    if (m_nBkMode == MATTE_BK_SOURCE) {
-        if (!m_pSourceImage || !m_pSourceImage->m_pData)
-            return FALSE;
-        const RECT r = VisibleImageRect(o, z, bw, bh, (int)m_pSourceImage->m_nWidth, (int)m_pSourceImage->m_nHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            return FALSE;
-        return ResizeImageRect(m_pSourceImage, viewBuffer, bw, bh, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // The region is the work image's, whatever is drawn into it: that is the size the canvas
+    // lays out (GetSize).
+    RECT r = VisibleImageRect(m_pView->GetOrigin(), m_pView->GetZoom(), bw, bh, (int)m_WorkImage.m_nWidth,
+                              (int)m_WorkImage.m_nHeight);
+    BOOL ok = FALSE;
+    if (!m_WorkImage.m_pData) {
+        // nothing to show
+    } else if (m_nBkMode == MATTE_BK_SOURCE) {
+        if (m_pSourceImage && m_pSourceImage->m_pData) {
+            r.right = std::min<LONG>(r.right, (LONG)m_pSourceImage->m_nWidth);
+            r.bottom = std::min<LONG>(r.bottom, (LONG)m_pSourceImage->m_nHeight);
+            if (r.right > r.left && r.bottom > r.top)
+                ok = ResizeImageRect(m_pSourceImage, viewBuffer, bw, bh, r.left, r.top, r.right - r.left,
+                                     r.bottom - r.top);
+        }
+    } else if (r.right > r.left && r.bottom > r.top) {
+        CLPImage temp;
+        if (temp.Create((UINT)(r.right - r.left), (UINT)(r.bottom - r.top)) == 0) {
+            FillBackground(&temp, r);
+            CompositeWork(&temp, r);
+            if (!m_Matte.m_pData)
+                MasksToAlpha(&temp, r);
+            ok = ResizeImageRect(&temp, viewBuffer, bw, bh, 0, 0, -1, -1);
+        }
     }
-
-    if (!m_WorkImage.m_pData)
-        return FALSE;
-    const RECT r = VisibleImageRect(o, z, bw, bh, (int)m_WorkImage.m_nWidth, (int)m_WorkImage.m_nHeight);
-    if (r.right <= r.left || r.bottom <= r.top)
-        return FALSE;
-    CLPImage temp;
-    if (temp.Create((UINT)(r.right - r.left), (UINT)(r.bottom - r.top)) != 0)
-        return FALSE;
-    FillBackground(&temp, r);
-    CompositeWork(&temp, r);
-    if (!m_Matte.m_pData)
-        MasksToAlpha(&temp, r);
-    return ResizeImageRect(&temp, viewBuffer, bw, bh, 0, 0, -1, -1);
+    // The canvas paints the buffer whatever the answer: never leave it holding stale pixels.
+    if (!ok && viewBuffer->m_pData)
+        std::fill(viewBuffer->m_pData, viewBuffer->m_pData + (size_t)viewBuffer->m_nWidth * viewBuffer->m_nHeight,
+                  CPixel::FromValue(0x00FFFFFF));
+    return ok;
 }
 
 void CMatteDoc::FillChecker(CLPImage* temp, RECT rect) const

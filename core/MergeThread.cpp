@@ -69,6 +69,13 @@ void CMergeThread::SetOwner(CCompositeDoc* doc)
     m_Lock.Unlock();
 }
 
+void CMergeThread::ClearNotifyWindow()
+{
+    m_Lock.Lock();
+    m_hNotifyWnd = nullptr;
+    m_Lock.Unlock();
+}
+
 void CMergeThread::SetTarget(CLPImage* image)
 {
     m_Lock.Lock();

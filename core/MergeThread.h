@@ -31,7 +31,9 @@ public:
     // Asks the thread to end and waits for it. Safe to call more than once.
     void Stop();
 
+    BOOL IsRunning() const { return m_bStarted; }
     void RequestMerge() { m_bMergeRequested = TRUE; }
+    void ClearNotifyWindow();
     void SetOwner(CCompositeDoc* doc);
     void SetTarget(CLPImage* image);
     void DoMerge();

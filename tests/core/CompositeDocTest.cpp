@@ -211,6 +211,13 @@ TEST(CompositeDoc, DrawShowsTheRegionAtTheViewsOriginAndZoom)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(expected.m_pData[i].Value(), zoomed.m_pData[i].Value()) << i;
 
+    // an origin past the composite (which may lag behind a canvas that grew) gives white
+    view.origin = {8, 0};
+    view.zoom = 1.0;
+    doc.Draw(&zoomed);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(0x00FFFFFFu, zoomed.m_pData[i].Value()) << i;
+
     CLPImage thumb;
     ASSERT_TRUE(doc.DrawScaled(&thumb, 4, 3));
     EXPECT_EQ(4u, thumb.m_nWidth);
@@ -279,4 +286,42 @@ TEST(CompositeDoc, PreviewRectWritesTheCoarseMergeIntoTheColoursOnly)
 
     RECT bad = {0, 0, 4, 4};
     EXPECT_FALSE(doc.UpdatePreviewRect(bad, 0));
+
+    // the canvas grew but no merge has caught up yet: only the part the composite has is
+    // written
+    {
+        CDocLockScope lock(&doc);
+        ASSERT_TRUE(doc.ResizeCanvas(20, 16, 0, 0, Bgra(0, 0, 0, 255)));
+    }
+    RECT all = {0, 0, 20, 16};
+    EXPECT_TRUE(doc.UpdatePreviewRect(all, 3));
+    EXPECT_EQ(8u, doc.GetComposite()->m_nWidth);
+}
+
+// The canvas draws on the user-interface thread while the merge thread rewrites the
+// composite at a new size; under the thread checker a read outside the lock shows.
+TEST(CompositeDoc, DrawingWhileTheThreadMergesAtChangingSizes)
+{
+    NotifySink sink;
+    FakeImageView view;
+    view.hwnd = sink.Hwnd();
+    CCompositeDoc doc(TRUE);
+    BuildPicture(doc);
+    doc.SetView(&view);
+    CLPImage buffer;
+    ASSERT_EQ(0, buffer.Create(16, 12));
+    for (int i = 0; i < 30; ++i) {
+        {
+            CDocLockScope lock(&doc);
+            ASSERT_TRUE(doc.CreateFilled(8 + i % 5, 6 + i % 3, Bgra(i, 2 * i, 3 * i, 255)));
+        }
+        doc.OnLayersChanged();
+        for (int k = 0; k < 5; ++k) {
+            doc.Draw(&buffer);
+            RECT r = {0, 0, 10, 10};
+            doc.UpdatePreviewRect(r, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return !doc.m_MergeThread.m_bMergeRequested; }));
 }

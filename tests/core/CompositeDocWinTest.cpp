@@ -14,6 +14,23 @@ using testutil::FakeImageView;
 using testutil::NotifySink;
 using testutil::WaitFor;
 
+// The editor's document is a global: its thread starts before main and before any
+// application object exists.
+static CCompositeDoc g_StaticDoc(TRUE);
+
+TEST(CompositeDocWin, ADocumentMadeDuringStaticInitialisationMerges)
+{
+    ASSERT_NE(nullptr, g_StaticDoc.m_MergeThread.m_hThread);
+    NotifySink sink;
+    FakeImageView view;
+    view.hwnd = sink.Hwnd();
+    ASSERT_TRUE(g_StaticDoc.CreateFilled(3, 2, Bgra(1, 2, 3, 255)));
+    g_StaticDoc.SetView(&view);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count() == 1; }));
+    EXPECT_EQ(3u, g_StaticDoc.GetComposite()->m_nWidth);
+    g_StaticDoc.SetView(nullptr);
+}
+
 TEST(CompositeDocWin, MergeThreadIsTheLibrarysThreadWithItsOwnClassRecord)
 {
     CCompositeDoc doc(TRUE);

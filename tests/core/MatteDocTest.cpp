@@ -83,6 +83,10 @@ TEST(MatteDoc, FreshDocumentIsEmptyAndBeginLayerNeedsALayer)
     matte.SetView(&view);
     EXPECT_EQ(1, matte.SetModified());
     EXPECT_EQ(2, matte.m_nChangeCount);
+
+    // a failed start forgets the old layer, which may be freed with its document
+    EXPECT_FALSE(matte.BeginLayer(&empty));
+    EXPECT_EQ(nullptr, matte.GetSourceImage());
 }
 
 TEST(MatteDoc, CheckerboardSquaresOfSixteenInBothStyles)
@@ -211,10 +215,21 @@ TEST(MatteDoc, DrawScalesTheVisibleRegionAndSourceModeShowsTheUntouchedLayer)
     ASSERT_TRUE(ResizeImageRect(f.matte.GetSourceImage(), &expected, 50, 30, 9, 5, 25, 15));
     EXPECT_EQ(0, std::memcmp(expected.m_pData, buffer.m_pData, 50 * 30 * 4));
 
-    // an origin outside the work image draws nothing
+    // the source mode shows the work image's region even when the source has grown since
+    ASSERT_EQ(0, f.doc.GetLayer(0)->m_Image.Create(60, 50));
+    std::fill(f.doc.GetLayer(0)->m_Image.m_pData, f.doc.GetLayer(0)->m_Image.m_pData + 3000, CPixel::FromValue(0xFF102030));
+    f.view.origin = {30, 20};
+    f.view.zoom = 1.0;
+    ASSERT_TRUE(f.matte.Draw(&buffer));
+    ASSERT_TRUE(ResizeImageRect(f.matte.GetSourceImage(), &expected, 50, 30, 30, 20, 10, 10));
+    EXPECT_EQ(0, std::memcmp(expected.m_pData, buffer.m_pData, 50 * 30 * 4));
+
+    // an origin outside the work image draws nothing but leaves no stale pixels either
     f.matte.m_nBkMode = MATTE_BK_CHECKER;
     f.view.origin = {40, 0};
     EXPECT_FALSE(f.matte.Draw(&buffer));
+    for (int i = 0; i < 50 * 30; ++i)
+        ASSERT_EQ(0x00FFFFFFu, buffer.m_pData[i].Value()) << i;
 }
 
 TEST(MatteDoc, PictureBackgroundCoversOrIsCentred)
