@@ -8,13 +8,17 @@
 namespace {
 
 // The main window's device context for one measurement or one drawing, released with the
-// object. No main window (say, on a worker thread) means no context.
+// object. No main window means no context, and so does a main window that belongs to another
+// thread: AfxGetMainWnd falls back to the application's window on any thread, and drawing
+// through it from a worker would race with its painting.
 class MainWndDC {
 public:
     MainWndDC()
     {
         CWnd* pWnd = AfxGetMainWnd();
         m_hWnd = pWnd ? pWnd->m_hWnd : nullptr;
+        if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId())
+            m_hWnd = nullptr;
         m_hDC = m_hWnd ? ::GetDC(m_hWnd) : nullptr;
     }
     ~MainWndDC()
@@ -133,12 +137,15 @@ int CTextRender::RenderLine(const char* text, CLPImage* dst, int /*scale*/)
     MainWndDC dc;
     if (!dc.m_hDC)
         return 0;
+    // Measured where MeasureText measures the block, so each line fits the space kept for it.
+    HGDIOBJ hOldWndFont = ::SelectObject(dc.m_hDC, m_pFont->m_hObject);
+    SIZE ext = LineExtent(dc.m_hDC, text);
+    ::SelectObject(dc.m_hDC, hOldWndFont);
     HDC hMem = ::CreateCompatibleDC(dc.m_hDC);
     if (!hMem)
         return 0;
     HGDIOBJ hOldFont = ::SelectObject(hMem, m_pFont->m_hObject);
     int len = (int)strlen(text);
-    SIZE ext = LineExtent(hMem, text);
 
     int ok = 0;
     HBITMAP hBmp = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -197,21 +198,47 @@ TEST(TextRenderTest, SmoothedTextIsAThirdOfTheWorkBlock)
     CTextRender r;
     r.m_Style = s;
     r.SplitLines();
-    SIZE work = r.MeasureText(&font);
-    EXPECT_EQ(dst.m_nWidth, (UINT)work.cx / 3);
-    EXPECT_EQ(dst.m_nHeight, (UINT)work.cy / 3);
+    SIZE size = r.MeasureText(&font);
+    ASSERT_EQ(dst.m_nWidth, (UINT)size.cx / 3);
+    ASSERT_EQ(dst.m_nHeight, (UINT)size.cy / 3);
+    CLPImage work;
+    ASSERT_EQ(work.Create((UINT)size.cx, (UINT)size.cy), 0);
+    memset(work.m_pData, 0xFF, work.m_nSize);
+    ASSERT_EQ(r.DrawLines(&font, &work), 1);
 
-    int lo = 255, hi = 0, partial = 0;
-    for (size_t i = 0; i < (size_t)dst.m_nWidth * dst.m_nHeight; ++i) {
-        int a = dst.m_pData[i].alpha;
-        lo = std::min(lo, a);
-        hi = std::max(hi, a);
-        partial += a > 0 && a < 255;
-    }
-    EXPECT_EQ(lo, 0);
-    EXPECT_EQ(hi, 255);  // inside the thick strokes all nine work pixels are black
+    // Each pixel's alpha is the truncated mean of the coverage (255 - red) of its 3 x 3 block.
+    int mismatches = 0, partial = 0, full = 0, truncated = 0;
+    for (int y = 0; y < (int)dst.m_nHeight; ++y)
+        for (int x = 0; x < (int)dst.m_nWidth; ++x) {
+            int sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    sum += 255 - work.GetBuffer(3 * x + i, 3 * y + j)->red;
+            const int a = dst.GetBuffer(x, y)->alpha;
+            if (a != sum / 9 && ++mismatches <= 5)
+                ADD_FAILURE() << "alpha " << a << " at (" << x << ", " << y << "), block sum " << sum;
+            partial += a > 0 && a < 255;
+            full += a == 255;
+            truncated += sum % 9 >= 5;
+        }
+    EXPECT_EQ(mismatches, 0);
+    // The text gives the formula something to get wrong: solid strokes (all nine work pixels
+    // black), soft edges, and sums that rounding would carry up.
+    EXPECT_GT(full, 0);
     EXPECT_GT(partial, 20);
+    EXPECT_GT(truncated, 0);
     ExpectStyleColour(dst);
+}
+
+// An empty line is measured as one space: under Wine an empty string measures 0 pixels high.
+// Every line of one font is as high as the font, so three lines add three times what one adds.
+TEST(TextRenderTest, EmptyLineIsAsHighAsAnyOther)
+{
+    CLPImage one, three;
+    ASSERT_EQ(Render(Style("宋体", 20, "a"), &one), 0);
+    ASSERT_EQ(Render(Style("宋体", 20, "a\n\nb"), &three), 0);
+    ASSERT_GT(one.m_nHeight, 10u);
+    EXPECT_EQ(three.m_nHeight - 10, 3 * (one.m_nHeight - 10));
 }
 
 // Each line is laid into the block at its offset, clipped at the block's right and bottom.
@@ -439,19 +466,29 @@ TEST(TextRenderTest, RefusesWhatItCannotDraw)
     EXPECT_EQ(noSource.Process(&s), E_FAIL);
 
     // Without a main window there is no device context to measure with.
+    CTextRender line;
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_STROKE_PRECIS,
+                                CLIP_STROKE_PRECIS, NONANTIALIASED_QUALITY, VARIABLE_PITCH, "宋体"));
+    line.SetFont(&font);
     CWnd* pMain = theApp.m_pMainWnd;
     theApp.m_pMainWnd = nullptr;
     HRESULT hr = Render(s, &dst);
-    CTextRender line;
-    CFont font;
-    font.CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS,
-                    NONANTIALIASED_QUALITY, VARIABLE_PITCH, "宋体");
-    line.SetFont(&font);
     CLPImage lineImage;
     int drawn = line.RenderLine("text", &lineImage);
     theApp.m_pMainWnd = pMain;
     EXPECT_EQ(hr, E_FAIL);
     EXPECT_EQ(drawn, 0);
+
+    // Another thread finds the application's main window too, but it belongs to this thread:
+    // drawing through it from there would race with its painting.
+    HRESULT workerHr = S_OK;
+    std::thread worker([&] {
+        CLPImage workerDst;
+        workerHr = Render(s, &workerDst);
+    });
+    worker.join();
+    EXPECT_EQ(workerHr, E_FAIL);
 }
 
 }  // namespace
