@@ -1,13 +1,11 @@
 #include "PolygonToMask.h"
 
-#include "WorkBuffer.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
-
-using engine::TryResize;
 
 namespace {
 
@@ -65,12 +63,8 @@ bool Inside(const std::vector<int64_t>& thresholds, int64_t sx)
     return (n & 1) != 0;
 }
 
-}  // namespace
-
-HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
+HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
 {
-    if (points.size() < 3 || !channel || !channel->m_pData)
-        return E_FAIL;
     const int width = (int)channel->m_nWidth, height = (int)channel->m_nHeight;
 
     int64_t minX = Hold(points[0].x), maxX = minX, minY = Hold(points[0].y), maxY = minY;
@@ -86,11 +80,7 @@ HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
         const int64_t px = Hold(points[i - 1].x), py = Hold(points[i - 1].y);
         if (py == y)
             continue;
-        Edge e{px, py, x - px, y - py, std::min(py, y), std::max(py, y)};
-        size_t n = edges.size();
-        if (!TryResize(edges, n + 1))
-            return E_FAIL;
-        edges[n] = e;
+        edges.push_back(Edge{px, py, x - px, y - py, std::min(py, y), std::max(py, y)});
     }
     minX = std::max<int64_t>(minX, 0);
     minY = std::max<int64_t>(minY, 0);
@@ -101,9 +91,7 @@ HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
 
     // Edges by the first box row they reach, so that each row sees only the edges that
     // cross it (and the anti-aliasing rows those that come within 3/8 of a pixel).
-    std::vector<std::vector<int>> starts;
-    if (!TryResize(starts, (size_t)(maxY - minY)))
-        return E_FAIL;
+    std::vector<std::vector<int>> starts((size_t)(maxY - minY));
     for (size_t k = 0; k < edges.size(); ++k) {
         const Edge& e = edges[k];
         if (e.ymax < minY || e.ymin >= maxY)
@@ -141,10 +129,7 @@ HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
             const BYTE v = c[x];
             if (a[x - 1] != v || a[x] != v || a[x + 1] != v || c[x - 1] != v || c[x + 1] != v || b[x - 1] != v ||
                 b[x] != v || b[x + 1] != v) {
-                size_t n = outline.size();
-                if (!TryResize(outline, n + 1))
-                    return E_FAIL;
-                outline[n] = y * width + x;
+                outline.push_back(y * width + x);
             }
         }
     }
@@ -179,4 +164,21 @@ HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
         }
     }
     return 0;
+}
+
+}  // namespace
+
+HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
+{
+    if (points.size() < 3 || !channel || !channel->m_pData)
+        return E_FAIL;
+    // The edge, row and outline lists grow with the polygon and the picture; running out
+    // of memory for them is a refusal like any other.
+    try {
+        return Rasterise(points, channel);
+    } catch (const std::bad_alloc&) {
+        return E_FAIL;
+    } catch (const std::length_error&) {
+        return E_FAIL;
+    }
 }

@@ -140,7 +140,8 @@ HRESULT CWatershedSegmenter::Process(const void* params)
         CollectNeighbours();
         ReportProgress(95);
         MergeSmallRegions();
-        ResolveMerges();
+        if (!ResolveMerges())
+            return E_FAIL;
     }
     ReportProgress(100);
     return 0;
@@ -463,12 +464,12 @@ void CWatershedSegmenter::MergeSmallRegions()
     }
 }
 
-void CWatershedSegmenter::ResolveMerges()
+bool CWatershedSegmenter::ResolveMerges()
 {
     const size_t count = m_regions.size();
     std::vector<uint32_t> final;
     if (!TryResize(final, count + 1))
-        return;
+        return false;
     for (size_t l = 1; l <= count; ++l) {
         uint32_t t = (uint32_t)l;
         // merge targets are never merged themselves at the time, so chains end
@@ -483,6 +484,7 @@ void CWatershedSegmenter::ResolveMerges()
         if (l != 0 && final[l] != l)
             SetLabel(d[i], final[l]);
     }
+    return true;
 }
 
 bool CWatershedSegmenter::ProxySegment()

@@ -53,7 +53,7 @@ private:
     void CollectNeighbours();
     void MergeSmallRegions();
     void Merge(WatershedRegion& a, int b);
-    void ResolveMerges();
+    bool ResolveMerges();
     bool TryJoin(size_t p);
 
     // Interior pixels that are not labelled and whose gradient is below the flood level,

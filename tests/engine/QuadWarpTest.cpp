@@ -94,10 +94,10 @@ TEST(QuadWarp, OutsideTheSource)
 
     // absolute: the nearest source pixel's colour, transparent
     ASSERT_EQ(Warp(q, &src, &dst, Params({0, 0, 0, 1.0 / 16, 0, 0}, {0, 0, 0, 0, 1.0 / 16, 0}, 4, 4, TRUE)), 0);
-    QuadWarpParams far = Params({0, 0, 0, 1.0 / 16, 0, 0}, {0, 0, 0, 0, 1.0 / 16, 0}, 3, 3, TRUE);
-    far.nOffsetX = 100;
-    far.nOffsetY = -50;
-    ASSERT_EQ(Warp(q, &src, &dst, far), 0);
+    QuadWarpParams away = Params({0, 0, 0, 1.0 / 16, 0, 0}, {0, 0, 0, 0, 1.0 / 16, 0}, 3, 3, TRUE);
+    away.nOffsetX = 100;
+    away.nOffsetY = -50;
+    ASSERT_EQ(Warp(q, &src, &dst, away), 0);
     CPixel corner = src.GetPixel2(15, 0);
     corner.alpha = 0;
     for (size_t i = 0; i < 9; ++i)
