@@ -1,0 +1,219 @@
+// The mask, matting, segmentation and geometry processors on a 12-megapixel photograph
+// (4000 x 3000): a soft-edged subject in front of a textured backdrop.
+#include "engine/InoutMatting.h"
+#include "engine/MaskExpand.h"
+#include "engine/MaskFeather.h"
+#include "engine/PolygonToMask.h"
+#include "engine/QuadWarp.h"
+#include "engine/SnakeContour.h"
+#include "engine/WatershedSegmenter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const int kW = 4000, kH = 3000;
+const double kCx = kW / 2.0, kCy = kH / 2.0, kRadius = 1100.0;
+
+double Distance(int x, int y)
+{
+    return std::hypot(x - kCx, (y - kCy) * 1.3);
+}
+
+const CLPImage& Picture()
+{
+    static CLPImage img;
+    if (!img.m_pData) {
+        img.Create(kW, kH);
+        uint32_t seed = 3;
+        for (int y = 0; y < kH; ++y) {
+            CPixel* row = img.GetBuffer(0, y);
+            for (int x = 0; x < kW; ++x) {
+                double a = (kRadius - Distance(x, y)) / 4.0;
+                a = a < 0 ? 0 : (a > 1 ? 1 : a);
+                seed = seed * 1664525u + 1013904223u;
+                const int n = (int)(seed >> 28) - 8;
+                const double wave = 40 * std::sin(x * 0.01) * std::cos(y * 0.013);
+                auto mix = [&](double f, double b) {
+                    const int v = (int)std::lround(a * f + (1 - a) * (b + wave + n));
+                    return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+                };
+                row[x] = CPixel::FromBGRA(mix(120, 90), mix(160, 140), mix(210, 70), 255);
+            }
+        }
+    }
+    return img;
+}
+
+// The subject's matte, soft at its rim.
+const CLPChannel& Matte()
+{
+    static CLPChannel ch;
+    if (!ch.m_pData) {
+        ch.Create(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double a = (kRadius - Distance(x, y)) / 4.0;
+                *ch.GetPixelPtr(x, y) = (BYTE)(a <= 0 ? 0 : (a >= 1 ? 255 : a * 255));
+            }
+    }
+    return ch;
+}
+
+// Inner and outer marks 60 pixels either side of the rim.
+void Marks(CLPChannel* inside, CLPChannel* outside)
+{
+    inside->Create(kW, kH);
+    outside->Create(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double d = Distance(x, y);
+            *inside->GetPixelPtr(x, y) = d < kRadius - 60 ? 255 : 0;
+            *outside->GetPixelPtr(x, y) = d < kRadius + 60 ? 255 : 0;
+        }
+}
+
+// A lasso of n points around the subject, wobbling as a hand does.
+std::vector<POINT> Lasso(int n)
+{
+    std::vector<POINT> pts;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * 3.14159265358979 * i / n, r = kRadius * (1.05 + 0.05 * std::sin(17 * t));
+        pts.push_back(POINT{(LONG)(kCx + r * std::cos(t)), (LONG)(kCy + r / 1.3 * std::sin(t))});
+    }
+    pts.push_back(pts.front());
+    return pts;
+}
+
+void Report(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * (int64_t)kW * kH);
+}
+
+void BM_MaskExpand(benchmark::State& state)
+{
+    CLPChannel src, dst;
+    src.CopyFrom(&Matte());
+    const int radius = (int)state.range(0);
+    CMaskExpand e;
+    for (auto _ : state) {
+        e.SetChannels(&src, &dst);
+        benchmark::DoNotOptimize(e.ProcessChannel(&radius));
+    }
+    Report(state);
+}
+
+void BM_MaskFeather(benchmark::State& state)
+{
+    CLPChannel src, dst;
+    src.CopyFrom(&Matte());
+    const FeatherParams p{8, TRUE, TRUE};
+    CMaskFeather f;
+    for (auto _ : state) {
+        f.SetChannels(&src, &dst);
+        benchmark::DoNotOptimize(f.ProcessChannel(&p));
+    }
+    Report(state);
+}
+
+void BM_PolygonToMask(benchmark::State& state)
+{
+    const std::vector<POINT> pts = Lasso((int)state.range(0));
+    CLPChannel ch;
+    ch.Create(kW, kH);
+    for (auto _ : state) {
+        memset(ch.m_pData, 0, (size_t)kW * kH);
+        benchmark::DoNotOptimize(PolygonToMask(pts, &ch));
+    }
+    Report(state);
+}
+
+void BM_QuadWarp(benchmark::State& state)
+{
+    CLPImage src, dst;
+    src.DuplicateFrom(&Picture());
+    QuadWarpParams p;
+    memset(&p, 0, sizeof(p));
+    // a slightly rotated, keystoned crop of most of the picture
+    const double ax[6] = {0, 0, -200, 3600, 150, 100}, ay[6] = {0, 0, 120, -90, 2700, 150};
+    memcpy(p.ax, ax, sizeof(ax));
+    memcpy(p.ay, ay, sizeof(ay));
+    p.nWidth = kW;
+    p.nHeight = kH;
+    p.crFill = CPixel::FromBGRA(255, 255, 255, 255);
+    p.bAbsolute = (BOOL)state.range(0);
+    if (p.bAbsolute) {
+        // a free transform: a slight turn, in fractions of the source per output pixel
+        const double bx[6] = {0, 0, 0, 0.98 / kW, 0.05 / kW, 20.0 / kW}, by[6] = {0, 0, 0, -0.04 / kH, 0.97 / kH, 30.0 / kH};
+        memcpy(p.ax, bx, sizeof(bx));
+        memcpy(p.ay, by, sizeof(by));
+    }
+    CQuadWarp q;
+    for (auto _ : state) {
+        q.SetImages(&src, &dst);
+        benchmark::DoNotOptimize(q.Process(&p));
+    }
+    Report(state);
+}
+
+void BM_InoutMatting(benchmark::State& state)
+{
+    CLPImage src, dst;
+    src.DuplicateFrom(&Picture());
+    CLPChannel inside, outside;
+    Marks(&inside, &outside);
+    const InoutParams p{&inside, &outside, 0, 0};
+    CInoutMatting m;
+    for (auto _ : state) {
+        m.SetImages(&src, &dst);
+        benchmark::DoNotOptimize(m.Process(&p));
+    }
+    Report(state);
+}
+
+void BM_WatershedSegmenter(benchmark::State& state)
+{
+    CLPImage src, dst;
+    src.DuplicateFrom(&Picture());
+    CWatershedSegmenter s;
+    const int smoothness = (int)state.range(0);
+    for (auto _ : state) {
+        s.SetImages(&src, &dst);
+        benchmark::DoNotOptimize(s.Process(&smoothness));
+    }
+    Report(state);
+}
+
+void BM_SnakeContour(benchmark::State& state)
+{
+    CLPImage img;
+    img.DuplicateFrom(&Picture());
+    const std::vector<POINT> pts = Lasso(64);
+    CLPChannel src, dst;
+    src.Create(kW, kH);
+    const SnakeParams p{pts.data(), (int32_t)pts.size(), &img, FALSE, 16};
+    CSnakeContour s;
+    for (auto _ : state) {
+        s.SetChannels(&src, &dst);
+        benchmark::DoNotOptimize(s.ProcessChannel(&p));
+    }
+    Report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MaskExpand)->Arg(1)->Arg(16)->Arg(32)->Arg(-16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskFeather)->Unit(benchmark::kMillisecond);
+// lasso points
+BENCHMARK(BM_PolygonToMask)->Arg(16)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 0 relative mode, 1 absolute mode
+BENCHMARK(BM_QuadWarp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InoutMatting)->Unit(benchmark::kMillisecond)->Iterations(1);
+// smoothness: 10 the commands' default, 50 the inside/outside pane's
+BENCHMARK(BM_WatershedSegmenter)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SnakeContour)->Unit(benchmark::kMillisecond);

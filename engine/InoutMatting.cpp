@@ -1,0 +1,164 @@
+#include "InoutMatting.h"
+
+#include "GaussBlur.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int Distance(const CPixel& a, const CPixel& b)
+{
+    const int db = a.blue - b.blue, dg = a.green - b.green, dr = a.red - b.red;
+    return (int)std::sqrt((double)(db * db + dg * dg + dr * dr));
+}
+
+}  // namespace
+
+CInoutMatting::CInoutMatting() : m_pInside(nullptr), m_pOutside(nullptr), m_nUndecided(0) {}
+
+CInoutMatting::~CInoutMatting() {}
+
+HRESULT CInoutMatting::Process(const void* params)
+{
+    if (!params || !ImageRunReady() || m_pSrcImage == m_pDstImage)
+        return E_FAIL;
+    const InoutParams* p = (const InoutParams*)params;
+    m_pInside = p->pInside;
+    m_pOutside = p->pOutside;
+    const CLPImage* src = m_pSrcImage;
+    const UINT w = src->m_nWidth, h = src->m_nHeight;
+    for (const CLPChannel* m : {m_pInside, m_pOutside})
+        if (!m || !m->m_pData || m->m_nWidth != w || m->m_nHeight != h)
+            return E_FAIL;
+    if (!CopySourceToDest())
+        return E_FAIL;
+    ReportProgress(2);
+
+    const size_t n = (size_t)w * h;
+    if (m_background.Create((int)w, (int)h) != 0)
+        return E_FAIL;
+    for (size_t i = 0; i < n; ++i)
+        m_background.m_pData[i] = (BYTE)(255 - m_pOutside->m_pData[i]);
+    ReportProgress(10);
+
+    m_nUndecided = 0;
+    for (size_t i = 0; i < n; ++i)
+        m_nUndecided += m_pInside->m_pData[i] == 0 && m_background.m_pData[i] == 0;
+    if (m_nUndecided == 0)
+        return E_FAIL;
+
+    if (!Spread(*m_pInside, &m_fore, 15, 35))
+        return E_FAIL;
+    ReportProgress(50);
+    if (!Spread(m_background, &m_back, 50, 30))
+        return E_FAIL;
+    ReportProgress(80);
+
+    SolveAlpha();
+    ReportProgress(100);
+    m_fore.Free();
+    m_back.Free();
+    return 0;
+}
+
+bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int span)
+{
+    const UINT w = m_pSrcImage->m_nWidth, h = m_pSrcImage->m_nHeight;
+    const size_t n = (size_t)w * h;
+    const double size = std::sqrt((double)w * (double)h);
+    const double step = size / 140;
+    CGaussBlur blur;
+
+    CLPImage work;
+    CLPChannel k;
+    if (!work.DuplicateFrom(m_pSrcImage) || !k.CopyFrom(&known))
+        return false;
+    int sum = 0;
+    ReportProgress(lo);
+
+    const BYTE* inside = m_pInside->m_pData;
+    const BYTE* back = m_background.m_pData;
+    size_t reachedBefore = 0;
+    for (size_t i = 0; i < n; ++i)
+        reachedBefore += k.m_pData[i] != 0;
+    for (;;) {
+        CPixel* wp = work.m_pData;
+        const BYTE* kp = k.m_pData;
+        for (size_t i = 0; i < n; ++i) {
+            if (kp[i] != 0)
+                wp[i].alpha = 255;
+            else
+                wp[i] = CPixel::FromValue(0);
+        }
+        blur.SetImages(&work, out);
+        if (blur.Process(&step) != 0)
+            return false;
+        CPixel* f = out->m_pData;
+        uint32_t unreached = 0;
+        size_t reached = 0;
+        for (size_t i = 0; i < n; ++i) {
+            CPixel& q = f[i];
+            if (q.alpha < 40) {
+                q = CPixel::FromValue(0);
+            } else if (kp[i] < 254) {
+                const int a = q.alpha;
+                const int b = q.blue * 255 / a, g = q.green * 255 / a, r = q.red * 255 / a;
+                q = CPixel::FromBGRA((BYTE)(b < 255 ? b : 255), (BYTE)(g < 255 ? g : 255), (BYTE)(r < 255 ? r : 255), 255);
+            } else {
+                q = wp[i];
+                q.alpha = 255;
+            }
+            unreached += inside[i] == 0 && back[i] == 0 && q.alpha == 0;
+            reached += q.alpha != 0;
+        }
+        // W = F and K = alpha of F; the old work image becomes the next blur's target.
+        work.SwapWith(*out);
+        for (size_t i = 0; i < n; ++i)
+            k.m_pData[i] = work.m_pData[i].alpha;
+        ReportProgress(lo + (int)((uint64_t)span * (m_nUndecided - unreached) / m_nUndecided));
+        sum = (int)(sum + step);
+        const bool grew = reached > reachedBefore;
+        reachedBefore = reached;
+        if (!(size / 2 >= sum && unreached > 0 && grew))
+            break;
+    }
+    const double fine = 0.5;
+    blur.SetImages(&work, out);
+    return blur.Process(&fine) == 0;
+}
+
+void CInoutMatting::SolveAlpha()
+{
+    const CPixel* src = m_pSrcImage->m_pData;
+    CPixel* dst = m_pDstImage->m_pData;
+    const CPixel* fore = m_fore.m_pData;
+    const CPixel* back = m_back.m_pData;
+    const BYTE* inside = m_pInside->m_pData;
+    const BYTE* bg = m_background.m_pData;
+    const size_t count = (size_t)m_pSrcImage->m_nWidth * m_pSrcImage->m_nHeight;
+    for (size_t i = 0; i < count; ++i) {
+        const CPixel c = src[i];
+        if (inside[i] != 0) {
+            dst[i] = c;
+            dst[i].alpha = 255;
+        } else if (bg[i] != 0) {
+            dst[i] = CPixel::FromValue(0);
+        } else {
+            const int w = Distance(c, back[i]), e = Distance(c, fore[i]), o = Distance(fore[i], back[i]);
+            int value;
+            if (w + e == 0)
+                value = 255;
+            else if (o < 8)
+                value = w * 255 / (w + e);
+            else
+                value = (w * w - e * e + o * o) * 255 / (2 * o * o);
+            if (value < 0)
+                value = -value;
+            dst[i] = c;
+            dst[i].alpha = (BYTE)(value < 255 ? value : 255);
+        }
+        if (i % 10000 == 0)
+            ReportProgress(80 + (int)(20 * (uint64_t)i / count));
+    }
+}

@@ -1,0 +1,184 @@
+#include "PolygonToMask.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Points this far out are beyond any raster; holding coordinates to it keeps every product
+// of the exact crossing arithmetic (eighths of a pixel times a coordinate difference)
+// inside 64 bits.
+const int64_t kCoordLimit = (int64_t)1 << 27;
+
+int64_t Hold(LONG v)
+{
+    return v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v);
+}
+
+// One edge with y0 != y1; horizontal edges never cross a sample's row and are left out.
+struct Edge {
+    int64_t x0, y0, dx, dy;  // start point and direction, dy != 0
+    int64_t ymin, ymax;      // rows ymin <= y < ymax
+};
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// An edge counts for a sample on its row when it crosses the row strictly left of the
+// sample. With the sample and the edge measured in units of 1/scale pixel, the crossing
+// lies at xc = scale x0 + (sy - scale y0) dx / dy, and the sample at sx counts the edge
+// when sx > xc, that is sx >= floor(xc) + 1. The crossing is exact: rounding the slope
+// would drop edges flatter than the rounding step and misplace long shallow ones.
+int64_t FirstCountingX(const Edge& e, int64_t sy, int64_t scale)
+{
+    return scale * e.x0 + FloorDiv((sy - scale * e.y0) * e.dx, e.dy) + 1;
+}
+
+// Thresholds of the edges active on sample row sy (in 1/scale pixels), sorted: a sample at
+// sx lies inside when an odd number of them are <= sx.
+void RowThresholds(const std::vector<Edge>& edges, const std::vector<int>& active, int64_t sy, int64_t scale,
+                   std::vector<int64_t>& out)
+{
+    out.clear();
+    for (int k : active) {
+        const Edge& e = edges[k];
+        if (scale * e.ymin <= sy && sy < scale * e.ymax)
+            out.push_back(FirstCountingX(e, sy, scale));
+    }
+    std::sort(out.begin(), out.end());
+}
+
+bool Inside(const std::vector<int64_t>& thresholds, int64_t sx)
+{
+    const size_t n = (size_t)(std::upper_bound(thresholds.begin(), thresholds.end(), sx) - thresholds.begin());
+    return (n & 1) != 0;
+}
+
+HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
+{
+    const int width = (int)channel->m_nWidth, height = (int)channel->m_nHeight;
+
+    int64_t minX = Hold(points[0].x), maxX = minX, minY = Hold(points[0].y), maxY = minY;
+    std::vector<Edge> edges;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int64_t x = Hold(points[i].x), y = Hold(points[i].y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        if (i == 0)
+            continue;
+        const int64_t px = Hold(points[i - 1].x), py = Hold(points[i - 1].y);
+        if (py == y)
+            continue;
+        edges.push_back(Edge{px, py, x - px, y - py, std::min(py, y), std::max(py, y)});
+    }
+    minX = std::max<int64_t>(minX, 0);
+    minY = std::max<int64_t>(minY, 0);
+    maxX = std::min<int64_t>(maxX, width);
+    maxY = std::min<int64_t>(maxY, height);
+    if (minX >= maxX || minY >= maxY)
+        return 0;
+
+    // Edges by the first box row they reach, so that each row sees only the edges that
+    // cross it (and the anti-aliasing rows those that come within 3/8 of a pixel).
+    std::vector<std::vector<int>> starts((size_t)(maxY - minY));
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const Edge& e = edges[k];
+        if (e.ymax < minY || e.ymin >= maxY)
+            continue;
+        starts[(size_t)(std::max(e.ymin, minY) - minY)].push_back((int)k);
+    }
+
+    // Fill: pixel (x, y) is sampled at its integer position.
+    std::vector<int> active;
+    std::vector<int64_t> th;
+    for (int64_t y = minY; y < maxY; ++y) {
+        const std::vector<int>& add = starts[(size_t)(y - minY)];
+        active.insert(active.end(), add.begin(), add.end());
+        active.erase(std::remove_if(active.begin(), active.end(), [&](int k) { return edges[k].ymax < y; }),
+                     active.end());
+        RowThresholds(edges, active, y, 1, th);
+        BYTE* row = channel->GetPixelPtr(0, (int)y);
+        // spans between successive thresholds alternate outside, inside, outside ...
+        for (size_t i = 0; i < th.size(); i += 2) {
+            const int64_t a = std::max(th[i], minX);
+            const int64_t b = i + 1 < th.size() ? std::min(th[i + 1], maxX) : maxX;
+            if (a < b)
+                memset(row + a, 255, (size_t)(b - a));
+        }
+    }
+
+    // Outline: pixels that differ from one of their 8 neighbours after the fill, collected
+    // before any of them changes.
+    std::vector<int64_t> outline;
+    for (int64_t y = minY + 1; y <= maxY - 2; ++y) {
+        const BYTE* a = channel->GetPixelPtr(0, (int)y - 1);
+        const BYTE* c = channel->GetPixelPtr(0, (int)y);
+        const BYTE* b = channel->GetPixelPtr(0, (int)y + 1);
+        for (int64_t x = minX + 1; x <= maxX - 2; ++x) {
+            const BYTE v = c[x];
+            if (a[x - 1] != v || a[x] != v || a[x + 1] != v || c[x - 1] != v || c[x + 1] != v || b[x - 1] != v ||
+                b[x] != v || b[x + 1] != v) {
+                outline.push_back(y * width + x);
+            }
+        }
+    }
+
+    // Anti-aliasing: 16 samples at x - 0.375 + k x 0.25, y - 0.375 + j x 0.25, in eighths of
+    // a pixel 8x - 3 + 2k and 8y - 3 + 2j. A pixel row's samples reach the edges with
+    // ymin <= y <= ymax.
+    active.clear();
+    std::vector<int64_t> sub[4];
+    int64_t lastRow = minY;  // rows of `starts` already taken into `active`
+    size_t i = 0;
+    while (i < outline.size()) {
+        const int64_t y = outline[i] / width;
+        while (lastRow <= y) {
+            const std::vector<int>& add = starts[(size_t)(lastRow - minY)];
+            active.insert(active.end(), add.begin(), add.end());
+            ++lastRow;
+        }
+        active.erase(std::remove_if(active.begin(), active.end(), [&](int k) { return edges[k].ymax < y; }),
+                     active.end());
+        // an edge starting on row y + 1 is never reached: its samples begin at 8y + 8
+        for (int j = 0; j < 4; ++j)
+            RowThresholds(edges, active, 8 * y - 3 + 2 * j, 8, sub[j]);
+        BYTE* row = channel->GetPixelPtr(0, (int)y);
+        for (; i < outline.size() && outline[i] / width == y; ++i) {
+            const int64_t x = outline[i] % width;
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k)
+                    n += Inside(sub[j], 8 * x - 3 + 2 * k) ? 1 : 0;
+            row[x] = (BYTE)(n == 16 ? 255 : n * 16);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+HRESULT PolygonToMask(const std::vector<POINT>& points, CLPChannel* channel)
+{
+    if (points.size() < 3 || !channel || !channel->m_pData)
+        return E_FAIL;
+    // The edge, row and outline lists grow with the polygon and the picture; running out
+    // of memory for them is a refusal like any other.
+    try {
+        return Rasterise(points, channel);
+    } catch (const std::bad_alloc&) {
+        return E_FAIL;
+    } catch (const std::length_error&) {
+        return E_FAIL;
+    }
+}
