@@ -327,10 +327,15 @@ void CStatusBar::UpdateParts()
     }
     rights.back() = -1;  // the last pane reaches the end of the bar
     SendMessage(SB_SETPARTS, (WPARAM)rights.size(), (LPARAM)rights.data());
-    for (size_t i = 0; i < m_panes.size(); ++i) {
-        UINT type = (m_panes[i].nStyle & SBPS_NOBORDERS) ? SBT_NOBORDERS : (m_panes[i].nStyle & SBPS_POPOUT) ? SBT_POPOUT : 0;
-        SendMessage(SB_SETTEXTA, (WPARAM)(i | type), (LPARAM)(LPCSTR)m_panes[i].text);
-    }
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        ShowPaneText((int)i);
+}
+
+void CStatusBar::ShowPaneText(int nIndex)
+{
+    const Pane& p = m_panes[(size_t)nIndex];
+    UINT type = (p.nStyle & SBPS_NOBORDERS) ? SBT_NOBORDERS : (p.nStyle & SBPS_POPOUT) ? SBT_POPOUT : 0;
+    SendMessage(SB_SETTEXTA, (WPARAM)((UINT)nIndex | type), (LPARAM)(LPCSTR)p.text);
 }
 
 void CStatusBar::OnSize(UINT, int, int)
@@ -363,10 +368,8 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
 {
     if (!m_hWnd || nIndex < 0 || nIndex >= GetCount())
         return FALSE;
-    Pane& p = m_panes[(size_t)nIndex];
-    p.text = lpszNewText ? lpszNewText : "";
-    UINT type = (p.nStyle & SBPS_NOBORDERS) ? SBT_NOBORDERS : (p.nStyle & SBPS_POPOUT) ? SBT_POPOUT : 0;
-    SendMessage(SB_SETTEXTA, (WPARAM)((UINT)nIndex | type), (LPARAM)(LPCSTR)p.text);
+    m_panes[(size_t)nIndex].text = lpszNewText ? lpszNewText : "";
+    ShowPaneText(nIndex);
     if (bUpdate)
         ::UpdateWindow(m_hWnd);
     return TRUE;

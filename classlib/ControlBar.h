@@ -143,6 +143,7 @@ protected:
     int m_cyBar = 0;
 
     void UpdateParts();
+    void ShowPaneText(int nIndex);
     void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };
