@@ -11,12 +11,30 @@
 
 namespace {
 
-// The texts of the refusals.
-const char kNeedInt[] = "请输入一个整数。";
-const char kNeedNumber[] = "请输入一个数。";
-const char kIntRange[] = "请输入 %d 到 %d 之间的整数。";
-const char kNumberRange[] = "请输入 %s 到 %s 之间的数。";
-const char kMaxChars[] = "请输入不超过 %d 个字符。";
+// The texts of the refusals. The program's string table may give its own under the same ids;
+// "%1" and "%2" stand for the limits.
+struct Refusal {
+    UINT nID;
+    const char* text;
+};
+const Refusal kNeedInt = {AFX_IDP_PARSE_INT, "请输入一个整数。"};
+const Refusal kNeedNumber = {AFX_IDP_PARSE_REAL, "请输入一个数。"};
+const Refusal kIntRange = {AFX_IDP_PARSE_INT_RANGE, "请输入 %1 到 %2 之间的整数。"};
+const Refusal kNumberRange = {AFX_IDP_PARSE_REAL_RANGE, "请输入 %1 到 %2 之间的数。"};
+const Refusal kMaxChars = {AFX_IDP_PARSE_STRING_SIZE, "请输入不超过 %1 个字符。"};
+
+CString RefusalText(const Refusal& r, LPCSTR first = nullptr, LPCSTR second = nullptr)
+{
+    CString s;
+    if (!s.LoadString(r.nID))
+        s = r.text;
+    // substituted, never used as a format: the table's text is data
+    if (first)
+        s.Replace("%1", first);
+    if (second)
+        s.Replace("%2", second);
+    return s;
+}
 
 bool IsSpace(char c)
 {
@@ -163,12 +181,12 @@ static CString FormatInt(int v)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
 {
-    ExchangeNumber(pDX, nIDC, value, ParseInt, kNeedInt, FormatInt);
+    ExchangeNumber(pDX, nIDC, value, ParseInt, RefusalText(kNeedInt), FormatInt);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    ExchangeNumber(pDX, nIDC, value, ParseDouble, kNeedNumber, FormatDouble);
+    ExchangeNumber(pDX, nIDC, value, ParseDouble, RefusalText(kNeedNumber), FormatDouble);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
@@ -215,8 +233,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
     if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
         return;
     if (value < minVal || value > maxVal) {
-        CString s;
-        s.Format(kIntRange, minVal, maxVal);
+        CString s = RefusalText(kIntRange, FormatInt(minVal), FormatInt(maxVal));
         AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
@@ -227,8 +244,7 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, do
     if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
         return;
     if (value < minVal || value > maxVal) {
-        CString s;
-        s.Format(kNumberRange, (LPCSTR)FormatDouble(minVal), (LPCSTR)FormatDouble(maxVal));
+        CString s = RefusalText(kNumberRange, FormatDouble(minVal), FormatDouble(maxVal));
         AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
@@ -240,8 +256,9 @@ void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
         return;
     if (pDX->m_bSaveAndValidate) {
         if (value.GetLength() > nChars) {
-            CString s;
-            s.Format(kMaxChars, nChars);
+            CString limit;
+            limit.Format("%d", nChars);
+            CString s = RefusalText(kMaxChars, limit);
             AfxMessageBox(s, MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }

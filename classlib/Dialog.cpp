@@ -143,7 +143,7 @@ void CDialog::EndDialog(int nResult)
 // A template's initial list data (resource type 240, stored under the template's name):
 // records of WORD control id, WORD message, DWORD length and that many bytes, ended by a zero
 // id. The messages are the 16-bit list and combo "add string" codes.
-static void FillFromDialogInitData(HWND hDlg, LPCSTR lpszTemplateName)
+void AfxFillDialogInitData(HWND hDlg, LPCSTR lpszTemplateName)
 {
     if (!hDlg || !lpszTemplateName)
         return;
@@ -176,7 +176,7 @@ static void FillFromDialogInitData(HWND hDlg, LPCSTR lpszTemplateName)
 
 BOOL CDialog::OnInitDialog()
 {
-    FillFromDialogInitData(m_hWnd, m_lpszTemplateName);
+    AfxFillDialogInitData(m_hWnd, m_lpszTemplateName);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -204,4 +204,46 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
     if (pWndCtrl)
         ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)pWndCtrl->m_hWnd, TRUE);
+}
+
+// Child dialogs answer nothing themselves: every message already went through the object, and
+// initialising one must not move the focus away from where the user is.
+static INT_PTR CALLBACK FlChildDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+BOOL AfxCreateChildDialog(CWnd* pWnd, LPCSTR lpszTemplateName, HWND hWndParent, BOOL bVisible)
+{
+    if (!pWnd || pWnd->m_hWnd || !lpszTemplateName || !hWndParent)
+        return FALSE;
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceA(hInst, lpszTemplateName, (LPCSTR)RT_DIALOG);
+    HGLOBAL hTemplate = hRes ? ::LoadResource(hInst, hRes) : nullptr;
+    const BYTE* p = hTemplate ? (const BYTE*)::LockResource(hTemplate) : nullptr;
+    DWORD size = hRes ? ::SizeofResource(hInst, hRes) : 0;
+    if (!p || size < sizeof(DLGTEMPLATE))
+        return FALSE;
+    // A copy whose style makes it a child, whatever the template was drawn as: the extended
+    // form (signature 0xFFFF after the version word) keeps its style at byte 12.
+    std::string copy((const char*)p, size);
+    bool ex = size >= 16 && p[2] == 0xFF && p[3] == 0xFF;
+    size_t at = ex ? 12 : 0;
+    DWORD style;
+    memcpy(&style, copy.data() + at, sizeof style);
+    style &= ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME |
+                      DS_SYSMODAL | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    style |= WS_CHILD | DS_CONTROL | (bVisible ? WS_VISIBLE : 0);
+    memcpy(&copy[at], &style, sizeof style);
+    AfxInitCommonControls();
+    AfxHookWindowCreate(pWnd);
+    HWND hWnd = ::CreateDialogIndirectParamA(hInst, (const DLGTEMPLATE*)copy.data(), hWndParent, FlChildDialogProc, 0);
+    AfxUnhookWindowCreate();
+    if (!hWnd || pWnd->m_hWnd != hWnd) {
+        if (hWnd)
+            ::DestroyWindow(hWnd);
+        return FALSE;
+    }
+    AfxFillDialogInitData(hWnd, lpszTemplateName);
+    return TRUE;
 }

@@ -51,3 +51,10 @@ protected:
 private:
     friend INT_PTR CALLBACK FlDialogProc(HWND, UINT, WPARAM, LPARAM);
 };
+
+// Fills the list and combo boxes of a dialog made from template lpszTemplateName with the
+// template's initial list data (resource type 240 of the same name), when it has any.
+void AfxFillDialogInitData(HWND hDlg, LPCSTR lpszTemplateName);
+// Makes pWnd a child dialog of hWndParent on the template (popup styles, caption and frame
+// taken away, shown only when bVisible), with its initial list data filled in.
+BOOL AfxCreateChildDialog(CWnd* pWnd, LPCSTR lpszTemplateName, HWND hWndParent, BOOL bVisible);

@@ -12,6 +12,7 @@
 #include "classlib/Rect.h"
 
 class CDataExchange;
+class CFrameWnd;
 class CMenu;
 class CScrollBar;
 
@@ -84,6 +85,8 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr; }
     CWnd* GetTopLevelParent() const;
+    // The nearest frame window among the parents, or null.
+    CFrameWnd* GetParentFrame() const;
     CWnd* GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
     CWnd* GetDescendantWindow(int nID) const;
     CWnd* GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }

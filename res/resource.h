@@ -1,0 +1,30 @@
+// Resource ids of the editor (res/Fennlight.rc). Included by the resource script and by C++.
+#pragma once
+
+// The frame: its menu, icon, title string, tool-bar images and tool-bar resource.
+#define IDR_MAINFRAME 128
+#define IDS_SOCKETS_INIT_FAILED 104
+#define IDC_HAND_CURSOR 135
+
+// Strings of the class library that the program words itself.
+#ifndef AFX_IDS_APP_TITLE
+#define AFX_IDS_APP_TITLE 0xE000
+#endif
+#ifndef AFX_IDP_PARSE_INT
+#define AFX_IDP_PARSE_INT 0xF110
+#define AFX_IDP_PARSE_REAL 0xF111
+#define AFX_IDP_PARSE_INT_RANGE 0xF112
+#define AFX_IDP_PARSE_REAL_RANGE 0xF113
+#define AFX_IDP_PARSE_STRING_SIZE 0xF114
+#endif
+
+// Commands that have a tool-bar image (tool bar 128, for the menus).
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_FILE_SAVE 57603
+#define ID_FILE_PRINT 57607
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_EDIT_UNDO 57643
+#define ID_EDIT_REDO 57644

@@ -1,0 +1,231 @@
+// The system's common dialogs, answered by the test: file names typed into the file dialog,
+// the colour dialog's OK, and the printer defaults.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestApp.h"
+
+namespace {
+
+// Answers the next system dialog of this thread: once it is up (a moment after its
+// initialisation, so that its own set-up is done) it types the file name, if any, into the
+// dialog's name field and presses the button.
+class CommonDialogAnswerer {
+public:
+    CommonDialogAnswerer(std::string fileName, int button) : m_fileName(std::move(fileName)), m_button(button)
+    {
+        s_pThis = this;
+        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~CommonDialogAnswerer()
+    {
+        ::UnhookWindowsHookEx(m_hHook);
+        s_pThis = nullptr;
+    }
+    int m_nDialogs = 0;
+    HWND m_hOwner = nullptr;
+    BOOL m_bOwnerEnabled = TRUE;
+
+private:
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        CommonDialogAnswerer* self = s_pThis;
+        const CWPRETSTRUCT* p = (const CWPRETSTRUCT*)lParam;
+        if (self && nCode == HC_ACTION && p->message == WM_INITDIALOG && !CWnd::FromHandlePermanent(p->hwnd) &&
+            !(::GetWindowLongPtrA(p->hwnd, GWL_STYLE) & WS_CHILD)) {
+            ++self->m_nDialogs;
+            self->m_hOwner = ::GetWindow(p->hwnd, GW_OWNER);
+            ::SetTimer(p->hwnd, 0x5EED, 50, Answer);
+        }
+        return ::CallNextHookEx(self ? self->m_hHook : nullptr, nCode, wParam, lParam);
+    }
+    static void CALLBACK Answer(HWND hWnd, UINT, UINT_PTR id, DWORD)
+    {
+        ::KillTimer(hWnd, id);
+        CommonDialogAnswerer* self = s_pThis;
+        if (!self)
+            return;
+        self->m_bOwnerEnabled = self->m_hOwner && ::IsWindowEnabled(self->m_hOwner);
+        if (!self->m_fileName.empty()) {
+            // the name field: a combo box in the newer layout, an edit in the older
+            HWND hName = ::GetDlgItem(hWnd, 0x47C);
+            if (!hName)
+                hName = ::GetDlgItem(hWnd, 0x480);
+            ::SetWindowTextA(hName, self->m_fileName.c_str());
+        }
+        ::PostMessageA(hWnd, WM_COMMAND, (WPARAM)self->m_button, 0);
+    }
+    static CommonDialogAnswerer* s_pThis;
+    std::string m_fileName;
+    int m_button;
+    HHOOK m_hHook;
+};
+CommonDialogAnswerer* CommonDialogAnswerer::s_pThis = nullptr;
+
+// A scratch folder with the given files, removed again.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::vector<std::string>& files)
+    {
+        char tmp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, tmp);
+        m_dir = std::string(tmp) + "fl_filedlg_" + std::to_string(::GetCurrentProcessId());
+        ::CreateDirectoryA(m_dir.c_str(), nullptr);
+        for (const std::string& f : files) {
+            HANDLE h = ::CreateFileA((m_dir + "\\" + f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ::CloseHandle(h);
+            m_files.push_back(m_dir + "\\" + f);
+        }
+    }
+    ~ScratchFolder()
+    {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA((m_dir + "\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    ::DeleteFileA((m_dir + "\\" + fd.cFileName).c_str());
+            } while (::FindNextFileA(h, &fd));
+            ::FindClose(h);
+        }
+        ::RemoveDirectoryA(m_dir.c_str());
+    }
+    std::string m_dir;
+    std::vector<std::string> m_files;
+};
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+TEST(FileDialog, OpenReturnsTheChosenFileAndItsParts)
+{
+    ScratchFolder folder({"picture.jpg"});
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Jpeg Files(*.jpg)|*.jpg||");
+    dlg.m_ofn.lpstrInitialDir = folder.m_dir.c_str();
+    CommonDialogAnswerer answer("picture.jpg", IDOK);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(1, answer.m_nDialogs);
+    EXPECT_EQ(Lower(folder.m_files[0]), Lower((LPCSTR)dlg.GetPathName()));
+    EXPECT_STREQ("picture.jpg", dlg.GetFileName());
+    EXPECT_STREQ("jpg", dlg.GetFileExt());
+    EXPECT_STREQ("picture", dlg.GetFileTitle());
+    // no parent: the main window owns it and is disabled while it is up
+    EXPECT_EQ(MainWnd().m_hWnd, answer.m_hOwner);
+    EXPECT_FALSE(answer.m_bOwnerEnabled);
+    EXPECT_TRUE(MainWnd().IsWindowEnabled());
+}
+
+TEST(FileDialog, CancelAnswersCancel)
+{
+    CFileDialog dlg(TRUE);
+    CommonDialogAnswerer answer("", IDCANCEL);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(1, answer.m_nDialogs);
+}
+
+TEST(FileDialog, SaveAddsTheDefaultExtension)
+{
+    ScratchFolder folder({});
+    CFileDialog dlg(FALSE, "png", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "PNG File(*.png)|*.png||");
+    dlg.m_ofn.lpstrInitialDir = folder.m_dir.c_str();
+    CommonDialogAnswerer answer("layer", IDOK);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(Lower(folder.m_dir + "\\layer.png"), Lower((LPCSTR)dlg.GetPathName()));
+}
+
+TEST(FileDialog, ALongMultiSelectionComesBackWholeInOrder)
+{
+    // far more than a path's worth of names
+    std::vector<std::string> names;
+    std::string typed;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("a rather long picture name number " + std::to_string(100 + i) + ".jpg");
+        typed += "\"" + names.back() + "\" ";
+    }
+    ScratchFolder folder(names);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "All|*.*||");
+    dlg.m_ofn.lpstrInitialDir = folder.m_dir.c_str();
+    {
+        CommonDialogAnswerer answer(typed, IDOK);
+        ASSERT_EQ(IDOK, dlg.DoModal());
+    }
+    std::vector<std::string> got;
+    for (POSITION pos = dlg.GetStartPosition(); pos;)
+        got.push_back(Lower((LPCSTR)dlg.GetNextPathName(pos)));
+    ASSERT_EQ(names.size(), got.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Lower(folder.m_files[i]), got[i]);
+
+}
+
+TEST(FileDialog, OneFileOfAMultiSelectionIsItsFullPath)
+{
+    ScratchFolder folder({"one.bmp"});
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, nullptr);
+    dlg.m_ofn.lpstrInitialDir = folder.m_dir.c_str();
+    CommonDialogAnswerer answer("one.bmp", IDOK);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    POSITION pos = dlg.GetStartPosition();
+    ASSERT_NE(nullptr, pos);
+    EXPECT_EQ(Lower(folder.m_files[0]), Lower((LPCSTR)dlg.GetNextPathName(pos)));
+    EXPECT_EQ(nullptr, pos);
+}
+
+TEST(FileDialog, FilterPartsSplitAtBarsButNotInsideDoubleByteCharacters)
+{
+    struct Case {
+        const char* filter;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"All Image Files|*.bmp;*.jpg|PNG|*.png||", {"All Image Files", "*.bmp;*.jpg", "PNG", "*.png"}},
+        // the second byte of this character is the bar's code
+        {"\xD3\x7C\xCE\xC4|*.x||", {"\xD3\x7C\xCE\xC4", "*.x"}},
+        {"所有支持格式|*.bmp;*.jpg;||", {"所有支持格式", "*.bmp;*.jpg;"}},
+    };
+    for (const Case& c : cases) {
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, c.filter);
+        std::vector<std::string> parts;
+        for (const char* p = dlg.m_ofn.lpstrFilter; p && *p; p += strlen(p) + 1)
+            parts.push_back(p);
+        EXPECT_EQ(c.parts, parts) << c.filter;
+    }
+}
+
+TEST(ColorDialog, OkGivesTheColourItStartedWith)
+{
+    CColorDialog dlg(RGB(10, 20, 30), CC_RGBINIT | CC_FULLOPEN);
+    CommonDialogAnswerer answer("", IDOK);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(RGB(10, 20, 30), dlg.GetColor());
+    EXPECT_EQ(MainWnd().m_hWnd, answer.m_hOwner);
+    EXPECT_FALSE(answer.m_bOwnerEnabled);
+}
+
+TEST(PrintDialog, PrinterDefaultsGiveADeviceContextOrNothing)
+{
+    CPrintDialog dlg(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE |
+                               PD_RETURNDC);
+    if (dlg.GetDefaults()) {
+        EXPECT_FALSE(dlg.GetDeviceName().IsEmpty());
+        HDC hDC = dlg.CreatePrinterDC();
+        ASSERT_NE(nullptr, hDC);
+        EXPECT_GT(::GetDeviceCaps(hDC, HORZRES), 0);
+        ::DeleteDC(hDC);
+        ::GlobalFree(dlg.m_pd.hDevMode);
+        ::GlobalFree(dlg.m_pd.hDevNames);
+    } else {
+        // no printer installed: no names, no device context
+        EXPECT_EQ(nullptr, dlg.m_pd.hDevNames);
+        EXPECT_TRUE(dlg.GetDeviceName().IsEmpty());
+        EXPECT_EQ(nullptr, dlg.CreatePrinterDC());
+    }
+}
+
+}  // namespace
