@@ -30,11 +30,7 @@ BYTE MaxOf(const CLPChannel& ch)
     return m;
 }
 
-// A pixel of a window that takes part in the comparison: where it lies, and its colour.
-struct Sample {
-    ptrdiff_t offset;  // in the searched picture, from the candidate's top-left pixel
-    int blue, green, red;
-};
+typedef CSmartInpaint::Sample Sample;
 
 // The pixels of a window with alpha 255, with offsets for a picture `stride` pixels wide.
 bool CountedSamples(const CLPImage& window, int stride, std::vector<Sample>* out)
@@ -369,7 +365,8 @@ bool CSmartInpaint::FillCell(InpaintCell& cell)
             p[j].alpha = band[j] ? 255 : (known[j] == 0 ? 128 : t[j].alpha);
         }
     }
-    std::vector<Sample> full, small;
+    std::vector<Sample>& full = m_samples;
+    std::vector<Sample>& small = m_samplesSmall;
     if (!CountedSamples(m_patch, w, &full))
         return false;
     const int ds = std::max(1, D / s);

@@ -41,6 +41,12 @@ public:
     // A cell size that suits the hole's thickness, 8 or more.
     int EstimatePatchSize(const CLPChannel* hole);
 
+    // A pixel of a window that takes part in the comparison: where it lies, and its colour.
+    struct Sample {
+        ptrdiff_t offset;  // in the searched picture, from the candidate's top-left pixel
+        int blue, green, red;
+    };
+
     InpaintParams m_params;
     int m_nMinX, m_nMinY, m_nMaxX, m_nMaxY;  // the hole's bounding box, inclusive
     int m_nHoleCount;
@@ -70,6 +76,8 @@ private:
     // Count of unknown pixels above and left of each position of the current search area.
     std::vector<int32_t> m_unknownSum;
     std::vector<CPixel> m_found;
+    std::vector<Sample> m_samples;       // the window's counted pixels, full size
+    std::vector<Sample> m_samplesSmall;  // and shrunk by the search scale
     // A run on a padded copy polls the abort flag of the processor the user can cancel.
     CSmartInpaint* m_pOuter;
 };
