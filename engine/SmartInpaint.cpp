@@ -409,50 +409,33 @@ bool CSmartInpaint::FillCell(InpaintCell& cell)
         return r1[D] - r1[0] - r0[D] + r0[0] != 0;
     };
 
+    // The best candidate of a grid of positions (steps of `step` from x0, y0 up to x1, y1),
+    // scored at full size, or on the shrunk picture when step is the search scale above 1;
+    // the first of equal scores wins. False when every position is rejected.
     int fx = -1, fy = -1;
-    int64_t best = INT64_MAX;
+    auto search = [&](int sx0, int sy0, int sx1, int sy1, int step, bool shrunk) {
+        int64_t best = INT64_MAX;
+        fx = fy = -1;
+        for (int y = sy0; y < sy1; y += step)
+            for (int x = sx0; x < sx1; x += step) {
+                if (rejected(x, y))
+                    continue;
+                const int64_t d = shrunk ? Difference(m_small.GetBuffer(x / s, y / s), small, best)
+                                         : Difference(dst->GetBuffer(x, y), full, best);
+                if (d < best) {
+                    best = d;
+                    fx = x;
+                    fy = y;
+                }
+            }
+        return fx >= 0;
+    };
     if (s == 1) {
-        for (int y = (int)y0; y < y1; ++y)
-            for (int x = (int)x0; x < x1; ++x) {
-                if (rejected(x, y))
-                    continue;
-                const int64_t d = Difference(dst->GetBuffer(x, y), full, best);
-                if (d < best) {
-                    best = d;
-                    fx = x;
-                    fy = y;
-                }
-            }
-    } else {
-        for (int y = (int)y0; y < y1; y += s)
-            for (int x = (int)x0; x < x1; x += s) {
-                if (rejected(x, y))
-                    continue;
-                const int64_t d = Difference(m_small.GetBuffer(x / s, y / s), small, best);
-                if (d < best) {
-                    best = d;
-                    fx = x;
-                    fy = y;
-                }
-            }
-        if (fx >= 0) {
-            const int cx = fx, cy = fy;
-            const int rx0 = std::max(0, cx - s), rx1 = std::min(cx + s + 1, w - D);
-            const int ry0 = std::max(0, cy - s), ry1 = std::min(cy + s + 1, h - D);
-            best = INT64_MAX;
-            fx = fy = -1;
-            for (int y = ry0; y < ry1; ++y)
-                for (int x = rx0; x < rx1; ++x) {
-                    if (rejected(x, y))
-                        continue;
-                    const int64_t d = Difference(dst->GetBuffer(x, y), full, best);
-                    if (d < best) {
-                        best = d;
-                        fx = x;
-                        fy = y;
-                    }
-                }
-        }
+        search((int)x0, (int)y0, (int)x1, (int)y1, 1, false);
+    } else if (search((int)x0, (int)y0, (int)x1, (int)y1, s, true)) {
+        const int cx = fx, cy = fy;
+        search(std::max(0, cx - s), std::max(0, cy - s), std::min(cx + s + 1, w - D), std::min(cy + s + 1, h - D), 1,
+               false);
     }
     if (fx < 0)
         return false;
