@@ -1,0 +1,30 @@
+#include "TempFile.h"
+
+#include "TempFileSystem.h"
+
+#include <atomic>
+#include <cstdio>
+
+bool CreateUniqueTempFile(const char* stem, const char* extension, std::string* path)
+{
+    static std::atomic<unsigned> s_next(0);
+    const std::string folder = GetTempFolder();
+    if (folder.empty() || !stem || !extension || !path)
+        return false;
+    // A stale file of a process that had our number is passed over, not reused.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char number[48];
+        snprintf(number, sizeof(number), "%lu_%u", lpimg::CurrentProcessNumber(), ++s_next);
+        const std::string name = folder + stem + number + extension;
+        switch (lpimg::CreateNewFile(name.c_str())) {
+        case lpimg::kCreated:
+            *path = name;
+            return true;
+        case lpimg::kExists:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,238 @@
+#include "engine/LensBlur.h"
+
+#include "tests/engine/EngineTestUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace enginetest;
+
+namespace {
+
+// A disc of radius r around the iris centre.
+void DiscIris(CLPChannel* iris, double r)
+{
+    FillChannel(iris, 64, 64, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (std::hypot(x - 31.5, y - 31.5) <= r)
+                *iris->GetPixelPtr(x, y) = 255;
+}
+
+struct LensSetup {
+    LensBlurParams params;
+    CLPChannel depth;
+    CLPChannel protect;
+
+    LensSetup(int w, int h, int depthValue, double radius, int threshold = 255, int strength = 0)
+    {
+        DiscIris(&params.iris, 30);
+        FillChannel(&depth, w, h, depthValue);
+        params.pDepth = &depth;
+        params.pProtect = nullptr;
+        params.dRadius = radius;
+        params.nThreshold = threshold;
+        params.nStrength = strength;
+    }
+};
+
+HRESULT Blur(CLensBlur& lens, CLPImage* src, CLPImage* dst, const LensBlurParams& params)
+{
+    lens.SetImages(src, dst);
+    return lens.Process(&params);
+}
+
+TEST(LensBlur, ConstantPictureStaysConstant)
+{
+    const struct {
+        const char* what;
+        CPixel colour;
+        double radius;
+        int threshold, strength;
+    } cases[] = {
+        {"small kernels", Bgra(90, 120, 150, 255), 3, 255, 0},
+        {"half-size pass", Bgra(90, 120, 150, 255), 40, 255, 0},
+        // a white picture is all highlight: at full strength the boosted sums pass 2^31
+        {"white at full strength", Bgra(255, 255, 255, 255), 31, 200, 100},
+        {"white, threshold 254", Bgra(255, 255, 255, 255), 20, 254, 100},
+    };
+    for (const auto& c : cases) {
+        CLPImage src, dst;
+        FillImage(&src, 150, 130, c.colour);
+        LensSetup s(150, 130, 255, c.radius, c.threshold, c.strength);
+        CLensBlur lens;
+        ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0) << c.what;
+        int wrong = 0;
+        for (size_t i = 0; i < 150 * 130; ++i)
+            wrong += dst.m_pData[i] != c.colour || dst.m_pData[i].alpha != 255;
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
+TEST(LensBlur, PointLightTakesTheIrisShape)
+{
+    // A triangle pointing up: a flip or a shift of the kernel shows at once.
+    CLPImage src, dst;
+    FillImage(&src, 101, 101, Bgra(0, 0, 0, 255));
+    src.PutPixel(50, 50, Bgra(255, 255, 255, 255));
+    LensSetup s(101, 101, 255, 10, 200, 100);  // kernel size 20
+    FillChannel(&s.params.iris, 64, 64, 0);
+    for (int y = 4; y < 60; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (std::abs(2 * x - 63) <= y)
+                *s.params.iris.GetPixelPtr(x, y) = 255;
+    CLensBlur lens;
+    ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+
+    const int h = 20;
+    const auto& plane = lens.m_kernels[h];
+    int weight = 0;
+    for (int ky = 32 - h; ky < 32 + h; ++ky)
+        for (int kx = 32 - h; kx < 32 + h; ++kx)
+            weight += plane[ky][kx];
+    ASSERT_GT(weight, 0);
+    const int boosted = lens.m_highlight[255];
+    EXPECT_EQ(boosted, 255 + 100 * 32 / 55 * 55);
+    int lit = 0, litAbove = 0;
+    for (int y = 20; y < 81; ++y)
+        for (int x = 20; x < 81; ++x) {
+            // pixel (x, y) gathers the light through the kernel entry at the light's offset
+            const int ky = 32 + 50 - y, kx = 32 + 50 - x;
+            const bool inWindow = ky >= 32 - h && ky < 32 + h && kx >= 32 - h && kx < 32 + h;
+            const int v = inWindow ? plane[ky][kx] : 0;
+            const int expected = std::min(255, v * boosted / weight);
+            ASSERT_EQ(dst.GetPixel2(x, y).red, expected) << x << "," << y;
+            ASSERT_EQ(dst.GetPixel2(x, y).blue, expected) << x << "," << y;
+            if (expected) {
+                ++lit;
+                litAbove += y < 50;
+            }
+        }
+    // the light spreads into the iris turned about its centre: the triangle's broad base
+    // lies below the light in the kernel, so above it in the picture
+    EXPECT_GT(lit, 100);
+    EXPECT_GT(litAbove * 2, lit);
+}
+
+TEST(LensBlur, InFocusPicturesAreKept)
+{
+    CLPImage src, dst, original;
+    NoiseImage(&src, 70, 50, 5);
+    ASSERT_TRUE(original.DuplicateFrom(&src));
+    LensSetup s(70, 50, 0, 20);
+    CLensBlur lens;
+    ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+    for (size_t i = 0; i < 70 * 50; ++i) {
+        ASSERT_EQ(dst.m_pData[i], original.m_pData[i]) << i;
+        ASSERT_EQ(dst.m_pData[i].alpha, 255) << i;
+        ASSERT_EQ(src.m_pData[i].alpha, 255) << "the source ends opaque";
+    }
+}
+
+TEST(LensBlur, HighlightCurve)
+{
+    const struct {
+        int threshold, strength, at, expected;
+    } cases[] = {
+        {200, 10, 255, 530},  // k = 10 * 32 / 55 = 5: 255 + 5 * 55
+        {200, 10, 199, 199},
+        {200, 10, 200, 200},
+        {255, 100, 255, 255},
+        {254, 100, 255, 255 + 3200},
+    };
+    for (const auto& c : cases) {
+        CLPImage src, dst;
+        FillImage(&src, 8, 8, Bgra(1, 2, 3, 255));
+        LensSetup s(8, 8, 0, 1, c.threshold, c.strength);
+        CLensBlur lens;
+        ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+        EXPECT_EQ(lens.m_highlight[c.at], c.expected) << c.threshold << "/" << c.strength << " at " << c.at;
+    }
+}
+
+TEST(LensBlur, LargeKernelsRunAtHalfSize)
+{
+    CLPImage src, dst;
+    NoiseImage(&src, 81, 61, 9);
+    LensSetup s(81, 61, 255, 40);  // kernel size 80 at depth 255
+    CLensBlur lens;
+    ProgressLog::Calls().clear();
+    lens.SetCallback(&ProgressLog::Record);
+    lens.SetProgressRange(0, 100);
+    ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+    EXPECT_EQ(lens.m_bHasLarge, 1);
+    const std::vector<int> v = ProgressLog::Values();
+    EXPECT_NE(std::find(v.begin(), v.end(), 30), v.end());
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+    EXPECT_EQ(v.back(), 100);
+}
+
+TEST(LensBlur, ProtectedSubjectGivesWayToTheBackground)
+{
+    // a red subject on green, in focus and protected: its area shows the green around it
+    CLPImage src, dst;
+    FillImage(&src, 120, 100, Bgra(0, 160, 0, 255));
+    for (int y = 40; y < 60; ++y)
+        for (int x = 50; x < 70; ++x)
+            src.PutPixel(x, y, Bgra(0, 0, 220, 255));
+    LensSetup s(120, 100, 0, 6);
+    FillChannel(&s.protect, 120, 100, 0);
+    for (int y = 38; y < 62; ++y)
+        for (int x = 48; x < 72; ++x)
+            *s.protect.GetPixelPtr(x, y) = 255;
+    s.params.pProtect = &s.protect;
+    CLensBlur lens;
+    ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+    const CPixel centre = dst.GetPixel2(60, 50);
+    EXPECT_GT(centre.green, 100);
+    EXPECT_LT(centre.red, 40);
+    EXPECT_EQ(centre.alpha, 255);
+}
+
+TEST(LensBlur, PixelsWithoutWeightKeepThePicture)
+{
+    // An iris of one pixel vanishes at the small sizes: those kernels have no weight
+    // and their pixels are left as they are, never as the protect pass's scratch.
+    CLPImage src, dst, original;
+    NoiseImage(&src, 40, 30, 3);
+    for (size_t i = 0; i < 40 * 30; ++i)
+        src.m_pData[i].alpha = 255;
+    ASSERT_TRUE(original.DuplicateFrom(&src));
+    LensSetup s(40, 30, 255, 0.6);  // kernel size 1 everywhere
+    FillChannel(&s.params.iris, 64, 64, 0);
+    *s.params.iris.GetPixelPtr(32, 32) = 255;
+    FillChannel(&s.protect, 40, 30, 255);
+    s.params.pProtect = &s.protect;
+    CLensBlur lens;
+    ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+    EXPECT_TRUE(SameBytes(dst, original));
+}
+
+TEST(LensBlur, RefusesMissingOrMismatchedInputs)
+{
+    CLPImage src, dst;
+    FillImage(&src, 20, 20, Bgra(1, 2, 3, 255));
+    CLensBlur lens;
+
+    LensSetup noDepth(20, 20, 0, 5);
+    noDepth.params.pDepth = nullptr;
+    EXPECT_EQ(Blur(lens, &src, &dst, noDepth.params), E_FAIL);
+
+    LensSetup wrongDepth(21, 20, 0, 5);
+    EXPECT_EQ(Blur(lens, &src, &dst, wrongDepth.params), E_FAIL);
+
+    LensSetup smallIris(20, 20, 0, 5);
+    FillChannel(&smallIris.params.iris, 32, 32, 255);
+    EXPECT_EQ(Blur(lens, &src, &dst, smallIris.params), E_FAIL);
+
+    LensSetup endless(20, 20, 255, HUGE_VAL);
+    EXPECT_EQ(Blur(lens, &src, &dst, endless.params), E_FAIL);
+
+    LensSetup good(20, 20, 0, 5);
+    lens.SetImages(&src, &dst);
+    EXPECT_EQ(lens.Process(nullptr), E_FAIL);
+    EXPECT_EQ(Blur(lens, &src, &src, good.params), E_FAIL) << "in place";
+    EXPECT_EQ(Blur(lens, &src, &dst, good.params), 0);
+}
+
+}  // namespace
