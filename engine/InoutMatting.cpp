@@ -79,9 +79,6 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
 
     const BYTE* inside = m_pInside->m_pData;
     const BYTE* back = m_background.m_pData;
-    size_t reachedBefore = 0;
-    for (size_t i = 0; i < n; ++i)
-        reachedBefore += k.m_pData[i] != 0;
     for (;;) {
         CPixel* wp = work.m_pData;
         const BYTE* kp = k.m_pData;
@@ -96,7 +93,9 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
             return false;
         CPixel* f = out->m_pData;
         uint32_t unreached = 0;
-        size_t reached = 0;
+        // Pixels the known set did not hold before this blur. Thin marks fade below the
+        // cut-off and drop out, so the size of the set may shrink while it still spreads.
+        size_t newlyReached = 0;
         for (size_t i = 0; i < n; ++i) {
             CPixel& q = f[i];
             if (q.alpha < 40) {
@@ -110,7 +109,7 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
                 q.alpha = 255;
             }
             unreached += inside[i] == 0 && back[i] == 0 && q.alpha == 0;
-            reached += q.alpha != 0;
+            newlyReached += q.alpha != 0 && kp[i] == 0;
         }
         // W = F and K = alpha of F; the old work image becomes the next blur's target.
         work.SwapWith(*out);
@@ -118,9 +117,7 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
             k.m_pData[i] = work.m_pData[i].alpha;
         ReportProgress(lo + (int)((uint64_t)span * (m_nUndecided - unreached) / m_nUndecided));
         sum = (int)(sum + step);
-        const bool grew = reached > reachedBefore;
-        reachedBefore = reached;
-        if (!(size / 2 >= sum && unreached > 0 && grew))
+        if (!(size / 2 >= sum && unreached > 0 && newlyReached > 0))
             break;
     }
     const double fine = 0.5;

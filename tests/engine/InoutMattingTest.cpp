@@ -127,6 +127,55 @@ TEST(InoutMatting, AlphaFromTheColourLine)
     }
 }
 
+// Thin strokes of the inner mark far out in the backdrop fade below the cut-off in the
+// first blur and leave the known set, which then shrinks while the subject's colour is
+// still spreading towards the band. Spreading goes on as long as new pixels are reached,
+// so the band's matte is the one the plain disc gives.
+TEST(InoutMatting, FadingStrokesDoNotEndTheSpreading)
+{
+    const int size = 600, c = 300;
+    CLPImage image;
+    ASSERT_EQ(image.Create(size, size), 0);
+    CLPChannel disc, outside, striped;
+    FillChannel(&disc, size, size, 0);
+    FillChannel(&outside, size, size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c), a = std::min(1.0, std::max(0.0, (160 - d) / 60));
+            // white subject, dark red backdrop
+            const BYTE gb = (BYTE)std::lround(255 * a), red = (BYTE)std::lround(255 * a + 128 * (1 - a));
+            image.PutPixel(x, y, Bgra(gb, gb, red, 255));
+            *disc.GetPixelPtr(x, y) = d <= 100 ? 255 : 0;
+            *outside.GetPixelPtr(x, y) = d < 160 ? 255 : 0;
+        }
+    striped.CopyFrom(&disc);
+    for (int y = 0; y < size; y += 25)
+        for (int x = 0; x < size; ++x)
+            if (std::hypot(x - c, y - c) > 200)
+                *striped.GetPixelPtr(x, y) = 255;
+
+    CInoutMatting m;
+    CLPImage plain, withStrokes;
+    InoutParams p{&disc, &outside, 0, 0};
+    m.SetImages(&image, &plain);
+    ASSERT_EQ(m.Process(&p), 0);
+    p.pInside = &striped;
+    m.SetImages(&image, &withStrokes);
+    ASSERT_EQ(m.Process(&p), 0);
+    int band = 0, differ = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (*disc.GetPixelPtr(x, y) != 0 || *outside.GetPixelPtr(x, y) != 255)
+                continue;
+            ++band;
+            const int a = plain.GetPixel2(x, y).alpha, b = withStrokes.GetPixel2(x, y).alpha;
+            if (a != b && differ++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << ": " << a << " against " << b;
+        }
+    EXPECT_GT(band, 40000);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(InoutMatting, Refusals)
 {
     Scene s;
