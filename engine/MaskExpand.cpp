@@ -57,17 +57,72 @@ void RowPass(const BYTE* src, BYTE* dst, int w, int r, BYTE* fwd, BYTE* bwd)
         dst[x] = Op::Pick(bwd[x], fwd[x + 2 * r]);
 }
 
-// One output row from the rows of horizontal extremes that its window reaches. The loop
-// over whole rows stays in cache and runs on wide registers.
 template <class Op>
-void ColumnRow(const BYTE* rows, size_t stride, int lo, int hi, BYTE* out, int w)
+void PickRow(BYTE* out, const BYTE* a, const BYTE* b, int w)
 {
-    memcpy(out, rows + (size_t)lo * stride, (size_t)w);
-    for (int y = lo + 1; y <= hi; ++y) {
-        const BYTE* s = rows + (size_t)y * stride;
-        for (int x = 0; x < w; ++x)
-            out[x] = Op::Pick(out[x], s[x]);
+    for (int x = 0; x < w; ++x)
+        out[x] = Op::Pick(a[x], b[x]);
+}
+
+// The same block scheme down the columns, on whole rows of horizontal extremes so the inner
+// loops run on wide registers. In padded row numbers (source row + r) output row y is
+// Pick(bwd[y], fwd[y + 2r]); y and y + 2r lie in one block or in two neighbouring ones.
+// The blocks are worked one after another: the backward extremes of a block go straight
+// into its output rows, the forward extremes overwrite that block's rows of horizontal
+// extremes once nothing else reads them, and a block's outputs are finished as soon as the
+// forward extremes of the next block exist. rowDone is called after each finished output
+// row and ends the pass by answering false.
+template <class Op, class RowDone>
+bool ColumnPass(BYTE* rows, int w, int h, int r, CLPChannel* dst, BYTE* scratch, RowDone rowDone)
+{
+    const long long k = 2LL * r + 1, lastReal = (long long)h - 1 + r;
+    auto real = [&](long long i) { return rows + (size_t)(i - r) * (size_t)w; };  // r <= i <= lastReal
+
+    // From the block's last real row back to its start; the rows past the channel only
+    // pass through scratch, the rows before it (neutral) take the extreme as it stands.
+    auto backward = [&](long long s) {
+        const BYTE* acc = nullptr;
+        for (long long i = std::min(s + k - 1, lastReal); i >= s; --i) {
+            BYTE* out = i < h ? dst->GetPixelPtr(0, (int)i) : scratch;
+            if (i >= r) {
+                if (acc)
+                    PickRow<Op>(out, acc, real(i), w);
+                else
+                    memcpy(out, real(i), (size_t)w);
+            } else if (out != acc) {
+                memcpy(out, acc, (size_t)w);
+            }
+            acc = out;
+        }
+    };
+    // Blocks after the first start past the neutral rows at the top.
+    auto forward = [&](long long s) {
+        for (long long i = s + 1; i <= std::min(s + k - 1, lastReal); ++i)
+            PickRow<Op>(real(i), real(i - 1), real(i), w);
+    };
+
+    backward(0);
+    for (long long b = 0; b < h; b += k) {
+        const long long s = b + k;
+        if (s < h)
+            backward(s);
+        forward(s);
+        const long long end = std::min(s, (long long)h);
+        for (long long y = b; y < end; ++y) {
+            // at the block's start the window is the block itself: bwd alone
+            const long long j = y + 2 * r;
+            BYTE* out = dst->GetPixelPtr(0, (int)y);
+            if (y > b) {
+                if (j <= lastReal)
+                    PickRow<Op>(out, out, real(j), w);
+                else if (s <= lastReal)  // the rest of the block lies past the channel
+                    PickRow<Op>(out, out, real(lastReal), w);
+            }
+            if (!rowDone((int)y))
+                return false;
+        }
     }
+    return true;
 }
 
 }  // namespace
@@ -92,9 +147,11 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
 
     // The rows of horizontal extremes are kept whole, so the destination may even be the
     // source: nothing is read from it once they are made.
-    std::vector<BYTE> rows, fwd, bwd;
+    std::vector<BYTE> rows, fwd, bwd, scratch;
     const int padded = r > 0 ? PaddedLength(w, r) : 0;
-    if (r > 0 && (!TryResize(rows, (size_t)w * h) || !TryResize(fwd, (size_t)padded) || !TryResize(bwd, (size_t)padded)))
+    if (r > 0 &&
+        (!TryResize(rows, (size_t)w * h) || !TryResize(fwd, (size_t)padded) || !TryResize(bwd, (size_t)padded) ||
+         !TryResize(scratch, (size_t)w)))
         return E_FAIL;
     const CLPChannel* src = m_pSrcChannel;
     for (int y = 0; r > 0 && y < h; ++y) {
@@ -106,21 +163,25 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
     }
     if (!m_pDstChannel->CopyFrom(src))
         return E_FAIL;
-    for (int y = 0; y < h; ++y) {
-        if (r > 0) {
-            const int lo = y - r > 0 ? y - r : 0;
-            const int hi = y + r < h - 1 ? y + r : h - 1;
-            BYTE* out = m_pDstChannel->GetPixelPtr(0, y);
-            if (m_bExpand)
-                ColumnRow<MaxOp>(rows.data(), (size_t)w, lo, hi, out, w);
-            else
-                ColumnRow<MinOp>(rows.data(), (size_t)w, lo, hi, out, w);
-        }
+    auto rowDone = [this, h](int y) {
         if (TestAbort() == 1)
-            return E_FAIL;
+            return false;
         if (y % 100 == 0)
             ReportProgress((int)(100LL * y / h));
+        return true;
+    };
+    bool done;
+    if (r == 0) {
+        done = true;
+        for (int y = 0; done && y < h; ++y)
+            done = rowDone(y);
+    } else if (m_bExpand) {
+        done = ColumnPass<MaxOp>(rows.data(), w, h, r, m_pDstChannel, scratch.data(), rowDone);
+    } else {
+        done = ColumnPass<MinOp>(rows.data(), w, h, r, m_pDstChannel, scratch.data(), rowDone);
     }
+    if (!done)
+        return E_FAIL;
     ReportProgress(100);
     return 0;
 }
