@@ -100,7 +100,11 @@ HRESULT CWatershedSegmenter::Process(const void* params)
         return E_FAIL;
     ReportProgress(10);
 
-    if (!Gradient())
+    const bool gradient = Gradient();
+    // Only the gradient reads the blurred copy; a picture's worth of memory goes back
+    // before the flood.
+    m_smoothed.Free();
+    if (!gradient)
         return E_FAIL;
     ReportProgress(15);
     if (TestAbort())

@@ -334,6 +334,27 @@ TEST(WatershedSegmenter, SmallRegionsMergeAcrossWeakBoundaries)
     EXPECT_EQ(InteriorLabels(dst).size(), 2u);
 }
 
+// Two black pixels next to the left border of a white picture. The first of them has no
+// labelled left neighbour (the border is never labelled) and the other is black too, so
+// the only labelled neighbours differ by the full 255. Starting the search at 255 with a
+// strictly smaller difference needed would leave both pixels unlabelled for good, a hole
+// in the segmentation; the first labelled neighbour wins instead.
+TEST(WatershedSegmenter, FullGreyDifferenceStillJoins)
+{
+    CLPImage src, dst;
+    FillImage(&src, 40, 40, Bgra(255, 255, 255, 255));
+    src.PutPixel(1, 10, Bgra(0, 0, 0, 255));
+    src.PutPixel(2, 10, Bgra(0, 0, 0, 255));
+    CWatershedSegmenter s;
+    ASSERT_EQ(Segment(s, &src, &dst, nullptr), 0);
+    // the black pair joins the white region around it, which covers the whole interior
+    EXPECT_EQ(LabelAt(dst, 1, 10), 1u);
+    EXPECT_EQ(LabelAt(dst, 2, 10), 1u);
+    EXPECT_EQ(InteriorLabels(dst), std::set<uint32_t>{1});
+    EXPECT_EQ(s.GetRegionCount(), 1);
+    EXPECT_EQ(s.m_regions[0].nPixels, 38 * 38);
+}
+
 TEST(WatershedSegmenter, NullSmoothnessMeansTen)
 {
     CLPImage src, a, b, c;
@@ -347,16 +368,35 @@ TEST(WatershedSegmenter, NullSmoothnessMeansTen)
     EXPECT_FALSE(SameBytes(a, c)) << "less smoothing, other gradients";
 }
 
+// Whether the segmenter under watch still held its blurred copy at each progress report.
+const CWatershedSegmenter* g_watched = nullptr;
+std::vector<bool> g_smoothedHeld;
+
+int RecordWithSmoothed(int kind, int value)
+{
+    g_smoothedHeld.push_back(g_watched->m_smoothed.m_pData != nullptr);
+    return ProgressLog::Record(kind, value);
+}
+
 TEST(WatershedSegmenter, LargePicturesGoThroughAProxy)
 {
     CLPImage src, dst;
     Waves(&src, 900, 300);
     CWatershedSegmenter s;
     ProgressLog::Calls().clear();
-    s.SetCallback(ProgressLog::Record);
+    g_watched = &s;
+    g_smoothedHeld.clear();
+    s.SetCallback(RecordWithSmoothed);
     s.SetProgressRange(0, 100);
     ASSERT_EQ(Segment(s, &src, &dst, nullptr), 0);
     const std::vector<int> v = ProgressLog::Values();
+    // the blurred copy is needed for the gradient only; it is gone before the proxy run
+    ASSERT_EQ(v.size(), g_smoothedHeld.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        if (g_smoothedHeld[i] != (v[i] < 15)) {
+            ADD_FAILURE() << "blurred copy " << (g_smoothedHeld[i] ? "held" : "gone") << " at report " << v[i];
+            break;
+        }
     // proxy shrink, the proxy's own run within 20..55, back at full size from 65
     EXPECT_NE(std::find(v.begin(), v.end(), 20), v.end());
     EXPECT_NE(std::find(v.begin(), v.end(), 65), v.end());
