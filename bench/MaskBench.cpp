@@ -90,6 +90,15 @@ std::vector<POINT> Lasso(int n)
     return pts;
 }
 
+// A run that fails returns early; its time would mean nothing, so the case is marked
+// failed instead of measured.
+bool Succeeded(benchmark::State& state, HRESULT hr)
+{
+    if (hr != 0)
+        state.SkipWithError("the run failed");
+    return hr == 0;
+}
+
 void Report(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * (int64_t)kW * kH);
@@ -103,7 +112,8 @@ void BM_MaskExpand(benchmark::State& state)
     CMaskExpand e;
     for (auto _ : state) {
         e.SetChannels(&src, &dst);
-        benchmark::DoNotOptimize(e.ProcessChannel(&radius));
+        if (!Succeeded(state, e.ProcessChannel(&radius)))
+            break;
     }
     Report(state);
 }
@@ -116,7 +126,8 @@ void BM_MaskFeather(benchmark::State& state)
     CMaskFeather f;
     for (auto _ : state) {
         f.SetChannels(&src, &dst);
-        benchmark::DoNotOptimize(f.ProcessChannel(&p));
+        if (!Succeeded(state, f.ProcessChannel(&p)))
+            break;
     }
     Report(state);
 }
@@ -128,7 +139,8 @@ void BM_PolygonToMask(benchmark::State& state)
     ch.Create(kW, kH);
     for (auto _ : state) {
         memset(ch.m_pData, 0, (size_t)kW * kH);
-        benchmark::DoNotOptimize(PolygonToMask(pts, &ch));
+        if (!Succeeded(state, PolygonToMask(pts, &ch)))
+            break;
     }
     Report(state);
 }
@@ -156,7 +168,8 @@ void BM_QuadWarp(benchmark::State& state)
     CQuadWarp q;
     for (auto _ : state) {
         q.SetImages(&src, &dst);
-        benchmark::DoNotOptimize(q.Process(&p));
+        if (!Succeeded(state, q.Process(&p)))
+            break;
     }
     Report(state);
 }
@@ -171,7 +184,8 @@ void BM_InoutMatting(benchmark::State& state)
     CInoutMatting m;
     for (auto _ : state) {
         m.SetImages(&src, &dst);
-        benchmark::DoNotOptimize(m.Process(&p));
+        if (!Succeeded(state, m.Process(&p)))
+            break;
     }
     Report(state);
 }
@@ -184,7 +198,8 @@ void BM_WatershedSegmenter(benchmark::State& state)
     const int smoothness = (int)state.range(0);
     for (auto _ : state) {
         s.SetImages(&src, &dst);
-        benchmark::DoNotOptimize(s.Process(&smoothness));
+        if (!Succeeded(state, s.Process(&smoothness)))
+            break;
     }
     Report(state);
 }
@@ -200,7 +215,8 @@ void BM_SnakeContour(benchmark::State& state)
     CSnakeContour s;
     for (auto _ : state) {
         s.SetChannels(&src, &dst);
-        benchmark::DoNotOptimize(s.ProcessChannel(&p));
+        if (!Succeeded(state, s.ProcessChannel(&p)))
+            break;
     }
     Report(state);
 }
