@@ -161,61 +161,16 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
     m_pd.nCopies = 1;
 }
 
+CPrintDialog::~CPrintDialog()
+{
+    if (m_pd.hDevMode)
+        ::GlobalFree(m_pd.hDevMode);
+    if (m_pd.hDevNames)
+        ::GlobalFree(m_pd.hDevNames);
+}
+
 INT_PTR CPrintDialog::DoModal()
 {
     m_pd.hwndOwner = AfxGetSafeOwner(m_pParentWnd);
     return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
-}
-
-BOOL CPrintDialog::GetDefaults()
-{
-    DWORD saved = m_pd.Flags;
-    m_pd.Flags |= PD_RETURNDEFAULT;
-    // the system refuses to fill handles that are already there
-    m_pd.hDevMode = nullptr;
-    m_pd.hDevNames = nullptr;
-    BOOL ok = ::PrintDlgA(&m_pd);
-    m_pd.Flags = saved;
-    return ok;
-}
-
-CString CPrintDialog::DevName(int which) const
-{
-    if (!m_pd.hDevNames)
-        return CString();
-    const DEVNAMES* p = (const DEVNAMES*)::GlobalLock(m_pd.hDevNames);
-    if (!p)
-        return CString();
-    WORD offsets[3] = {p->wDriverOffset, p->wDeviceOffset, p->wOutputOffset};
-    CString s((const char*)p + offsets[which]);
-    ::GlobalUnlock(m_pd.hDevNames);
-    return s;
-}
-
-CString CPrintDialog::GetDriverName() const
-{
-    return DevName(0);
-}
-
-CString CPrintDialog::GetDeviceName() const
-{
-    return DevName(1);
-}
-
-CString CPrintDialog::GetPortName() const
-{
-    return DevName(2);
-}
-
-HDC CPrintDialog::CreatePrinterDC()
-{
-    if (!m_pd.hDevNames)
-        return nullptr;
-    CString driver = GetDriverName(), device = GetDeviceName(), port = GetPortName();
-    const DEVMODEA* pMode = m_pd.hDevMode ? (const DEVMODEA*)::GlobalLock(m_pd.hDevMode) : nullptr;
-    HDC hDC = ::CreateDCA(driver, device, port, pMode);
-    if (pMode)
-        ::GlobalUnlock(m_pd.hDevMode);
-    m_pd.hDC = hDC;
-    return hDC;
 }

@@ -77,23 +77,16 @@ public:
                           DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
                                           PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
+    // Frees the device-mode and device-name handles still in m_pd; a caller that keeps one sets
+    // the member to null first.
+    ~CPrintDialog() override;
+    CPrintDialog(const CPrintDialog&) = delete;
+    CPrintDialog& operator=(const CPrintDialog&) = delete;
 
-    // The device-mode and device-name handles (m_pd.hDevMode, m_pd.hDevNames) and the printer
-    // device context belong to the caller, who frees them (GlobalFree, DeleteDC).
     PRINTDLGA m_pd;
 
     INT_PTR DoModal() override;
-    // The default printer's settings without showing anything; FALSE when there is none.
-    BOOL GetDefaults();
-    // The device context the dialog made (PD_RETURNDC), or null.
+    // The device context the dialog made (PD_RETURNDC), or null. It belongs to the caller, who
+    // deletes it.
     HDC GetPrinterDC() const { return m_pd.hDC; }
-    // Makes a device context from the chosen printer's names and settings; null without them.
-    HDC CreatePrinterDC();
-
-    CString GetDeviceName() const;
-    CString GetDriverName() const;
-    CString GetPortName() const;
-
-private:
-    CString DevName(int which) const;
 };

@@ -169,10 +169,20 @@ BOOL CReBar::Create(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID
     return TRUE;
 }
 
-BOOL CReBar::AddBand(CWnd* pBar, REBARBANDINFOA& rbbi)
+BOOL CReBar::AddBar(CWnd* pBar, LPCSTR pszText, CBitmap* pbmp, DWORD dwStyle)
 {
     if (!m_hWnd || !pBar || !pBar->m_hWnd)
         return FALSE;
+    REBARBANDINFOA rbbi = {};
+    rbbi.fStyle = dwStyle;
+    if (pszText) {
+        rbbi.fMask |= RBBIM_TEXT;
+        rbbi.lpText = const_cast<LPSTR>(pszText);
+    }
+    if (pbmp && pbmp->m_hObject) {
+        rbbi.fMask |= RBBIM_BACKGROUND;
+        rbbi.hbmBack = (HBITMAP)pbmp->m_hObject;
+    }
     // the band makes the bar the rebar's child; its commands still go where the rebar's go
     CWnd* pOwner = GetOwner();
     pBar->SetOwner(pOwner);
@@ -199,33 +209,21 @@ BOOL CReBar::AddBand(CWnd* pBar, REBARBANDINFOA& rbbi)
     return TRUE;
 }
 
-BOOL CReBar::AddBar(CWnd* pBar, LPCSTR pszText, CBitmap* pbmp, DWORD dwStyle)
+BOOL CReBar::ShowBar(CWnd* pBar, BOOL bShow)
 {
-    REBARBANDINFOA rbbi = {};
-    rbbi.fStyle = dwStyle;
-    if (pszText) {
-        rbbi.fMask |= RBBIM_TEXT;
-        rbbi.lpText = const_cast<LPSTR>(pszText);
+    if (!m_hWnd || !pBar || !pBar->m_hWnd)
+        return FALSE;
+    int nBands = GetBandCount();
+    for (int i = 0; i < nBands; ++i) {
+        REBARBANDINFOA rbbi = {};
+        rbbi.cbSize = sizeof rbbi;
+        rbbi.fMask = RBBIM_CHILD;
+        if (SendMessage(RB_GETBANDINFOA, (WPARAM)i, (LPARAM)&rbbi) && rbbi.hwndChild == pBar->m_hWnd) {
+            SendMessage(RB_SHOWBAND, (WPARAM)i, bShow);
+            return TRUE;
+        }
     }
-    if (pbmp && pbmp->m_hObject) {
-        rbbi.fMask |= RBBIM_BACKGROUND;
-        rbbi.hbmBack = (HBITMAP)pbmp->m_hObject;
-    }
-    return AddBand(pBar, rbbi);
-}
-
-BOOL CReBar::AddBar(CWnd* pBar, COLORREF clrFore, COLORREF clrBack, LPCSTR pszText, DWORD dwStyle)
-{
-    REBARBANDINFOA rbbi = {};
-    rbbi.fStyle = dwStyle;
-    rbbi.fMask = RBBIM_COLORS;
-    rbbi.clrFore = clrFore;
-    rbbi.clrBack = clrBack;
-    if (pszText) {
-        rbbi.fMask |= RBBIM_TEXT;
-        rbbi.lpText = const_cast<LPSTR>(pszText);
-    }
-    return AddBand(pBar, rbbi);
+    return FALSE;
 }
 
 CSize CReBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
@@ -380,29 +378,6 @@ CString CStatusBar::GetPaneText(int nIndex) const
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[(size_t)nIndex].text : CString();
 }
 
-void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const
-{
-    nID = 0;
-    nStyle = 0;
-    cxWidth = 0;
-    if (nIndex < 0 || nIndex >= GetCount())
-        return;
-    nID = m_panes[(size_t)nIndex].nID;
-    nStyle = m_panes[(size_t)nIndex].nStyle;
-    cxWidth = m_panes[(size_t)nIndex].cxText;
-}
-
-void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
-{
-    if (nIndex < 0 || nIndex >= GetCount())
-        return;
-    Pane& p = m_panes[(size_t)nIndex];
-    p.nID = nID;
-    p.nStyle = nStyle;
-    p.cxText = cxWidth < 0 ? 0 : cxWidth;
-    UpdateParts();
-}
-
 CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL)
 {
     return CSize(bStretch ? 32767 : 0, m_cyBar);
@@ -445,34 +420,6 @@ BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName)
     m_ids.clear();
     for (UINT i = 0; i < count; ++i)
         m_ids.push_back(word(8 + 2 * i));
-    if (!m_hWnd)
-        return TRUE;
-
-    // a window as well: its buttons and the bitmap of the same name
-    while (SendMessage(TB_BUTTONCOUNT) > 0)
-        SendMessage(TB_DELETEBUTTON, 0);
-    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(cx, cy));
-    int nImages = 0;
-    std::vector<TBBUTTON> buttons;
-    for (UINT id : m_ids) {
-        TBBUTTON b = {};
-        b.idCommand = (int)id;
-        if (id == 0) {
-            b.fsStyle = BTNS_SEP;
-        } else {
-            b.iBitmap = nImages++;
-            b.fsState = TBSTATE_ENABLED;
-            b.fsStyle = BTNS_BUTTON;
-        }
-        buttons.push_back(b);
-    }
-    if (IS_INTRESOURCE(lpszResourceName) && nImages > 0) {
-        TBADDBITMAP ab = {hInst, (UINT_PTR)lpszResourceName};
-        SendMessage(TB_ADDBITMAP, (WPARAM)nImages, (LPARAM)&ab);
-    }
-    if (!buttons.empty())
-        SendMessage(TB_ADDBUTTONSA, (WPARAM)buttons.size(), (LPARAM)buttons.data());
-    SendMessage(TB_AUTOSIZE);
     return TRUE;
 }
 
@@ -499,13 +446,4 @@ void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) c
     for (int i = 0; i < nIndex; ++i)
         if (m_ids[(size_t)i] != 0)
             ++iImage;
-}
-
-CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
-{
-    int cy = 0;
-    if (m_hWnd)
-        cy = HIWORD(SendMessage(TB_GETBUTTONSIZE)) + 4;
-    (void)bHorz;
-    return CSize(bStretch ? 32767 : 0, cy);
 }

@@ -38,7 +38,6 @@ class CFrameWnd;
 // Menu commands that show and hide the bar of the same id.
 #define ID_VIEW_TOOLBAR 0xE800
 #define ID_VIEW_STATUS_BAR 0xE801
-#define ID_VIEW_REBAR 0xE804
 #define ID_SEPARATOR 0
 
 #ifndef RT_TOOLBAR
@@ -97,14 +96,13 @@ public:
     // Puts pBar in a new band. The bar's commands keep going to the rebar's owner.
     BOOL AddBar(CWnd* pBar, LPCSTR pszText = nullptr, CBitmap* pbmp = nullptr,
                 DWORD dwStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
-    BOOL AddBar(CWnd* pBar, COLORREF clrFore, COLORREF clrBack, LPCSTR pszText = nullptr,
-                DWORD dwStyle = RBBS_GRIPPERALWAYS);
+    // Shows or hides the band that holds pBar; FALSE when no band holds it.
+    BOOL ShowBar(CWnd* pBar, BOOL bShow);
     int GetBandCount() const { return (int)SendMessage(RB_GETBANDCOUNT); }
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
 
 protected:
-    BOOL AddBand(CWnd* pBar, REBARBANDINFOA& rbbi);
     void OnHeightChange(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
@@ -127,8 +125,6 @@ public:
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
     CString GetPaneText(int nIndex) const;
-    void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
-    void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
 
@@ -162,9 +158,9 @@ public:
     virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                         UINT nID = AFX_IDW_TOOLBAR);
     // Reads tool-bar resource nIDResource: WORD version (1), WORD image width, WORD image
-    // height, WORD count, then count WORD command ids (0 a separator). Needs no window; when the
-    // bar has one, it also gets the buttons and the bitmap of the same id. FALSE for a missing or
-    // malformed resource.
+    // height, WORD count, then count WORD command ids (0 a separator). Only the ids and the image
+    // size are kept (the bitmap of the same id is the caller's to load); the window, when there
+    // is one, stays empty. FALSE for a missing or malformed resource.
     BOOL LoadToolBar(UINT nIDResource);
     BOOL LoadToolBar(LPCSTR lpszResourceName);
 
@@ -176,8 +172,6 @@ public:
     void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
 
     CSize m_sizeImage;
-
-    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
 
 protected:
     std::vector<UINT> m_ids;

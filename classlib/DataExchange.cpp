@@ -154,7 +154,7 @@ static HWND ExchangeControl(CDataExchange* pDX, int nIDC, bool edit)
 
 template <class T>
 static void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, bool (*parse)(const char*, T*),
-                           const char* refusal, CString (*format)(T))
+                           const Refusal& refusal, CString (*format)(T))
 {
     HWND h = ExchangeControl(pDX, nIDC, true);
     if (!h)
@@ -162,7 +162,8 @@ static void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, bool (*parse)
     if (pDX->m_bSaveAndValidate) {
         T v = 0;
         if (!parse(ControlText(h), &v)) {
-            AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
+            // the wording is looked up only when it is shown
+            AfxMessageBox(RefusalText(refusal), MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
             return;
         }
@@ -181,12 +182,12 @@ static CString FormatInt(int v)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
 {
-    ExchangeNumber(pDX, nIDC, value, ParseInt, RefusalText(kNeedInt), FormatInt);
+    ExchangeNumber(pDX, nIDC, value, ParseInt, kNeedInt, FormatInt);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    ExchangeNumber(pDX, nIDC, value, ParseDouble, RefusalText(kNeedNumber), FormatDouble);
+    ExchangeNumber(pDX, nIDC, value, ParseDouble, kNeedNumber, FormatDouble);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)

@@ -8,12 +8,6 @@ IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
 const RECT CFrameWnd::rectDefault = {(LONG)CW_USEDEFAULT, (LONG)CW_USEDEFAULT, 0, 0};
 
-namespace {
-// The frame that went through PostNcDestroy last on this thread, so that a failed Create can
-// tell whether the object is still there without touching it.
-thread_local const CFrameWnd* t_pLastGone = nullptr;
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CLOSE()
     ON_WM_SIZE()
@@ -21,8 +15,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_DESTROY()
     ON_WM_INITMENUPOPUP()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-    ON_COMMAND_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_REBAR, OnBarCheck)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_REBAR, OnUpdateControlBarMenu)
+    ON_COMMAND_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 CFrameWnd* CWnd::GetParentFrame() const
@@ -63,11 +57,12 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
         }
     }
     m_hMenuDefault = hMenu;
-    t_pLastGone = nullptr;
+    ForgetLastNcDestroyed();
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, hMenu)) {
-        // a window that got as far as WM_NCCREATE has been through PostNcDestroy already
-        if (t_pLastGone != this) {
+        // A window that got as far as WM_NCCREATE has been through WM_NCDESTROY and so through
+        // PostNcDestroy already, whatever an override of it does: the object may be gone.
+        if (LastNcDestroyed() != this) {
             if (hMenu)
                 ::DestroyMenu(hMenu);
             m_hMenuDefault = nullptr;
@@ -101,7 +96,6 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 void CFrameWnd::PostNcDestroy()
 {
     // frames are made with new and live as long as their window
-    t_pLastGone = this;
     delete this;
 }
 
@@ -129,14 +123,33 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 // ---- layout ----
 
+namespace {
+struct BarSearch {
+    UINT nID;
+    CControlBar* pFound;
+};
+
+BOOL CALLBACK FindBar(HWND h, LPARAM lParam)
+{
+    BarSearch* pSearch = (BarSearch*)lParam;
+    if ((UINT)::GetDlgCtrlID(h) != pSearch->nID)
+        return TRUE;
+    CWnd* p = CWnd::FromHandlePermanent(h);
+    if (!p || !p->IsKindOf(RUNTIME_CLASS(CControlBar)))
+        return TRUE;
+    pSearch->pFound = static_cast<CControlBar*>(p);
+    return FALSE;
+}
+}  // namespace
+
+// A bar put in a rebar band is the rebar's child, so the search goes through every descendant.
 CControlBar* CFrameWnd::GetControlBar(UINT nID) const
 {
-    for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        CWnd* p = FromHandlePermanent(h);
-        if (p && (UINT)::GetDlgCtrlID(h) == nID && p->IsKindOf(RUNTIME_CLASS(CControlBar)))
-            return static_cast<CControlBar*>(p);
-    }
-    return nullptr;
+    if (!m_hWnd)
+        return nullptr;
+    BarSearch search = {nID, nullptr};
+    ::EnumChildWindows(m_hWnd, FindBar, (LPARAM)&search);
+    return search.pFound;
 }
 
 void CFrameWnd::RecalcLayout(BOOL)
@@ -172,16 +185,6 @@ void CFrameWnd::RecalcLayout(BOOL)
             int cy = size.cy < rc.bottom - rc.top ? size.cy : rc.bottom - rc.top;
             ::MoveWindow(h, rc.left, rc.top, width, cy, TRUE);
             rc.top += cy;
-        } else if (align & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) {
-            CSize size = pBar->CalcFixedLayout(TRUE, FALSE);
-            int cx = size.cx < width ? size.cx : width;
-            if (align & CBRS_ALIGN_LEFT) {
-                ::MoveWindow(h, rc.left, rc.top, cx, rc.bottom - rc.top, TRUE);
-                rc.left += cx;
-            } else {
-                ::MoveWindow(h, rc.right - cx, rc.top, cx, rc.bottom - rc.top, TRUE);
-                rc.right -= cx;
-            }
         }
     }
     if (hPane)
@@ -200,6 +203,10 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
 {
     if (!pBar || !pBar->m_hWnd)
         return;
+    // A bar in a rebar band goes with its band, whose room the rebar then gives up.
+    CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(pBar->m_hWnd));
+    if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CReBar)))
+        static_cast<CReBar*>(pParent)->ShowBar(pBar, bShow);
     ::ShowWindow(pBar->m_hWnd, bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (bDelay)
         DelayRecalcLayout();

@@ -32,12 +32,16 @@ public:
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, void* pContext = nullptr);
 
-    // Places the visible control bars along the edges (top bars from the top down, bottom bars
-    // from the bottom up, in their z-order) and gives the rest to the client pane.
+    // Places the visible control bars along the top and bottom edges (top bars from the top
+    // down, bottom bars from the bottom up, in their z-order) and gives the rest to the client
+    // pane.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     void DelayRecalcLayout() { m_bLayoutPending = TRUE; }
 
+    // The bar with that id anywhere inside the frame, also one in a rebar band.
     CControlBar* GetControlBar(UINT nID) const;
+    // Shows or hides the bar (with its band, for a bar in a rebar) and lays out the frame again,
+    // now or at the next idle time.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

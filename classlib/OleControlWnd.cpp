@@ -22,6 +22,14 @@ BOOL AfxControlContainerEnabled()
     return t_bContainerEnabled;
 }
 
+void AfxTermControlContainer()
+{
+    if (!t_bContainerEnabled)
+        return;
+    t_bContainerEnabled = FALSE;
+    ::OleUninitialize();
+}
+
 // The container side that a control talks to: its client site, its in-place site and the frame
 // it is activated in, all answered by the one site window.
 class FlControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {

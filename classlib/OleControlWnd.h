@@ -13,6 +13,9 @@
 // before, nor when it failed.
 void AfxEnableControlContainer();
 BOOL AfxControlContainerEnabled();
+// Ends OLE on the calling thread when AfxEnableControlContainer began it there; afterwards no
+// control may be left. AfxWinMain calls it once the application has ended.
+void AfxTermControlContainer();
 
 class FlControlSite;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classlib/MessageMap.h"
+#include "classlib/OleControlWnd.h"
 #include "classlib/Wnd.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -118,12 +119,17 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
     CWinApp* pApp = AfxGetApp();
     if (!pApp || !AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow) || !pApp->InitApplication())
         return -1;
+    int nResult;
     if (!pApp->InitInstance()) {
         if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd)
             pApp->m_pMainWnd->DestroyWindow();
-        return pApp->ExitInstance();
+        nResult = pApp->ExitInstance();
+    } else {
+        nResult = pApp->Run();  // ends with ExitInstance
     }
-    return pApp->Run();
+    // OLE, when the application turned it on, ends on the thread that began it
+    AfxTermControlContainer();
+    return nResult;
 }
 
 BOOL CWinApp::InitApplication()

@@ -57,6 +57,7 @@ thread_local MSG t_msgCur = {};             // the message being handled, for De
 thread_local CWnd* t_pWndInit = nullptr;    // object waiting for the next created window
 thread_local HHOOK t_hHookCreate = nullptr;
 thread_local int t_nHookDepth = 0;
+thread_local const CWnd* t_pLastNcDestroyed = nullptr;
 thread_local HMENU t_hLastPopup = nullptr;  // last menu opened, for owner-drawn menu items
 thread_local std::vector<CWnd*> t_modalWindows; // dialogs whose modal loops are running, innermost last
 
@@ -153,7 +154,18 @@ void CWnd::DetachAfterNcDestroy()
                 ::PostQuitMessage(0);
         }
     }
+    t_pLastNcDestroyed = this;
     PostNcDestroy();  // may delete this
+}
+
+const CWnd* CWnd::LastNcDestroyed()
+{
+    return t_pLastNcDestroyed;
+}
+
+void CWnd::ForgetLastNcDestroyed()
+{
+    t_pLastNcDestroyed = nullptr;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

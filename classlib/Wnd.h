@@ -211,6 +211,11 @@ public:
     static const CWnd wndNoTopMost;
 
 protected:
+    // The object whose window went through WM_NCDESTROY last on this thread, noted before its
+    // PostNcDestroy runs (which may delete it): to compare with, never to use.
+    static const CWnd* LastNcDestroyed();
+    static void ForgetLastNcDestroyed();
+
     WNDPROC m_pfnSuper = nullptr;  // the window's procedure before ours
     HWND m_hWndOwner = nullptr;    // set by SetOwner; GetOwner falls back to the parent
     BOOL m_bCreatedHere = FALSE;   // made by Create (destroyed with the object) or bound later

@@ -1,11 +1,13 @@
 // The system's common dialogs, answered by the test: file names typed into the file dialog,
-// the colour dialog's OK, and the printer defaults.
+// the colour dialog's OK, and the print setup with and without a printer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestApp.h"
+// after windows.h, which it builds on
+#include <winspool.h>
 
 namespace {
 
@@ -208,24 +210,41 @@ TEST(ColorDialog, OkGivesTheColourItStartedWith)
     EXPECT_FALSE(answer.m_bOwnerEnabled);
 }
 
-TEST(PrintDialog, PrinterDefaultsGiveADeviceContextOrNothing)
+bool AnyPrinter()
 {
+    DWORD needed = 0, count = 0;
+    ::EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    return needed > 0;
+}
+
+TEST(PrintDialog, SetupWithoutAPrinterIsACancelThatLeavesNothing)
+{
+    if (AnyPrinter())
+        GTEST_SKIP() << "a printer is installed";
     CPrintDialog dlg(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE |
                                PD_RETURNDC);
-    if (dlg.GetDefaults()) {
-        EXPECT_FALSE(dlg.GetDeviceName().IsEmpty());
-        HDC hDC = dlg.CreatePrinterDC();
-        ASSERT_NE(nullptr, hDC);
-        EXPECT_GT(::GetDeviceCaps(hDC, HORZRES), 0);
-        ::DeleteDC(hDC);
-        ::GlobalFree(dlg.m_pd.hDevMode);
-        ::GlobalFree(dlg.m_pd.hDevNames);
-    } else {
-        // no printer installed: no names, no device context
-        EXPECT_EQ(nullptr, dlg.m_pd.hDevNames);
-        EXPECT_TRUE(dlg.GetDeviceName().IsEmpty());
-        EXPECT_EQ(nullptr, dlg.CreatePrinterDC());
-    }
+    // whatever the system shows to say so is answered
+    MessageBoxAnswerer boxes;
+    CommonDialogAnswerer answer("", IDCANCEL);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(nullptr, dlg.GetPrinterDC());
+    EXPECT_EQ(nullptr, dlg.m_pd.hDevMode);
+    EXPECT_EQ(nullptr, dlg.m_pd.hDevNames);
+}
+
+TEST(PrintDialog, SetupWithAPrinterGivesItsDeviceContext)
+{
+    if (!AnyPrinter())
+        GTEST_SKIP() << "no printer is installed";
+    CPrintDialog dlg(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE |
+                               PD_RETURNDC);
+    CommonDialogAnswerer answer("", IDOK);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    HDC hDC = dlg.GetPrinterDC();
+    ASSERT_NE(nullptr, hDC);
+    EXPECT_GT(::GetDeviceCaps(hDC, HORZRES), 0);
+    EXPECT_NE(nullptr, dlg.m_pd.hDevMode) << "freed by the dialog as it goes";
+    ::DeleteDC(hDC);
 }
 
 }  // namespace

@@ -51,6 +51,31 @@ TEST(ControlContainer, WithoutTheContainerNoControlIsMade)
     EXPECT_EQ(0, result.children);
 }
 
+unsigned __stdcall EnableThenEnd(void* pResult)
+{
+    HRESULT* r = (HRESULT*)pResult;
+    AfxEnableControlContainer();
+    AfxEnableControlContainer();  // a second call adds nothing to end
+    AfxTermControlContainer();
+    // OLE is gone from the thread: initialising it anew is a first time again (S_OK, not S_FALSE)
+    r[0] = AfxControlContainerEnabled() ? E_FAIL : S_OK;
+    r[1] = ::OleInitialize(nullptr);
+    if (SUCCEEDED(r[1]))
+        ::OleUninitialize();
+    return 0;
+}
+
+TEST(ControlContainer, EndingTheContainerEndsOleOnItsThread)
+{
+    HRESULT result[2] = {E_FAIL, E_FAIL};
+    HANDLE h = (HANDLE)_beginthreadex(nullptr, 0, EnableThenEnd, result, 0, nullptr);
+    ASSERT_NE(nullptr, h);
+    ::WaitForSingleObject(h, INFINITE);
+    ::CloseHandle(h);
+    EXPECT_EQ(S_OK, result[0]);
+    EXPECT_EQ(S_OK, result[1]);
+}
+
 TEST(ControlContainer, AControlThatCannotBeMadeLeavesNoWindow)
 {
     AfxEnableControlContainer();

@@ -82,7 +82,7 @@ protected:
         if (!m_wndForm.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, this, AFX_IDW_PANE_FIRST) ||
             !m_wndInner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &m_wndForm, 77) ||
             !m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 2) ||
-            !m_wndToolBar.Create(this, IDD_TESTBAR, CBRS_TOP, AFX_IDW_DIALOGBAR) || !m_wndReBar.Create(this) ||
+            !m_wndToolBar.Create(this, IDD_TESTBAR, CBRS_TOP, AFX_IDW_TOOLBAR) || !m_wndReBar.Create(this) ||
             !m_wndReBar.AddBar(&m_wndToolBar))
             return -1;
         return 0;
@@ -179,6 +179,15 @@ TEST_F(FrameTest, BarsAlongTheEdgesAndThePaneFillsTheRest)
     frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
     EXPECT_EQ(status.top, ClientRectIn(*frame, frame->m_wndForm).bottom);
 
+    // the tool bar sits in a rebar band: its command hides the band, and the pane takes its room
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_LT(ClientRectIn(*frame, frame->m_wndForm).top, pane.top);
+    EXPECT_EQ(ClientRectIn(*frame, frame->m_wndReBar).bottom, ClientRectIn(*frame, frame->m_wndForm).top);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_EQ(pane.top, ClientRectIn(*frame, frame->m_wndForm).top);
+
     // a new size is laid out again
     frame->SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     frame->GetClientRect(&client);
@@ -223,13 +232,14 @@ TEST_F(FrameTest, MenuItemsAreEnabledThroughTheirUpdateHandlers)
     } cases[] = {
         {ID_CMD_HANDLED, true},      {ID_CMD_NOHANDLER, false},   {ID_CMD_UPDATE_OFF, false},
         {ID_CMD_WORKSPACE, true},    {ID_TEST_APP_COMMAND, true}, {ID_VIEW_STATUS_BAR, true},
-        {ID_VIEW_TOOLBAR, false},  // no bar has that id
+        {ID_VIEW_TOOLBAR, true},  // the bar in the rebar is found all the same
     };
     for (const Case& c : cases) {
         UINT state = ::GetMenuState(hPopup, c.id, MF_BYCOMMAND);
         EXPECT_EQ(c.enabled, (state & MF_GRAYED) == 0) << "item " << std::hex << c.id;
     }
     EXPECT_TRUE(::GetMenuState(hPopup, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(::GetMenuState(hPopup, ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
 
     // routing: the frame's own target first, then the frame, then the application
     int appBefore = theApp.m_nTestCommands;
@@ -307,6 +317,30 @@ TEST(FrameCreation, AFrameThatCannotBeMadeIsGoneAndSaysSo)
     EXPECT_FALSE(frame->Create(nullptr, "no menu", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
                                MAKEINTRESOURCEA(4321)));
     EXPECT_TRUE(deleted);
+}
+
+// A frame that ends itself without the base class's PostNcDestroy.
+class COwnEndFrame : public CTestFrame {
+public:
+    int* m_pEnds = nullptr;
+    void PostNcDestroy() override
+    {
+        ++*m_pEnds;
+        delete this;
+    }
+};
+
+TEST(FrameCreation, AFailedFrameEndsOnceWhateverItsPostNcDestroyDoes)
+{
+    int ends = 0;
+    bool deleted = false;
+    COwnEndFrame* frame = new COwnEndFrame;
+    frame->m_pEnds = &ends;
+    frame->m_pDeleted = &deleted;
+    frame->m_bFailCreate = true;
+    EXPECT_FALSE(frame->LoadFrame(IDR_TESTFRAME));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(1, ends);
 }
 
 TEST(ToolBarResource, MissingOrMalformedResourcesAreRefused)

@@ -72,6 +72,28 @@ TEST(StringTable, DataExchangeRefusalsUseTheProgramsWording)
     wnd.DestroyWindow();
 }
 
+TEST(DialogInitData, ChineseListItemsArriveAsTheirGbkBytes)
+{
+    // the crop panel's ratio combo (template 138, control 1028), filled from the template's data
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "lists", WS_POPUP, 0, 0, 200, 200, MainWnd().m_hWnd, nullptr));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, RECT{0, 0, 100, 150}, &host, 1028));
+    AfxFillDialogInitData(host.m_hWnd, MAKEINTRESOURCEA(138));
+    const char* items[] = {
+        "\xB2\xBB\xCB\xF8\xB6\xA8\xB1\xC8\xC0\xFD", "\xD4\xAD\xCA\xBC\xB1\xC8\xC0\xFD",
+        "4:3", "3:4", "3:2", "2:3", "\xD7\xD4\xB6\xA8\xD2\xE5",
+    };
+    ASSERT_EQ(7, (int)combo.SendMessage(CB_GETCOUNT)) << "every record's length is its stored bytes";
+    for (int i = 0; i < 7; ++i) {
+        char text[64] = "";
+        combo.SendMessage(CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        EXPECT_EQ(std::string(items[i]), text) << "item " << i;
+    }
+    EXPECT_EQ(std::string("自定义"), std::string(items[6]));
+    host.DestroyWindow();
+}
+
 TEST(Pictures, IconCursorAndToolBarImagesLoadWithTheirSizes)
 {
     HINSTANCE hInst = ::GetModuleHandleA(nullptr);
