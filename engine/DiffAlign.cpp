@@ -86,6 +86,9 @@ HRESULT CDiffAlign::Run(const void* params)
     m_pReference = ((const DiffAlignParams*)params)->pReference;
     if (!m_pReference || !m_pReference->m_pData)
         return E_FAIL;
+    // the warp samples both shots while it writes: re-creating either as the result loses it
+    if (m_pDstImage == m_pSrcImage || m_pDstImage == m_pReference)
+        return E_FAIL;
     const CLPImage* src = m_pSrcImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     if (m_pReference->m_nWidth != src->m_nWidth || m_pReference->m_nHeight != src->m_nHeight)

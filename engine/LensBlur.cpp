@@ -101,29 +101,40 @@ HRESULT CLensBlur::Run(const void* params)
         ReportProgress(30);
     }
     Convolve(src);
+    // The gather left the grey in the alpha of the picture it read; the caller's source ends
+    // opaque whether that picture was the source itself or its prefilled copy.
+    if (src != m_pSrcImage) {
+        for (size_t i = 0; i < n; ++i)
+            m_pSrcImage->m_pData[i].alpha = 255;
+    }
     ReportProgress(100);
     return 0;
 }
 
 bool CLensBlur::Prefill(CLPImage* src)
 {
-    CLPImage* dst = m_pDstImage;
+    // A picture of our own for the cut-out subject: the destination may be a layer on show
+    // while the job runs, and must not flash transparent black meanwhile.
+    CLPImage scratch;
+    if (scratch.Create(src->m_nWidth, src->m_nHeight) != 0)
+        return false;
     const size_t n = (size_t)src->m_nWidth * src->m_nHeight;
     const BYTE* protect = m_pProtect->m_pData;
     for (size_t i = 0; i < n; ++i) {
         if (protect[i] < 65) {
-            dst->m_pData[i] = src->m_pData[i];
-            dst->m_pData[i].alpha = 255;
+            scratch.m_pData[i] = src->m_pData[i];
+            scratch.m_pData[i].alpha = 255;
         } else {
-            dst->m_pData[i] = CPixel::FromValue(0);
+            scratch.m_pData[i] = CPixel::FromValue(0);
         }
     }
     ReportProgress(4);
     CGaussBlur blur;
     const double sigma = 1.25 * m_dRadius;
-    blur.SetImages(dst, &m_prefilled);
+    blur.SetImages(&scratch, &m_prefilled);
     if (blur.Process(&sigma) != 0)
         return false;
+    scratch.Free();
     ReportProgress(7);
     for (size_t i = 0; i < n; ++i) {
         CPixel& p = m_prefilled.m_pData[i];
@@ -135,9 +146,6 @@ bool CLensBlur::Prefill(CLPImage* src)
             p.red = (BYTE)std::min(255, p.red * 255 / p.alpha);
         }
     }
-    // The scratch picture must not survive where the gather finds no weight: such pixels
-    // keep the photograph, as they do without a protect mask.
-    memcpy(dst->m_pData, m_pSrcImage->m_pData, n * sizeof(CPixel));
     return true;
 }
 

@@ -101,8 +101,10 @@ HRESULT CSmartInpaint::Process(const void* params)
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const int P = m_params.nPatch;
     // A cell needs at least one pixel: with none the grid divides by zero, and padding by
-    // nothing would never bring the hole away from the border.
-    if (P <= 0)
+    // nothing would never bring the hole away from the border. A one-pixel cell cannot be
+    // filled either: its window (the cell and a band of at least 2) is 5 x 5, and no window
+    // within 4 pixels of it clears the cell itself, so every search would come back empty.
+    if (P < 2)
         return kRefused;
 
     m_nMinX = w;

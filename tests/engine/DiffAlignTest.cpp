@@ -92,6 +92,17 @@ TEST(DiffAlign, RefusesShotsItCannotCompare)
     EXPECT_EQ(d.Process(nullptr), E_FAIL);
 }
 
+TEST(DiffAlign, RefusesToWriteOverEitherShot)
+{
+    CLPImage subject, reference, before;
+    MakeShots(&reference, &subject, 600, 520, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(before.DuplicateFrom(&reference));
+    CDiffAlign d;
+    EXPECT_EQ(Align(d, &subject, &reference, &subject), E_FAIL) << "over the subject shot";
+    EXPECT_EQ(Align(d, &subject, &reference, &reference), E_FAIL) << "over the reference";
+    EXPECT_TRUE(SameBytes(reference, before));
+}
+
 TEST(DiffAlign, AffineFitFromThreeBlocks)
 {
     // matches moved by (5, -3) and scaled by 1.01 about the origin

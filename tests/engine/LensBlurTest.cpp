@@ -116,17 +116,48 @@ TEST(LensBlur, PointLightTakesTheIrisShape)
 
 TEST(LensBlur, InFocusPicturesAreKept)
 {
-    CLPImage src, dst, original;
-    NoiseImage(&src, 70, 50, 5);
-    ASSERT_TRUE(original.DuplicateFrom(&src));
-    LensSetup s(70, 50, 0, 20);
+    // with a protect mask that protects nothing the prefilled copy is the source itself
+    for (const bool withProtect : {false, true}) {
+        CLPImage src, dst, original;
+        NoiseImage(&src, 70, 50, 5);
+        ASSERT_TRUE(original.DuplicateFrom(&src));
+        LensSetup s(70, 50, 0, 20);
+        if (withProtect) {
+            FillChannel(&s.protect, 70, 50, 0);
+            s.params.pProtect = &s.protect;
+        }
+        CLensBlur lens;
+        ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
+        for (size_t i = 0; i < 70 * 50; ++i) {
+            ASSERT_EQ(dst.m_pData[i], original.m_pData[i]) << i << " protect " << withProtect;
+            ASSERT_EQ(dst.m_pData[i].alpha, 255) << i << " protect " << withProtect;
+            ASSERT_EQ(src.m_pData[i].alpha, 255) << "the source ends opaque, protect " << withProtect;
+        }
+    }
+}
+
+TEST(LensBlur, KernelPlanesAreTheIrisAtEachSize)
+{
+    // A fully open iris: plane h is a solid square of side h + 1, centred in the table;
+    // plane 0 (size 1) has no weight at all.
+    CLPImage src, dst;
+    FillImage(&src, 8, 8, Bgra(1, 2, 3, 255));
+    LensSetup s(8, 8, 0, 1);
+    FillChannel(&s.params.iris, 64, 64, 255);
     CLensBlur lens;
     ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
-    for (size_t i = 0; i < 70 * 50; ++i) {
-        ASSERT_EQ(dst.m_pData[i], original.m_pData[i]) << i;
-        ASSERT_EQ(dst.m_pData[i].alpha, 255) << i;
-        ASSERT_EQ(src.m_pData[i].alpha, 255) << "the source ends opaque";
+    for (int h = 0; h < 64; ++h) {
+        const int lo = h == 0 ? 64 : (63 - h) / 2, hi = h == 0 ? -1 : lo + h;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool inside = y >= lo && y <= hi && x >= lo && x <= hi;
+                wrong += inside != (lens.m_kernels[h][y][x] != 0);
+            }
+        EXPECT_EQ(wrong, 0) << "plane " << h;
     }
+    EXPECT_NE(lens.m_kernels[63][0][0], 0);
+    EXPECT_NE(lens.m_kernels[63][63][63], 0);
 }
 
 TEST(LensBlur, HighlightCurve)

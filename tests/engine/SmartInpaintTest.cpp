@@ -125,6 +125,11 @@ TEST(SmartInpaint, RefusesWhatItCannotFill)
     EXPECT_EQ(Inpaint(p, &src, &dst, &mask, 8, TRUE), 0);
     EXPECT_EQ(Inpaint(p, &src, &dst, &small, 8), 13) << "mask of another size";
     EXPECT_EQ(Inpaint(p, &src, &dst, &mask, 0), 13) << "no cell size";
+    // a one-pixel cell has no clear window within reach: refused before any work is done
+    CLPImage untouched;
+    EXPECT_EQ(Inpaint(p, &src, &untouched, &mask, 1), 13) << "one-pixel cells";
+    EXPECT_EQ(untouched.m_pData, nullptr) << "one-pixel cells";
+    EXPECT_EQ(Inpaint(p, &src, &dst, &mask, 2), 0) << "two pixels are enough";
     EXPECT_EQ(Inpaint(p, &src, &dst, &mask, -8), 13) << "negative cell size";
     EXPECT_EQ(Inpaint(p, &src, &dst, nullptr, 8), E_FAIL);
     p.SetImages(&src, &dst);
@@ -193,9 +198,10 @@ TEST(SmartInpaint, PatchSizeFollowsTheHolesThickness)
     makeDisc(&disc, 40);
     makeDisc(&wide, 120);
     const int d = p.EstimatePatchSize(&disc), e = p.EstimatePatchSize(&wide);
-    EXPECT_GT(d, 8);
-    EXPECT_GT(e, d);
-    EXPECT_LE(e, 64);
+    // radius 40: still bright at sigma 16, not at 32; the halving settles on 23
+    EXPECT_EQ(d, 23);
+    // radius 120: bright up to the last doubling; the halving from 32..64 climbs to 63
+    EXPECT_EQ(e, 63);
 }
 
 }  // namespace
