@@ -9,11 +9,12 @@
 
 namespace engine {
 
-template <class T>
-bool TryResize(std::vector<T>& v, size_t n)
+// Runs a step that allocates; false when memory (or a size limit) ran out.
+template <class Step>
+bool TryAlloc(Step step)
 {
     try {
-        v.resize(n);
+        step();
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -23,16 +24,21 @@ bool TryResize(std::vector<T>& v, size_t n)
 }
 
 template <class T>
+bool TryResize(std::vector<T>& v, size_t n)
+{
+    return TryAlloc([&] { v.resize(n); });
+}
+
+template <class T>
 bool TryAssign(std::vector<T>& v, size_t n, const T& value)
 {
-    try {
-        v.assign(n, value);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    return TryAlloc([&] { v.assign(n, value); });
+}
+
+template <class T>
+bool TryPush(std::vector<T>& v, const T& value)
+{
+    return TryAlloc([&] { v.push_back(value); });
 }
 
 }  // namespace engine

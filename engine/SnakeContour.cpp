@@ -63,13 +63,8 @@ HRESULT CSnakeContour::ProcessChannel(const void* params)
         return E_FAIL;
     if (!MakeEdges())
         return E_FAIL;
-    try {
-        m_points.assign(p.pPoints, p.pPoints + p.nPoints);
-    } catch (const std::bad_alloc&) {
+    if (!engine::TryAlloc([&] { m_points.assign(p.pPoints, p.pPoints + p.nPoints); }))
         return E_FAIL;
-    } catch (const std::length_error&) {
-        return E_FAIL;
-    }
     ResampleFully();
 
     if (Pass()) {
@@ -127,13 +122,8 @@ bool CSnakeContour::Resample()
         return false;
     const double longest = 2.0 * m_params.nSpacing;
     std::vector<POINT> out;
-    try {
-        out.reserve(2 * n);
-    } catch (const std::bad_alloc&) {
+    if (!engine::TryAlloc([&] { out.reserve(2 * n); }))
         return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
     bool changed = false;
     for (size_t i = 0; i + 1 < n; ++i) {
         const POINT& pt = m_points[i];

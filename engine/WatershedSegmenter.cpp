@@ -18,19 +18,6 @@ const uint32_t kLabelMask = 0xFFFFFF;
 const size_t kPendingMax = 20000;
 const int kProxySide = 800;
 
-template <class T>
-bool Push(std::vector<T>& v, const T& value)
-{
-    try {
-        v.push_back(value);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
 inline uint32_t Label(uint32_t v)
 {
     return v & kLabelMask;
@@ -221,7 +208,7 @@ bool CWatershedSegmenter::LabelBasins(bool start)
         const uint32_t label = (uint32_t)m_regions.size() + 1;
         int32_t count = 0;
         m_fill.clear();
-        if (!Push(m_fill, (uint32_t)seed))
+        if (!engine::TryPush(m_fill, (uint32_t)seed))
             return false;
         while (!m_fill.empty()) {
             const size_t p = m_fill.back();
@@ -245,7 +232,7 @@ bool CWatershedSegmenter::LabelBasins(bool start)
                 bool inRun = false;
                 for (int x = xl; x <= xr; ++x) {
                     const bool f = fillable(nrow + x);
-                    if (f && !inRun && !Push(m_fill, (uint32_t)(nrow + x)))
+                    if (f && !inRun && !engine::TryPush(m_fill, (uint32_t)(nrow + x)))
                         return false;
                     inRun = f;
                 }
@@ -256,7 +243,7 @@ bool CWatershedSegmenter::LabelBasins(bool start)
         r.nLabel = (int32_t)label;
         r.nLevel = m_nLevel & 0xFF;
         r.nPixels = count;
-        if (!Push(m_regions, r))
+        if (!engine::TryPush(m_regions, r))
             return false;
     }
     return true;

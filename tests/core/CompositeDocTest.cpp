@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -191,29 +192,34 @@ TEST(CompositeDoc, DrawShowsTheRegionAtTheViewsOriginAndZoom)
     ASSERT_TRUE(MergeLayers(&doc, doc.GetComposite(), TRUE));
     const CLPImage& c = *doc.GetComposite();
 
-    // zoom 1 from (3, 2) with a buffer wider than what is left of the canvas: the region up
-    // to the canvas's right edge is stretched over the buffer
-    view.origin = {3, 2};
-    CLPImage buffer, clipped;
-    ASSERT_EQ(0, buffer.Create(7, 2));
-    doc.Draw(&buffer);
-    ASSERT_TRUE(ResizeImageRect(&c, &clipped, 7, 2, 3, 2, 5, 2));
-    for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(clipped.m_pData[i].Value(), buffer.m_pData[i].Value()) << i;
-
-    // zoom 2: a 4 x 4 buffer shows the 2 x 2 canvas region from the origin, scaled up
-    view.origin = {5, 1};
-    view.zoom = 2.0;
-    CLPImage zoomed, expected;
-    ASSERT_EQ(0, zoomed.Create(4, 4));
-    doc.Draw(&zoomed);
-    ASSERT_TRUE(ResizeImageRect(&c, &expected, 4, 4, 5, 1, 2, 2));
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(expected.m_pData[i].Value(), zoomed.m_pData[i].Value()) << i;
+    // Each view shows the region from its origin spanning the buffer's size over the zoom,
+    // clipped to the canvas, scaled over the whole buffer.
+    struct Case {
+        POINT origin;
+        double zoom;
+        int bw, bh;
+        RECT region;
+    } cases[] = {
+        {{3, 2}, 1.0, 7, 2, {3, 2, 8, 4}},  // wider than what is left of the canvas: clipped
+        {{5, 1}, 2.0, 4, 4, {5, 1, 7, 3}},  // 4 x 4 client pixels show 2 x 2 canvas pixels
+        {{0, 0}, 0.5, 16, 12, {0, 0, 8, 6}},
+    };
+    for (const Case& k : cases) {
+        view.origin = k.origin;
+        view.zoom = k.zoom;
+        CLPImage buffer, expected;
+        ASSERT_EQ(0, buffer.Create((UINT)k.bw, (UINT)k.bh));
+        doc.Draw(&buffer);
+        ASSERT_TRUE(ResizeImageRect(&c, &expected, k.bw, k.bh, k.region.left, k.region.top,
+                                    k.region.right - k.region.left, k.region.bottom - k.region.top));
+        EXPECT_EQ(0, std::memcmp(expected.m_pData, buffer.m_pData, (size_t)k.bw * k.bh * 4)) << k.zoom;
+    }
 
     // an origin past the composite (which may lag behind a canvas that grew) gives white
     view.origin = {8, 0};
     view.zoom = 1.0;
+    CLPImage zoomed;
+    ASSERT_EQ(0, zoomed.Create(4, 4));
     doc.Draw(&zoomed);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(0x00FFFFFFu, zoomed.m_pData[i].Value()) << i;
