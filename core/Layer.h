@@ -7,6 +7,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <cstdio>
 
 // Layer kinds as stored in files.
 enum { LAYER_KIND_IMAGE = 0, LAYER_KIND_TEXT = 1 };
@@ -54,6 +55,9 @@ public:
     // The layer's extra block for files. Without ppData only the size; with it, a new block
     // (malloc'd, the caller frees it) of that size. FALSE when it cannot be allocated.
     virtual BOOL GetExtraData(int* pSize, void** ppData);
+    // Writes the layer's record, extra block and pixels at the stream's position (bLoad:
+    // nothing to do, layers are read by the document). FALSE on a short write.
+    virtual BOOL Serialize(FILE* fp, BOOL bLoad);
     // Virtual so that the document can delete text layers through this class.
     virtual ~CLayer();
 

@@ -8,6 +8,7 @@
 #include "Layer.h"
 #include "WinTypes.h"
 
+#include <cstdio>
 #include <vector>
 
 class CLayerDoc {
@@ -27,6 +28,9 @@ public:
     // Called by whoever changed the document; the composite document recomposes on it and
     // raises the change counter, whose new value it returns. The plain document does nothing.
     virtual int OnLayersChanged() { return m_nChangeCount; }
+    // The document as a layer-document stream at the file's position: Read when bLoad, else
+    // Write. FALSE for no file.
+    virtual BOOL Serialize(FILE* fp, BOOL bLoad);
     // The document lock: TRUE takes it, FALSE releases it. Recursive for the holding thread.
     // A document that no other thread reads needs none.
     virtual void Lock(BOOL /*bLock*/) {}
@@ -67,9 +71,17 @@ public:
     BOOL MergeDown(int index);
     BOOL Flatten();
 
-protected:
+    // The layer-document stream: Write appends it at the file's position (FALSE on a short
+    // write, leaving a partial stream); Read replaces the document by the stream at the
+    // position (FALSE when the stream ends early or is broken, keeping what was read before).
+    BOOL Write(FILE* fp);
+    BOOL Read(FILE* fp);
+    // Reads one stream from a file under the document lock.
+    BOOL LoadFromFile(const char* path);
+
     // Moves every layer, mask, the selection and the canvas size of other into this
-    // document, whose own content is deleted first. The caller holds the lock.
+    // document, whose own content is deleted first; the current layer becomes 0. The caller
+    // holds the lock.
     void TakeContentFrom(CLayerDoc* other);
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace doctest {
@@ -56,6 +57,69 @@ inline void MakeBackground(CLayerDoc& doc, int w, int h, DWORD fill)
 inline std::string Name(const CLayer* layer)
 {
     return std::string(layer->m_szName);
+}
+
+// The index of the mask channel a layer links, or -1.
+inline int LinkedMaskIndex(const CLayerDoc& doc, const CLayer* layer)
+{
+    for (int i = 0; i < doc.GetMaskCount(); i++)
+        if (layer->m_pMask == doc.GetMask(i))
+            return i;
+    return -1;
+}
+
+inline void ExpectSameChannel(const CLPChannel& a, const CLPChannel& b, const std::string& what)
+{
+    ASSERT_EQ(a.m_pData == nullptr, b.m_pData == nullptr) << what << ": buffer";
+    if (!a.m_pData)
+        return;
+    ASSERT_EQ(a.m_nWidth, b.m_nWidth) << what;
+    ASSERT_EQ(a.m_nHeight, b.m_nHeight) << what;
+    EXPECT_EQ(0, memcmp(a.m_pData, b.m_pData, (size_t)a.m_nWidth * a.m_nHeight)) << what << ": bytes";
+}
+
+// Two documents hold the same picture: canvas, current layer, every layer's attributes,
+// pixels, text and style and linked channel, the channels and the selection.
+inline void ExpectSameDocument(const CLayerDoc& a, const CLayerDoc& b)
+{
+    EXPECT_EQ(a.m_nWidth, b.m_nWidth);
+    EXPECT_EQ(a.m_nHeight, b.m_nHeight);
+    EXPECT_EQ(a.m_nCurLayer, b.m_nCurLayer);
+    ASSERT_EQ(a.GetLayerCount(), b.GetLayerCount());
+    for (int i = 0; i < a.GetLayerCount(); i++) {
+        const CLayer* la = a.GetLayer(i);
+        const CLayer* lb = b.GetLayer(i);
+        const std::string what = "layer " + std::to_string(i);
+        EXPECT_EQ(la->m_nKind, lb->m_nKind) << what;
+        EXPECT_EQ(la->m_x, lb->m_x) << what;
+        EXPECT_EQ(la->m_y, lb->m_y) << what;
+        EXPECT_STREQ(la->m_szName, lb->m_szName) << what;
+        EXPECT_EQ(la->m_nOpacity, lb->m_nOpacity) << what;
+        EXPECT_EQ(la->m_nBlendMode, lb->m_nBlendMode) << what;
+        EXPECT_EQ(la->m_bVisible, lb->m_bVisible) << what;
+        EXPECT_EQ(LinkedMaskIndex(a, la), LinkedMaskIndex(b, lb)) << what << ": linked mask";
+        ASSERT_EQ(la->m_Image.m_pData == nullptr, lb->m_Image.m_pData == nullptr) << what;
+        if (la->m_Image.m_pData) {
+            ASSERT_EQ(la->m_Image.m_nWidth, lb->m_Image.m_nWidth) << what;
+            ASSERT_EQ(la->m_Image.m_nHeight, lb->m_Image.m_nHeight) << what;
+            EXPECT_EQ(0, memcmp(la->m_Image.m_pData, lb->m_Image.m_pData, la->m_Image.m_nSize))
+                << what << ": pixels";
+        }
+        const CTextLayer* ta = dynamic_cast<const CTextLayer*>(la);
+        const CTextLayer* tb = dynamic_cast<const CTextLayer*>(lb);
+        ASSERT_EQ(ta == nullptr, tb == nullptr) << what << ": text layer";
+        if (ta) {
+            EXPECT_STREQ(ta->m_szText, tb->m_szText) << what;
+            BYTE sa[TEXT_STYLE_BYTES], sb[TEXT_STYLE_BYTES];
+            TextStyleToBytes(ta->m_Style, sa);
+            TextStyleToBytes(tb->m_Style, sb);
+            EXPECT_EQ(0, memcmp(sa, sb, sizeof(sa))) << what << ": style";
+        }
+    }
+    ASSERT_EQ(a.GetMaskCount(), b.GetMaskCount());
+    for (int i = 0; i < a.GetMaskCount(); i++)
+        ExpectSameChannel(*a.GetMask(i), *b.GetMask(i), "mask " + std::to_string(i));
+    ExpectSameChannel(a.m_SelMask, b.m_SelMask, "selection");
 }
 
 }  // namespace doctest

@@ -1,0 +1,25 @@
+// The project document (".flpd"): a 24-byte header, the layer-document stream and,
+// optionally, the layer history, so that work resumes with its undo steps.
+#pragma once
+
+#include "WinTypes.h"
+
+#include <cstdio>
+
+class CLayerDoc;
+class CLayerHistory;
+
+enum {
+    PROJECT_HEADER_BYTES = 24,
+    PROJECT_VERSION = 1,
+};
+
+// Saves doc (and history when bWithHistory) to path. The old file at path is replaced only
+// when the whole new file was written. FALSE when the document has no layers or anything
+// failed.
+BOOL SaveProject(CLayerDoc* doc, CLayerHistory* history, const char* path, BOOL bWithHistory);
+// Opens a project into doc and history. Without a stored history a first full-snapshot step
+// named openStepName is recorded. On failure doc and history are as they were.
+BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const char* openStepName);
+// The history block of a project: the history's own save format.
+BOOL WriteProjectHistory(CLayerHistory* history, FILE* fp);
