@@ -73,4 +73,12 @@ public:
     std::vector<CDiffCache> m_LayerCaches;
     std::vector<CDiffCache> m_MaskCaches;
     CDiffCache m_SelCache;
+
+private:
+    class CStepWriter;
+    // Moves the cache entries the way a recorded list change moved the document's layers or
+    // mask channels, so that each cache stays with its layer.
+    void ShiftCaches(CLayerDoc* doc, int type, int param);
+    // Set by replay: the document no longer is what the caches describe.
+    BOOL m_bCachesStale;
 };

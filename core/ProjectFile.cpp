@@ -1,1 +1,98 @@
 #include "ProjectFile.h"
+
+#include "DocStream.h"
+#include "FileMove.h"
+#include "LayerDoc.h"
+#include "LayerHistory.h"
+#include "lpimg/TempFile.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kMagic[4] = {'F', 'L', 'P', 'D'};
+
+BOOL WriteProjectHeader(FILE* fp, uint32_t historyOffset, uint32_t historySize)
+{
+    const BYTE head[8] = {'F', 'L', 'P', 'D', PROJECT_VERSION, 0, 0, 0};
+    const BYTE reserved[8] = {};
+    return StreamWriteBytes(fp, head, sizeof head) && StreamWriteU32(fp, historyOffset) &&
+           StreamWriteU32(fp, historySize) && StreamWriteBytes(fp, reserved, sizeof reserved);
+}
+
+BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHistory)
+{
+    if (!WriteProjectHeader(fp, 0, 0) || !doc->Serialize(fp, FALSE))
+        return FALSE;
+    if (!bWithHistory)
+        return TRUE;
+    const long offset = ftell(fp);
+    if (offset < 0 || !WriteProjectHistory(history, fp))
+        return FALSE;
+    const long end = ftell(fp);
+    if (end < offset || fseek(fp, 0, SEEK_SET) != 0)
+        return FALSE;
+    return WriteProjectHeader(fp, (uint32_t)offset, (uint32_t)(end - offset));
+}
+
+}  // namespace
+
+BOOL WriteProjectHistory(CLayerHistory* history, FILE* fp)
+{
+    return history && fp && history->SaveToStream(fp);
+}
+
+BOOL SaveProject(CLayerDoc* doc, CLayerHistory* history, const char* path, BOOL bWithHistory)
+{
+    if (!doc || !path || doc->GetLayerCount() == 0)
+        return FALSE;
+    // The project is written to a new file beside it first, so that a save that fails
+    // half-way never touches the old project.
+    std::string newPath;
+    if (!CreateUniqueFile(std::string(path) + ".", ".new", &newPath))
+        return FALSE;
+    FILE* fp = fopen(newPath.c_str(), "w+b");
+    BOOL ok = fp && WriteProject(fp, doc, history, bWithHistory) && fflush(fp) == 0;
+    if (fp && fclose(fp) != 0)
+        ok = FALSE;
+    if (ok && MoveFileOver(newPath.c_str(), path))
+        return TRUE;
+    remove(newPath.c_str());
+    return FALSE;
+}
+
+BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const char* openStepName)
+{
+    if (!doc || !history || !path)
+        return FALSE;
+    FILE* fp = fopen(path, "rb");
+    if (!fp)
+        return FALSE;
+    // Everything is read aside first: a file that is refused half-way leaves the open
+    // document and its history as they were.
+    BYTE head[8], reserved[8];
+    uint32_t historyOffset = 0, historySize = 0;
+    CLayerDoc loaded;
+    BOOL ok = StreamReadBytes(fp, head, sizeof head) && StreamReadU32(fp, &historyOffset) &&
+              StreamReadU32(fp, &historySize) && StreamReadBytes(fp, reserved, sizeof reserved) &&
+              memcmp(head, kMagic, sizeof kMagic) == 0 && loaded.Serialize(fp, TRUE);
+    if (ok && historySize != 0)
+        ok = history->LoadFromStream(fp);
+    fclose(fp);
+    if (!ok)
+        return FALSE;
+    const int current = loaded.GetCurLayerIndex();
+    {
+        CDocLockScope lock(doc);
+        doc->TakeContentFrom(&loaded);
+        doc->SetCurLayerIndex(current);
+    }
+    if (historySize != 0) {
+        history->SetDocument(doc);
+        return TRUE;
+    }
+    history->Reset();
+    history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, openStepName);
+    return TRUE;
+}

@@ -7,15 +7,22 @@
 
 bool CreateUniqueTempFile(const char* stem, const char* extension, std::string* path)
 {
-    static std::atomic<unsigned> s_next(0);
     const std::string folder = GetTempFolder();
-    if (folder.empty() || !stem || !extension || !path)
+    if (folder.empty() || !stem)
+        return false;
+    return CreateUniqueFile(folder + stem, extension, path);
+}
+
+bool CreateUniqueFile(const std::string& prefix, const char* extension, std::string* path)
+{
+    static std::atomic<unsigned> s_next(0);
+    if (!extension || !path)
         return false;
     // A stale file of a process that had our number is passed over, not reused.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char number[48];
         snprintf(number, sizeof(number), "%lu_%u", lpimg::CurrentProcessNumber(), ++s_next);
-        const std::string name = folder + stem + number + extension;
+        const std::string name = prefix + number + extension;
         switch (lpimg::CreateNewFile(name.c_str())) {
         case lpimg::kCreated:
             *path = name;

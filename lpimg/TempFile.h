@@ -12,3 +12,5 @@ std::string GetTempFolder();
 // never opened: the creation is exclusive and the next number is tried. The path goes to
 // *path; false when no file can be created.
 bool CreateUniqueTempFile(const char* stem, const char* extension, std::string* path);
+// The same with the folder given: prefix is the folder and the start of the name.
+bool CreateUniqueFile(const std::string& prefix, const char* extension, std::string* path);

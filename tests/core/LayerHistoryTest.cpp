@@ -1,0 +1,574 @@
+#include "tests/core/DocCopy.h"
+#include "tests/core/DocTestUtil.h"
+
+#include "tests/common/TestUtil.h"
+#include "core/DocStream.h"
+#include "core/LayerHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace doctest;
+
+namespace {
+
+const DWORD kGreen = 0xFF00FF00;
+const DWORD kRed = 0xFFFF0000;
+const DWORD kBlue = 0xFF0000FF;
+
+int32_t Le32(const std::vector<unsigned char>& b, size_t at)
+{
+    return (int32_t)((uint32_t)b[at] | ((uint32_t)b[at + 1] << 8) | ((uint32_t)b[at + 2] << 16) |
+                     ((uint32_t)b[at + 3] << 24));
+}
+
+int Pair(int low, int high)
+{
+    return low | (high << 16);
+}
+
+// A document whose every step is recorded, with a copy of the document after each, so that
+// any jump can be checked against the state it must give.
+class LayerHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_History.InitInFolder(testutil::ScratchDir().c_str())); }
+
+    // A w x h background and further opaque layers of the given sizes, each its own pattern.
+    void Build(int w, int h, std::vector<std::pair<int, int>> layers = {})
+    {
+        MakeBackground(m_Doc, w, h, kGreen);
+        int seed = 1;
+        for (auto size : layers) {
+            CLayer* layer = MakeLayer(0, 0, size.first, size.second, 0);
+            FillPattern(layer->m_Image, seed++ * 40);
+            layer->SetName(("L" + std::to_string(seed - 1)).c_str());
+            m_Doc.InsertLayer(layer, m_Doc.GetLayerCount() - 1);
+        }
+    }
+
+    void Record(int type, int param, const char* name = "step")
+    {
+        const int n = m_History.AddStep(&m_Doc, type, param, name);
+        m_States.push_back(CopyOf(m_Doc));
+        ASSERT_EQ((int)m_States.size(), n) << "step of type " << type << " not recorded";
+    }
+
+    // The payload bytes of step i.
+    std::vector<unsigned char> Payload(int i)
+    {
+        std::vector<unsigned char> file;
+        EXPECT_TRUE(testutil::ReadFileBytes(m_History.m_szPath, &file));
+        const size_t begin = m_History.GetStep(i).nOffset;
+        const size_t end = i + 1 < m_History.GetStepCount() ? m_History.GetStep(i + 1).nOffset
+                                                              : m_History.m_nWriteOffset;
+        if (begin > end || end > file.size()) {
+            ADD_FAILURE() << "payload of step " << i << " outside the file";
+            return {};
+        }
+        return std::vector<unsigned char>(file.begin() + begin, file.begin() + end);
+    }
+
+    void ExpectState(int n)
+    {
+        SCOPED_TRACE("state after step " + std::to_string(n));
+        ExpectSameDocument(*m_States[n - 1], m_Doc);
+    }
+
+    // Jumps to every step backwards and forwards, then redo and undo from every step.
+    void ExpectEveryJump()
+    {
+        const int count = m_History.GetStepCount();
+        ASSERT_EQ((int)m_States.size(), count);
+        for (int n = count; n >= 1; n--) {
+            ASSERT_TRUE(m_History.JumpTo(n)) << "back to " << n;
+            ExpectState(n);
+        }
+        for (int n = 1; n <= count; n++) {
+            ASSERT_TRUE(m_History.JumpTo(n)) << "forward to " << n;
+            ExpectState(n);
+        }
+        for (int n = 1; n < count; n++) {
+            ASSERT_TRUE(m_History.JumpTo(n));
+            ASSERT_TRUE(m_History.Redo()) << "redo from " << n;
+            ExpectState(n + 1);
+            ASSERT_TRUE(m_History.Undo()) << "undo from " << n + 1;
+            ExpectState(n);
+        }
+    }
+
+    CountingDoc m_Doc;
+    CLayerHistory m_History;
+    std::vector<std::unique_ptr<CLayerDoc>> m_States;
+};
+
+TEST_F(LayerHistoryTest, ScriptedEditsReplayToEveryState)
+{
+    Build(40, 30, {{40, 30}});
+    CTextLayer* text = static_cast<CTextLayer*>(m_Doc.InsertNewLayer(1, LAYER_KIND_TEXT));
+    ASSERT_TRUE(text);
+    FillImage(text->m_Image, kBlue);
+    strcpy(text->m_szText, "hello");
+    Record(HIS_LAYER_PIXELS, 1, "open");  // the first step is always a snapshot
+    EXPECT_EQ(255u, m_History.GetStep(0).nType);
+
+    m_Doc.GetLayer(1)->m_Image.PutPixel(10, 20, CPixel::FromValue(kRed));
+    Record(HIS_LAYER_PIXELS, 1);
+    // green repainted red keeps every channel sum of the pixel
+    for (int y = 5; y < 10; y++)
+        for (int x = 5; x < 15; x++)
+            m_Doc.GetLayer(0)->m_Image.PutPixel(x, y, CPixel::FromValue(kRed));
+    Record(HIS_LAYER_PIXELS, 0);
+
+    CLayer* layer = m_Doc.GetLayer(1);
+    layer->m_x = 3;
+    layer->m_y = -2;
+    layer->m_nOpacity = 128;
+    layer->m_nBlendMode = 5;
+    layer->m_bVisible = 0;
+    layer->SetName("moved");
+    Record(HIS_LAYER_ATTRIB, 1);
+
+    strcpy(text->m_szText, "changed");
+    text->m_Style.bold = 1;
+    text->m_Style.size = 24;
+    text->m_Image.PutPixel(0, 0, CPixel::FromValue(kGreen));
+    Record(HIS_LAYER_BOTH, 2);
+
+    // a new empty layer above layer 1, then painted
+    ASSERT_TRUE(m_Doc.InsertNewLayer(1, LAYER_KIND_IMAGE));
+    Record(HIS_LAYER_NEW, Pair(1, LAYER_KIND_IMAGE));
+    m_Doc.GetLayer(2)->m_Image.PutPixel(4, 4, CPixel::FromValue(kRed));
+    Record(HIS_LAYER_PIXELS, 2);
+
+    // a text layer with content inserted at 3, made current
+    CTextLayer* inserted = static_cast<CTextLayer*>(m_Doc.InsertNewLayer(2, LAYER_KIND_TEXT));
+    ASSERT_TRUE(inserted);
+    FillPattern(inserted->m_Image, 99);
+    strcpy(inserted->m_szText, "inserted");
+    inserted->SetName("T2");
+    m_Doc.SetCurLayerIndex(3);
+    Record(HIS_LAYER_INSERTED, Pair(3, LAYER_KIND_TEXT));
+
+    m_Doc.SetCurLayerIndex(1);
+    Record(HIS_CURRENT_LAYER, 0);
+
+    // delete layer 1, then edit the layer that took its place
+    m_Doc.DeleteLayer(1);
+    Record(HIS_LAYER_DELETED, 1);
+    m_Doc.GetLayer(1)->m_Image.PutPixel(6, 6, CPixel::FromValue(kBlue));
+    Record(HIS_LAYER_PIXELS, 1);
+
+    // moves both ways, with an edit of the moved layer between
+    std::rotate(m_Doc.m_Layers.begin() + 1, m_Doc.m_Layers.begin() + 2, m_Doc.m_Layers.begin() + 4);
+    Record(HIS_LAYER_MOVED, Pair(1, 3));
+    m_Doc.GetLayer(3)->m_Image.PutPixel(7, 7, CPixel::FromValue(kGreen));
+    Record(HIS_LAYER_PIXELS, 3);
+    std::rotate(m_Doc.m_Layers.begin() + 1, m_Doc.m_Layers.begin() + 3, m_Doc.m_Layers.begin() + 4);
+    Record(HIS_LAYER_MOVED, Pair(3, 1));
+
+    // mask channels: appended, filled, changed, a second one, one resized, one removed
+    ASSERT_TRUE(m_Doc.AddMask());
+    Record(HIS_MASK_ADDED, 0);
+    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(40, 30));
+    FillChannel(*m_Doc.GetMask(0), 3);
+    Record(HIS_MASK_PIXELS, 0);
+    *m_Doc.GetMask(0)->GetPixelPtr(9, 9) ^= 0x5A;
+    Record(HIS_MASK_PIXELS, 0);
+    ASSERT_TRUE(m_Doc.AddMask());
+    Record(HIS_MASK_ADDED, 0);
+    ASSERT_EQ(0, m_Doc.GetMask(1)->Create(20, 10));
+    FillChannel(*m_Doc.GetMask(1), 8);
+    Record(HIS_MASK_PIXELS, 1);
+    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(30, 20));
+    FillChannel(*m_Doc.GetMask(0), 77);
+    Record(HIS_MASK_PIXELS, 0);
+    m_Doc.RemoveMask(m_Doc.GetMask(0));
+    Record(HIS_MASK_REMOVED, 0);
+    *m_Doc.GetMask(0)->GetPixelPtr(2, 3) ^= 0xFF;
+    Record(HIS_MASK_PIXELS, 0);
+
+    // the selection: created, changed, freed, created again
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(40, 30));
+    FillChannel(m_Doc.m_SelMask, 1);
+    Record(HIS_MASK_PIXELS, -1);
+    *m_Doc.m_SelMask.GetPixelPtr(30, 2) ^= 0x0F;
+    Record(HIS_MASK_PIXELS, -1);
+    m_Doc.m_SelMask.Free();
+    Record(HIS_MASK_PIXELS, -1);
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(40, 30));
+    FillChannel(m_Doc.m_SelMask, 50);
+    Record(HIS_MASK_PIXELS, -1);
+
+    Record(HIS_FULL_SNAPSHOT, 0);
+    // a layer and the background re-created at new sizes; the selection follows the canvas
+    ASSERT_EQ(0, m_Doc.GetLayer(1)->m_Image.Create(25, 15));
+    FillPattern(m_Doc.GetLayer(1)->m_Image, 5);
+    Record(HIS_LAYER_PIXELS, 1);
+    m_Doc.m_SelMask.Free();
+    Record(HIS_MASK_PIXELS, -1);
+    ASSERT_EQ(0, m_Doc.GetLayer(0)->m_Image.Create(50, 35));
+    FillPattern(m_Doc.GetLayer(0)->m_Image, 6);
+    m_Doc.UpdateSizeFromBackground();
+    Record(HIS_LAYER_PIXELS, 0);
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(50, 35));
+    FillChannel(m_Doc.m_SelMask, 60);
+    Record(HIS_MASK_PIXELS, -1);
+
+    // whole-layer changes until the size rule turns one into a snapshot
+    int forced = 0;
+    for (int i = 0; i < 12 && !forced; i++) {
+        FillPattern(m_Doc.GetLayer(0)->m_Image, 20 + i);
+        Record(HIS_LAYER_PIXELS, 0);
+        forced = m_History.GetStep(m_History.GetStepCount() - 1).nType == 255;
+    }
+    EXPECT_TRUE(forced);
+    m_Doc.GetLayer(0)->m_Image.PutPixel(1, 1, CPixel::FromValue(kBlue));
+    Record(HIS_LAYER_PIXELS, 0);
+
+    const int takes = m_Doc.m_nTakes;
+    ExpectEveryJump();
+    EXPECT_GT(m_Doc.m_nTakes, takes);
+}
+
+TEST_F(LayerHistoryTest, OnePaintedPixelAndNothingChanged)
+{
+    Build(40, 30, {{40, 30}, {40, 30}});
+    Record(HIS_FULL_SNAPSHOT, 0, "open");
+    const CPixel painted = CPixel::FromBGRA(1, 2, 3, 255);
+    m_Doc.GetLayer(2)->m_Image.PutPixel(10, 20, painted);
+    Record(HIS_LAYER_PIXELS, 2);
+    Record(HIS_LAYER_PIXELS, 2);
+
+    std::vector<unsigned char> one = Payload(1);
+    ASSERT_EQ(24u + 4u, one.size());
+    const int32_t expected[6] = {2, 10, 20, 11, 21, 0};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(expected[i], Le32(one, 4 * i)) << "header field " << i;
+    EXPECT_EQ(0, memcmp(&painted, &one[24], 4));
+
+    std::vector<unsigned char> none = Payload(2);
+    ASSERT_EQ(24u, none.size());
+    const int32_t empty[6] = {2, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(empty[i], Le32(none, 4 * i)) << "header field " << i;
+    ExpectEveryJump();
+}
+
+TEST_F(LayerHistoryTest, ResizedLayerIsRecordedWhole)
+{
+    Build(20, 10, {{20, 10}});
+    Record(HIS_FULL_SNAPSHOT, 0);
+    ASSERT_EQ(0, m_Doc.GetLayer(1)->m_Image.Create(7, 5));
+    FillPattern(m_Doc.GetLayer(1)->m_Image, 3);
+    Record(HIS_LAYER_PIXELS, 1);
+    std::vector<unsigned char> p = Payload(1);
+    ASSERT_EQ(24u + 7u * 5u * 4u, p.size());
+    const int32_t expected[6] = {1, 0, 0, 7, 5, 1};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(expected[i], Le32(p, 4 * i)) << "header field " << i;
+    ExpectEveryJump();
+}
+
+TEST_F(LayerHistoryTest, SelectionCreatedWholeAndRemovedWithoutRows)
+{
+    Build(12, 8);
+    Record(HIS_MASK_PIXELS, -1, "open");
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(12, 8));
+    FillChannel(m_Doc.m_SelMask, 4);
+    Record(HIS_MASK_PIXELS, -1);
+    m_Doc.m_SelMask.Free();
+    Record(HIS_MASK_PIXELS, -1);
+
+    std::vector<unsigned char> created = Payload(1);
+    ASSERT_EQ(20u + 12u * 8u, created.size());
+    EXPECT_EQ(0xFF, created[0]);
+    EXPECT_EQ(MASKPIXELS_CREATED, created[1]);
+    EXPECT_EQ(0, Le32(created, 4));
+    EXPECT_EQ(0, Le32(created, 8));
+    EXPECT_EQ(12, Le32(created, 12));
+    EXPECT_EQ(8, Le32(created, 16));
+    std::vector<unsigned char> removed = Payload(2);
+    ASSERT_EQ(20u, removed.size());
+    EXPECT_EQ(MASKPIXELS_REMOVED, removed[1]);
+    ExpectEveryJump();
+}
+
+// A mask whose size changed is stored whole and re-created on replay (a rectangle of the new
+// size would not fit the channel that replay finds).
+TEST_F(LayerHistoryTest, ResizedMaskAndSelectionReplay)
+{
+    Build(16, 12);
+    ASSERT_TRUE(m_Doc.AddMask());
+    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(10, 10));
+    FillChannel(*m_Doc.GetMask(0), 1);
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(16, 12));
+    FillChannel(m_Doc.m_SelMask, 2);
+    Record(HIS_FULL_SNAPSHOT, 0);
+    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(20, 5));
+    FillChannel(*m_Doc.GetMask(0), 3);
+    Record(HIS_MASK_PIXELS, 0);
+    EXPECT_EQ(MASKPIXELS_CREATED, Payload(1)[1]);
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(4, 3));
+    FillChannel(m_Doc.m_SelMask, 4);
+    Record(HIS_MASK_PIXELS, -1);
+    EXPECT_EQ(MASKPIXELS_CREATED, Payload(2)[1]);
+    ExpectEveryJump();
+}
+
+TEST_F(LayerHistoryTest, MovedLayerTakesItsNewPlace)
+{
+    struct Case {
+        int from, to;
+        const char* order;
+    } cases[] = {{1, 3, "ACDBE"}, {3, 1, "ADBCE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        CLayerDoc doc;
+        CLayerHistory history;
+        ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+        MakeBackground(doc, 4, 4, kGreen);
+        doc.GetLayer(0)->SetName("A");
+        for (const char* name : {"B", "C", "D", "E"})
+            doc.InsertLayer(MakeLayer(0, 0, 2, 2, kRed, name), doc.GetLayerCount() - 1);
+        ASSERT_EQ(1, history.AddStep(&doc, HIS_FULL_SNAPSHOT, 0, "open"));
+        std::unique_ptr<CLayerDoc> before = CopyOf(doc);
+        CLayer* moved = doc.m_Layers[c.from];
+        doc.m_Layers.erase(doc.m_Layers.begin() + c.from);
+        doc.m_Layers.insert(doc.m_Layers.begin() + c.to, moved);
+        ASSERT_EQ(2, history.AddStep(&doc, HIS_LAYER_MOVED, Pair(c.from, c.to), "move"));
+        ASSERT_TRUE(history.JumpTo(1));
+        ExpectSameDocument(*before, doc);
+        ASSERT_TRUE(history.JumpTo(2));
+        std::string order;
+        for (int i = 0; i < doc.GetLayerCount(); i++)
+            order += doc.GetLayer(i)->m_szName;
+        EXPECT_EQ(c.order, order);
+    }
+}
+
+// Every cache stays with its layer or channel when the lists change: layers and masks of
+// different sizes show a cache left at the wrong place.
+TEST_F(LayerHistoryTest, CachesFollowListChanges)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int param;
+        void (*change)(CLayerDoc&);
+    } cases[] = {
+        {"delete 1", HIS_LAYER_DELETED, 1, [](CLayerDoc& d) { d.DeleteLayer(1); }},
+        {"new above 1", HIS_LAYER_NEW, Pair(1, 0), [](CLayerDoc& d) { d.InsertNewLayer(1, 0); }},
+        {"inserted at 2", HIS_LAYER_INSERTED, Pair(2, 0), [](CLayerDoc& d) { d.InsertNewLayer(1, 0); }},
+        {"move 1 to 3", HIS_LAYER_MOVED, Pair(1, 3),
+         [](CLayerDoc& d) { std::rotate(d.m_Layers.begin() + 1, d.m_Layers.begin() + 2, d.m_Layers.begin() + 4); }},
+        {"move 3 to 1", HIS_LAYER_MOVED, Pair(3, 1),
+         [](CLayerDoc& d) { std::rotate(d.m_Layers.begin() + 1, d.m_Layers.begin() + 3, d.m_Layers.begin() + 4); }},
+        {"mask added", HIS_MASK_ADDED, 0, [](CLayerDoc& d) { d.AddMask(); }},
+        {"mask 0 removed", HIS_MASK_REMOVED, 0, [](CLayerDoc& d) { d.RemoveMask(d.GetMask(0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayerDoc doc;
+        CLayerHistory history;
+        ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+        MakeBackground(doc, 30, 30, kGreen);
+        for (int i = 1; i <= 4; i++)
+            doc.InsertLayer(MakeLayer(0, 0, 10 + i, 20 - i, kRed), doc.GetLayerCount() - 1);
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(doc.AddMask());
+            ASSERT_EQ(0, doc.GetMask(i)->Create(5 + i, 9 - i));
+            FillChannel(*doc.GetMask(i), i);
+        }
+        ASSERT_EQ(1, history.AddStep(&doc, HIS_FULL_SNAPSHOT, 0, "open"));
+        c.change(doc);
+        ASSERT_EQ(2, history.AddStep(&doc, c.type, c.param, "change"));
+        for (int i = 0; i < doc.GetLayerCount() && i < (int)history.m_LayerCaches.size(); i++) {
+            const CDiffCache& cache = history.m_LayerCaches[i];
+            if (cache.m_bValid) {
+                EXPECT_EQ((int)doc.GetLayer(i)->m_Image.m_nWidth, cache.m_nWidth) << "layer " << i;
+                EXPECT_EQ((int)doc.GetLayer(i)->m_Image.m_nHeight, cache.m_nHeight) << "layer " << i;
+            }
+        }
+        for (int i = 0; i < doc.GetMaskCount() && i < (int)history.m_MaskCaches.size(); i++) {
+            const CDiffCache& cache = history.m_MaskCaches[i];
+            if (cache.m_bValid && doc.GetMask(i)->m_pData) {
+                EXPECT_EQ((int)doc.GetMask(i)->m_nWidth, cache.m_nWidth) << "mask " << i;
+                EXPECT_EQ((int)doc.GetMask(i)->m_nHeight, cache.m_nHeight) << "mask " << i;
+            } else {
+                EXPECT_FALSE(cache.m_bValid) << "mask " << i << " has no pixels";
+            }
+        }
+    }
+}
+
+// Layers 1 and 2 alike but for one pixel; after layer 1 is deleted, that pixel of the layer
+// now at 1 is painted to layer 1's old value. A diff against the deleted layer's sums would
+// see nothing.
+TEST_F(LayerHistoryTest, EditAfterDeleteIsDiffedAgainstItsOwnLayer)
+{
+    Build(10, 10, {{10, 10}});
+    CLayer* twin = MakeLayer(0, 0, 10, 10, 0, "twin");
+    twin->m_Image.DuplicateFrom(&m_Doc.GetLayer(1)->m_Image);
+    const CPixel old = twin->m_Image.GetPixel2(3, 4);
+    twin->m_Image.PutPixel(3, 4, CPixel::FromValue(kBlue));
+    m_Doc.InsertLayer(twin, 1);
+    Record(HIS_FULL_SNAPSHOT, 0);
+    m_Doc.DeleteLayer(1);
+    Record(HIS_LAYER_DELETED, 1);
+    m_Doc.GetLayer(1)->m_Image.PutPixel(3, 4, old);
+    Record(HIS_LAYER_PIXELS, 1);
+    ExpectEveryJump();
+}
+
+// After an undo the document is no longer what the caches saw last; an edit that brings back
+// what was undone must still be recorded.
+TEST_F(LayerHistoryTest, EditAfterUndoIsRecorded)
+{
+    Build(10, 10);
+    Record(HIS_FULL_SNAPSHOT, 0);
+    auto paintRed = [&] {
+        for (int x = 2; x < 6; x++)
+            m_Doc.GetLayer(0)->m_Image.PutPixel(x, 3, CPixel::FromValue(kRed));
+    };
+    paintRed();
+    Record(HIS_LAYER_PIXELS, 0);
+    ASSERT_TRUE(m_History.Undo());
+    m_States.pop_back();
+    paintRed();
+    Record(HIS_LAYER_PIXELS, 0);
+    ExpectEveryJump();
+}
+
+TEST_F(LayerHistoryTest, TextLayerAttributesReplayTextAndStyle)
+{
+    Build(8, 8);
+    CTextLayer* text = static_cast<CTextLayer*>(m_Doc.InsertNewLayer(0, LAYER_KIND_TEXT));
+    ASSERT_TRUE(text);
+    strcpy(text->m_szText, "first");
+    Record(HIS_FULL_SNAPSHOT, 0);
+    strcpy(text->m_szText, "second, longer");
+    text->m_Style.italic = 1;
+    text->m_Style.color[2] = 200;
+    strcpy(text->m_Style.face, "Courier");
+    Record(HIS_LAYER_ATTRIB, 1);
+    EXPECT_EQ(56u + 1100u, Payload(1).size());
+    ExpectEveryJump();
+}
+
+// Payload bytes written by hand.
+struct Bytes {
+    std::vector<unsigned char> v;
+    Bytes& I32(int32_t x)
+    {
+        for (int i = 0; i < 4; i++)
+            v.push_back((unsigned char)((uint32_t)x >> (8 * i)));
+        return *this;
+    }
+    Bytes& B(int x)
+    {
+        v.push_back((unsigned char)x);
+        return *this;
+    }
+    Bytes& Fill(size_t n, int x = 0x55)
+    {
+        v.insert(v.end(), n, (unsigned char)x);
+        return *this;
+    }
+    Bytes& Record(int32_t extraSize)
+    {
+        CLayer layer;
+        LAYER_RECORD r;
+        LayerToRecord(layer, (uint32_t)extraSize, &r);
+        unsigned char b[LAYER_RECORD_BYTES];
+        LayerRecordToBytes(r, b);
+        v.insert(v.end(), b, b + LAYER_RECORD_BYTES);
+        return *this;
+    }
+};
+
+// Steps that do not fit the document are refused and change nothing; the rows are never
+// read or written outside a raster (the sanitizer build runs this too).
+TEST(LayerHistoryReplay, RefusesWhatDoesNotFit)
+{
+    const int kSel = -1;
+    struct Case {
+        const char* what;
+        int type;
+        int param;
+        Bytes payload;
+    } cases[] = {
+        {"text layer given a 4-byte extra block", HIS_LAYER_ATTRIB, 1, Bytes().Record(4).I32(1)},
+        {"extra block larger than any layer's", HIS_LAYER_ATTRIB, 0, Bytes().Record(5000).Fill(5000)},
+        {"whole image too large to allocate", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(0).I32(0).I32(0x40000000).I32(0x40000000).I32(1)},
+        {"whole image longer than the payload", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(0).I32(0).I32(100).I32(100).I32(1).Fill(16)},
+        {"whole image not at the origin", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(1).I32(0).I32(8).I32(6).I32(1).Fill(7 * 6 * 4)},
+        {"rectangle past the right edge", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(0).I32(0).I32(9).I32(6).I32(0).Fill(9 * 6 * 4)},
+        {"rectangle past the bottom edge", HIS_LAYER_PIXELS, 1,
+         Bytes().I32(1).I32(0).I32(5).I32(8).I32(7).I32(0).Fill(8 * 2 * 4)},
+        {"rectangle inverted", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(5).I32(0).I32(3).I32(2).I32(0).Fill(64)},
+        {"rectangle left of the image", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(0).I32(-1).I32(0).I32(2).I32(2).I32(0).Fill(3 * 2 * 4)},
+        {"pixel header of another layer", HIS_LAYER_PIXELS, 0,
+         Bytes().I32(1).I32(0).I32(0).I32(1).I32(1).I32(0).Fill(4)},
+        {"mask rectangle outside the channel", HIS_MASK_PIXELS, 0,
+         Bytes().B(0).B(MASKPIXELS_UPDATE).B(0).B(0).I32(0).I32(0).I32(5).I32(4).Fill(20)},
+        {"selection rectangle outside the canvas", HIS_MASK_PIXELS, kSel,
+         Bytes().B(0xFF).B(MASKPIXELS_UPDATE).B(0).B(0).I32(4).I32(4).I32(9).I32(6).Fill(10)},
+        {"mask created past the next index", HIS_MASK_PIXELS, 2,
+         Bytes().B(2).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(2).I32(2).Fill(4)},
+        {"selection created too large", HIS_MASK_PIXELS, kSel,
+         Bytes().B(0xFF).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(0x40000000).I32(0x40000000)},
+        {"mask created from a short payload", HIS_MASK_PIXELS, 0,
+         Bytes().B(0).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(50).I32(50).Fill(10)},
+        {"mask header of another index", HIS_MASK_PIXELS, 0,
+         Bytes().B(1).B(MASKPIXELS_UPDATE).B(0).B(0).I32(0).I32(0).I32(1).I32(1).Fill(1)},
+        {"unknown mask operation", HIS_MASK_PIXELS, 0, Bytes().B(0).B(3).B(0).B(0).I32(0).I32(0).I32(0).I32(0)},
+        {"missing mask removed", HIS_MASK_PIXELS, 3,
+         Bytes().B(3).B(MASKPIXELS_REMOVED).B(0).B(0).I32(0).I32(0).I32(0).I32(0)},
+        {"missing layer deleted", HIS_LAYER_DELETED, 5, Bytes()},
+        {"new layer above a missing one", HIS_LAYER_NEW, 7, Bytes()},
+        {"missing mask removed by index", HIS_MASK_REMOVED, 1, Bytes()},
+        {"move to a missing place", HIS_LAYER_MOVED, Pair(1, 2), Bytes()},
+        {"insert below the background", HIS_LAYER_INSERTED, Pair(0, 0), Bytes().I32(0).Record(4).I32(0)},
+        {"attributes of a missing layer", HIS_LAYER_ATTRIB, 4, Bytes().Record(4).I32(0)},
+        {"unknown type", 7, 0, Bytes().Fill(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingDoc doc;
+        MakeBackground(doc, 8, 6, kGreen);
+        CTextLayer* text = static_cast<CTextLayer*>(doc.InsertNewLayer(0, LAYER_KIND_TEXT));
+        ASSERT_TRUE(text);
+        strcpy(text->m_szText, "keep");
+        ASSERT_TRUE(doc.AddMask());
+        ASSERT_EQ(0, doc.GetMask(0)->Create(4, 4));
+        FillChannel(*doc.GetMask(0), 9);
+        std::unique_ptr<CLayerDoc> before = CopyOf(doc);
+
+        const std::string path = testutil::ScratchPath("crafted.bin");
+        ASSERT_TRUE(testutil::WriteFileBytes(path, c.payload.v));
+        CLayerHistory history;
+        history.SetDocument(&doc);
+        FILE* fp = fopen(path.c_str(), "rb");
+        ASSERT_TRUE(fp);
+        HISTORY_ENTRY entry = {};
+        entry.nType = (uint32_t)c.type;
+        entry.nParam = (uint32_t)c.param;
+        EXPECT_FALSE(history.ApplyStep(entry, fp));
+        fclose(fp);
+        EXPECT_EQ(0, doc.m_nDepth);
+        ExpectSameDocument(*before, doc);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "tests/core/DocCopy.h"
+#include "tests/core/DocTestUtil.h"
+
+#include "tests/common/TestUtil.h"
+#include "core/LayerHistory.h"
+#include "core/ProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace doctest;
+
+namespace {
+
+const char kOpenName[] = "open picture";
+
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
+{
+    return (uint32_t)b[at] | ((uint32_t)b[at + 1] << 8) | ((uint32_t)b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
+}
+
+void PutLe32(std::vector<unsigned char>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (unsigned char)(v >> (8 * i));
+}
+
+// A document with a background, a text layer, a linked mask and a selection.
+void BuildDocument(CLayerDoc& doc, int seed)
+{
+    MakeBackground(doc, 24, 16, Bgra(seed, 2, 3, 255));
+    FillPattern(doc.GetLayer(0)->m_Image, seed);
+    CTextLayer* text = static_cast<CTextLayer*>(doc.InsertNewLayer(0, LAYER_KIND_TEXT));
+    ASSERT_TRUE(text);
+    FillPattern(text->m_Image, seed + 1);
+    strcpy(text->m_szText, "project");
+    ASSERT_TRUE(doc.AddMask());
+    ASSERT_EQ(0, doc.GetMask(0)->Create(24, 16));
+    FillChannel(*doc.GetMask(0), seed);
+    text->m_pMask = doc.GetMask(0);
+    ASSERT_EQ(0, doc.m_SelMask.Create(24, 16));
+    FillChannel(doc.m_SelMask, seed + 5);
+    doc.SetCurLayerIndex(1);
+}
+
+std::vector<unsigned char> StreamBytes(CLayerDoc& doc)
+{
+    const std::string path = testutil::ScratchPath("stream.bin");
+    FILE* fp = fopen(path.c_str(), "wb");
+    EXPECT_TRUE(fp);
+    if (!fp)
+        return {};
+    EXPECT_TRUE(doc.Write(fp));
+    fclose(fp);
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(testutil::ReadFileBytes(path, &bytes));
+    return bytes;
+}
+
+// A folder of its own, so that a test sees every file a save leaves behind.
+std::string Folder(const std::string& name)
+{
+    const std::string folder = testutil::ScratchPath(name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder + "/";
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+void ExpectSameSteps(const CLayerHistory& a, const CLayerHistory& b)
+{
+    EXPECT_EQ(a.GetCurrent(), b.GetCurrent());
+    ASSERT_EQ(a.GetStepCount(), b.GetStepCount());
+    for (int i = 0; i < a.GetStepCount(); i++) {
+        EXPECT_STREQ(a.GetStep(i).szName, b.GetStep(i).szName) << "step " << i;
+        EXPECT_EQ(a.GetStep(i).nType, b.GetStep(i).nType) << "step " << i;
+        EXPECT_EQ(a.GetStep(i).nParam, b.GetStep(i).nParam) << "step " << i;
+    }
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_History.InitInFolder(testutil::ScratchDir().c_str()));
+        ASSERT_TRUE(m_Loaded.InitInFolder(testutil::ScratchDir().c_str()));
+        BuildDocument(m_Doc, 10);
+    }
+
+    // Three recorded steps, the last undone.
+    void RecordSteps()
+    {
+        ASSERT_EQ(1, m_History.AddStep(&m_Doc, HIS_FULL_SNAPSHOT, 0, "first"));
+        m_States.push_back(CopyOf(m_Doc));
+        m_Doc.GetLayer(0)->m_Image.PutPixel(3, 4, CPixel::FromValue(0xFF123456));
+        ASSERT_EQ(2, m_History.AddStep(&m_Doc, HIS_LAYER_PIXELS, 0, "paint"));
+        m_States.push_back(CopyOf(m_Doc));
+        m_Doc.GetLayer(1)->m_nOpacity = 77;
+        ASSERT_EQ(3, m_History.AddStep(&m_Doc, HIS_LAYER_ATTRIB, 1, "opacity"));
+        m_States.push_back(CopyOf(m_Doc));
+        ASSERT_TRUE(m_History.Undo());
+    }
+
+    CountingDoc m_Doc;
+    CLayerHistory m_History;
+    CountingDoc m_Target;
+    CLayerHistory m_Loaded;
+    std::vector<std::unique_ptr<CLayerDoc>> m_States;
+};
+
+TEST_F(ProjectFileTest, WithoutHistoryHeaderAndStreamThenOpenStep)
+{
+    const std::string path = testutil::ScratchPath("plain.flpd");
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &file));
+    const std::vector<unsigned char> stream = StreamBytes(m_Doc);
+    ASSERT_EQ(24 + stream.size(), file.size());
+    const unsigned char header[24] = {'F', 'L', 'P', 'D', 1};
+    EXPECT_EQ(0, memcmp(header, file.data(), 24));
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), file.begin() + 24));
+
+    // the target already holds steps of another picture: the open starts a new history
+    BuildDocument(m_Target, 50);
+    ASSERT_EQ(1, m_Loaded.AddStep(&m_Target, HIS_FULL_SNAPSHOT, 0, "old"));
+    ASSERT_EQ(2, m_Loaded.AddStep(&m_Target, HIS_LAYER_PIXELS, 0, "old paint"));
+    ASSERT_TRUE(LoadProject(&m_Target, &m_Loaded, path.c_str(), kOpenName));
+    ExpectSameDocument(m_Doc, m_Target);
+    ASSERT_EQ(1, m_Loaded.GetStepCount());
+    EXPECT_EQ(1, m_Loaded.GetCurrent());
+    EXPECT_STREQ(kOpenName, m_Loaded.GetStep(0).szName);
+    EXPECT_EQ(255u, m_Loaded.GetStep(0).nType);
+}
+
+TEST_F(ProjectFileTest, WithHistoryRestoresStepsAndUndoContinues)
+{
+    RecordSteps();
+    const std::string path = testutil::ScratchPath("history.flpd");
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), TRUE));
+    std::vector<unsigned char> file, temp;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &file));
+    ASSERT_TRUE(testutil::ReadFileBytes(m_History.m_szPath, &temp));
+    const size_t streamLength = StreamBytes(m_Doc).size();
+    EXPECT_EQ(24 + streamLength, Le32(file, 8));
+    EXPECT_EQ(8 + 44 * 3 + temp.size(), Le32(file, 12));
+    EXPECT_EQ(file.size(), Le32(file, 8) + Le32(file, 12));
+
+    ASSERT_TRUE(LoadProject(&m_Target, &m_Loaded, path.c_str(), kOpenName));
+    ExpectSameDocument(*m_States[1], m_Target);
+    ExpectSameSteps(m_History, m_Loaded);
+    ASSERT_TRUE(m_Loaded.Undo());
+    ExpectSameDocument(*m_States[0], m_Target);
+    ASSERT_TRUE(m_Loaded.Redo());
+    ASSERT_TRUE(m_Loaded.Redo());
+    ExpectSameDocument(*m_States[2], m_Target);
+    // recording goes on behind the loaded steps
+    m_Target.GetLayer(0)->m_Image.PutPixel(0, 0, CPixel::FromValue(0xFF00FF00));
+    ASSERT_EQ(4, m_Loaded.AddStep(&m_Target, HIS_LAYER_PIXELS, 0, "more"));
+    std::unique_ptr<CLayerDoc> last = CopyOf(m_Target);
+    ASSERT_TRUE(m_Loaded.JumpTo(1));
+    ExpectSameDocument(*m_States[0], m_Target);
+    ASSERT_TRUE(m_Loaded.JumpTo(4));
+    ExpectSameDocument(*last, m_Target);
+}
+
+// A file that is refused leaves the open document and its history exactly as they were.
+TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
+{
+    RecordSteps();
+    const std::string good = testutil::ScratchPath("good.flpd");
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, good.c_str(), TRUE));
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(testutil::ReadFileBytes(good, &bytes));
+    const size_t historyAt = Le32(bytes, 8);
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"wrong magic", bytes});
+    cases.back().file[0] = 'X';
+    cases.push_back({"cut in the header", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 20)});
+    cases.push_back({"cut in the stream", std::vector<unsigned char>(bytes.begin(), bytes.begin() + historyAt / 2)});
+    cases.push_back(
+        {"cut in the step table", std::vector<unsigned char>(bytes.begin(), bytes.begin() + historyAt + 8 + 50)});
+    cases.push_back({"current beyond the steps", bytes});
+    PutLe32(cases.back().file, historyAt + 4, 4);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingDoc target;
+        CLayerHistory history;
+        ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+        BuildDocument(target, 90);
+        ASSERT_EQ(1, history.AddStep(&target, HIS_FULL_SNAPSHOT, 0, "mine"));
+        target.GetLayer(0)->m_Image.PutPixel(1, 1, CPixel::FromValue(0xFF0000FF));
+        ASSERT_EQ(2, history.AddStep(&target, HIS_LAYER_PIXELS, 0, "mine too"));
+        std::unique_ptr<CLayerDoc> before = CopyOf(target);
+        const uint32_t writeOffset = history.m_nWriteOffset;
+
+        const std::string path = testutil::ScratchPath("refused.flpd");
+        ASSERT_TRUE(testutil::WriteFileBytes(path, c.file));
+        EXPECT_FALSE(LoadProject(&target, &history, path.c_str(), kOpenName));
+        ExpectSameDocument(*before, target);
+        ASSERT_EQ(2, history.GetStepCount());
+        EXPECT_EQ(2, history.GetCurrent());
+        EXPECT_STREQ("mine too", history.GetStep(1).szName);
+        EXPECT_EQ(writeOffset, history.m_nWriteOffset);
+        // and it still undoes
+        ASSERT_TRUE(history.Undo());
+        EXPECT_NE(0u, target.GetLayer(0)->m_Image.GetPixel(1, 1) ^ 0xFF0000FF);
+    }
+}
+
+TEST_F(ProjectFileTest, DocumentWithoutLayersIsNotSaved)
+{
+    const std::string folder = Folder("empty");
+    CLayerDoc empty;
+    EXPECT_FALSE(SaveProject(&empty, &m_History, (folder + "empty.flpd").c_str(), FALSE));
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// A save that fails keeps the old project byte for byte and leaves no other file.
+TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousProject)
+{
+    const std::string folder = Folder("keep");
+    const std::string path = folder + "work.flpd";
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    std::vector<unsigned char> before, after;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &before));
+
+    CountingDoc other;
+    BuildDocument(other, 33);
+    CLayerHistory noFile;  // never given a file: its history block cannot be written
+    EXPECT_FALSE(SaveProject(&other, &noFile, path.c_str(), TRUE));
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &after));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(std::vector<std::string>{"work.flpd"}, FilesIn(folder));
+}
+
+#ifndef _WIN32
+// The disk fills up part-way through the new file: every write, the flush and the close are
+// checked, and the old project stays.
+TEST_F(ProjectFileTest, FullDiskKeepsThePreviousProject)
+{
+    const std::string folder = Folder("full");
+    const std::string path = folder + "work.flpd";
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    std::vector<unsigned char> before, after;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &before));
+
+    CountingDoc big;
+    MakeBackground(big, 300, 200, Bgra(1, 2, 3, 255));
+    for (rlim_t limit : {(rlim_t)10, (rlim_t)4096, (rlim_t)100000, (rlim_t)239000}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        struct rlimit old;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const BOOL saved = SaveProject(&big, &m_History, path.c_str(), FALSE);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
+        ASSERT_TRUE(testutil::ReadFileBytes(path, &after));
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(std::vector<std::string>{"work.flpd"}, FilesIn(folder));
+    }
+}
+#endif
+
+}  // namespace
