@@ -15,9 +15,10 @@ const char kMagic[4] = {'F', 'L', 'P', 'D'};
 
 BOOL WriteProjectHeader(FILE* fp, uint32_t historyOffset, uint32_t historySize)
 {
-    const BYTE head[8] = {'F', 'L', 'P', 'D', PROJECT_VERSION, 0, 0, 0};
+    const BYTE version[4] = {PROJECT_VERSION, 0, 0, 0};
     const BYTE reserved[8] = {};
-    return StreamWriteBytes(fp, head, sizeof head) && StreamWriteU32(fp, historyOffset) &&
+    return StreamWriteBytes(fp, kMagic, sizeof kMagic) && StreamWriteBytes(fp, version, sizeof version) &&
+           StreamWriteU32(fp, historyOffset) &&
            StreamWriteU32(fp, historySize) && StreamWriteBytes(fp, reserved, sizeof reserved);
 }
 

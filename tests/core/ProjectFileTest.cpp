@@ -142,6 +142,7 @@ TEST_F(ProjectFileTest, WithoutHistoryHeaderAndStreamThenOpenStep)
     ASSERT_EQ(1, m_Loaded.AddStep(&m_Target, HIS_FULL_SNAPSHOT, 0, "old"));
     ASSERT_EQ(2, m_Loaded.AddStep(&m_Target, HIS_LAYER_PIXELS, 0, "old paint"));
     ASSERT_TRUE(LoadProject(&m_Target, &m_Loaded, path.c_str(), kOpenName));
+    EXPECT_GT(m_Target.m_nTakes, 0);
     ExpectSameDocument(m_Doc, m_Target);
     ASSERT_EQ(1, m_Loaded.GetStepCount());
     EXPECT_EQ(1, m_Loaded.GetCurrent());
@@ -211,6 +212,7 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
         BuildDocument(target, 90);
         ASSERT_EQ(1, history.AddStep(&target, HIS_FULL_SNAPSHOT, 0, "mine"));
+        std::unique_ptr<CLayerDoc> first = CopyOf(target);
         target.GetLayer(0)->m_Image.PutPixel(1, 1, CPixel::FromValue(0xFF0000FF));
         ASSERT_EQ(2, history.AddStep(&target, HIS_LAYER_PIXELS, 0, "mine too"));
         std::unique_ptr<CLayerDoc> before = CopyOf(target);
@@ -226,7 +228,7 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         EXPECT_EQ(writeOffset, history.m_nWriteOffset);
         // and it still undoes
         ASSERT_TRUE(history.Undo());
-        EXPECT_NE(0u, target.GetLayer(0)->m_Image.GetPixel(1, 1) ^ 0xFF0000FF);
+        ExpectSameDocument(*first, target);
     }
 }
 
