@@ -157,7 +157,7 @@ private:
     CLayerDoc* m_pDoc;
 };
 
-CLayerHistory::CLayerHistory() : m_bCachesStale(FALSE) {}
+CLayerHistory::CLayerHistory() {}
 
 CLayerHistory::~CLayerHistory() {}
 
@@ -169,14 +169,6 @@ int CLayerHistory::AddStep(CLayerDoc* doc, int type, int param, const char* name
     if (m_Steps.empty() || !m_pDocument) {
         SetDocument(doc);
         snapshot = TRUE;
-    } else if (m_bCachesStale) {
-        // After an undo or a jump the caches describe a state the document left; the
-        // edit being recorded may have brought some of its values back, which a diff
-        // against them would miss. Every layer and channel is recorded whole once.
-        m_LayerCaches.clear();
-        m_MaskCaches.clear();
-        m_SelCache.Free();
-        m_bCachesStale = FALSE;
     } else {
         ShiftCaches(doc, type, param);
     }
@@ -238,7 +230,6 @@ void CLayerHistory::SetDocument(void* document)
 
 void CLayerHistory::RefreshCaches()
 {
-    m_bCachesStale = FALSE;
     m_LayerCaches.clear();
     m_MaskCaches.clear();
     m_SelCache.Free();
@@ -455,7 +446,6 @@ BOOL CLayerHistory::ApplyStep(const HISTORY_ENTRY& entry, FILE* fp)
     CLayerDoc* doc = (CLayerDoc*)m_pDocument;
     if (!doc || !fp)
         return FALSE;
-    m_bCachesStale = TRUE;
     // The merge thread reads the layer list, the images and the selection: replay changes
     // them only while it waits.
     CDocLockScope lock(doc);

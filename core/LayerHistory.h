@@ -57,7 +57,8 @@ public:
     // Records one step of doc (see HISTORY_TYPE); returns the new number of steps, the
     // unchanged number when nothing was recorded, -1 when the file could not be positioned.
     int AddStep(CLayerDoc* doc, int type, int param, const char* name);
-    // Attaches a document and rebuilds the change caches from it.
+    // Attaches a document and rebuilds the change caches from it (also after a jump, so
+    // that the next step is diffed against what the document shows).
     void SetDocument(void* document) override;
     // Rebuilds every change cache from the attached document.
     void RefreshCaches();
@@ -79,6 +80,4 @@ private:
     // Moves the cache entries the way a recorded list change moved the document's layers or
     // mask channels, so that each cache stays with its layer.
     void ShiftCaches(CLayerDoc* doc, int type, int param);
-    // Set by replay: the document no longer is what the caches describe.
-    BOOL m_bCachesStale;
 };
