@@ -362,9 +362,9 @@ BOOL CLayerDoc::Write(FILE* fp)
 
 BOOL CLayerDoc::Read(FILE* fp)
 {
-    RemoveAll();
     if (!fp)
         return FALSE;
+    RemoveAll();
     uint32_t headerSize;
     BYTE head[DOCSTREAM_HEADER_BYTES - 4];
     if (!StreamReadU32(fp, &headerSize) || headerSize < DOCSTREAM_HEADER_BYTES || headerSize > kMaxHeaderBytes ||
