@@ -7,6 +7,7 @@
 // comes back with the wrong current layer and without the links of the layers past the count
 // that the byte holds; its layers, masks and pixels are all kept.
 #include "DocStream.h"
+#include "FileOffset.h"
 #include "LayerDoc.h"
 #include "RasterBlock.h"
 #include "WorkBuffer.h"
@@ -37,24 +38,6 @@ void PutLe32(BYTE* p, uint32_t v)
 uint32_t GetLe32(const BYTE* p)
 {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-int Seek64(FILE* f, int64_t pos, int whence)
-{
-#ifdef _WIN32
-    return _fseeki64(f, pos, whence);
-#else
-    return fseeko(f, (off_t)pos, whence);
-#endif
-}
-
-int64_t Tell64(FILE* f)
-{
-#ifdef _WIN32
-    return _ftelli64(f);
-#else
-    return (int64_t)ftello(f);
-#endif
 }
 
 BOOL WriteChunkHeader(FILE* fp, BYTE type, uint64_t length)
