@@ -20,6 +20,8 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
+// Written once by this test's writer and checked byte by byte against the layouts; when the
+// format changes on purpose, the test leaves the new bytes in its scratch folder to copy over it.
 const char kGoldenFixture[] = "docstream_golden.stream";
 
 Bytes WriteDoc(CLayerDoc& doc)
