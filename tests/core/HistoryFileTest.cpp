@@ -22,7 +22,7 @@
 namespace {
 
 // A history whose payloads are scripted: a step's payload is its tag (the parameter) as four
-// bytes and then a pattern of the tag, of a size the test gives. Replay checks the bytes, notes
+// bytes and then a pattern of the tag, of a size the test gives. Replay checks the bytes, keeps
 // the tag and fails on the tag it is told to.
 class FakeHistory : public CHistoryFile {
 public:
@@ -191,29 +191,26 @@ TEST_F(HistoryFileTest, FileIsNamedByPrefixAndTimeAndDeletedWithTheHistory)
 }
 
 // Two histories started in the same second must not share (and truncate) one file.
-TEST_F(HistoryFileTest, HistoriesOfTheSameSecondGetFilesOfTheirOwn)
+TEST(HistoryFileNames, HistoriesOfTheSameSecondGetFilesOfTheirOwn)
 {
-    h.Add(255, 64, 1);
+    const std::string dir = testutil::ScratchDir();
     for (int attempt = 0; attempt < 5; attempt++) {
-        FakeHistory second;
-        ASSERT_TRUE(second.InitInFolder(testutil::ScratchDir().c_str()));
-        const std::string a = h.m_szPath, b = second.m_szPath;
+        FakeHistory first, second;
+        ASSERT_TRUE(first.InitInFolder(dir.c_str()));
+        first.Add(255, 64, 1);
+        ASSERT_TRUE(second.InitInFolder(dir.c_str()));
+        const std::string a = first.m_szPath, b = second.m_szPath;
         ASSERT_NE(a, b);
         const std::string stem = a.substr(0, a.size() - 4);
-        if (b.compare(0, stem.size(), stem) != 0) {
-            // another second began in between; the file names cannot clash then
-            if (attempt == 0)
-                h.InitInFolder(testutil::ScratchDir().c_str()), h.Add(255, 64, 1);
-            continue;
-        }
+        if (b.compare(0, stem.size(), stem) != 0)
+            continue;  // a new second began in between: try again
         EXPECT_EQ(stem + "_2.twh", b);
-        EXPECT_TRUE(CHistoryFile::IsStaleName(b.substr(testutil::ScratchDir().size()).c_str(), 9999, 12, 31));
+        EXPECT_TRUE(CHistoryFile::IsStaleName(b.substr(dir.size()).c_str(), 9999, 12, 31));
         second.Add(255, 32, 2);
-        h.m_Applied.clear();
-        h.Add(3, 8, 3);
-        ASSERT_TRUE(h.JumpTo(1));
-        ASSERT_TRUE(h.JumpTo(2));
-        EXPECT_EQ(std::vector<int>({1, 3}), h.m_Applied) << "the first history's payloads survived";
+        first.Add(3, 8, 3);
+        ASSERT_TRUE(first.JumpTo(1));
+        ASSERT_TRUE(first.JumpTo(2));
+        EXPECT_EQ(std::vector<int>({1, 3}), first.m_Applied) << "the first history's payloads survived";
         return;
     }
     FAIL() << "no two histories made within one second";
