@@ -93,6 +93,26 @@ protected:
             doc.m_WorkImage.ChannelFrom(&doc.m_Matte, 3);
     }
 
+    // Replays a matte step of the document's size holding rect and rowBytes bytes of 0xEE.
+    BOOL ReplayMatteBox(const int32_t rect[4], int rowBytes)
+    {
+        const std::string path = testutil::ScratchPath("crafted.bin");
+        FILE* f = fopen(path.c_str(), "w+b");
+        EXPECT_TRUE(f != nullptr);
+        if (!f)
+            return FALSE;
+        const int32_t fields[] = {CUTOUT_MATTE, W, H, rect[0], rect[1], rect[2], rect[3]};
+        for (int32_t v : fields)
+            for (int i = 0; i < 4; i++)
+                fputc((v >> (8 * i)) & 0xFF, f);
+        for (int i = 0; i < rowBytes; i++)
+            fputc(0xEE, f);
+        rewind(f);
+        const BOOL ok = history.ApplyStep(history.GetStep(0), f);
+        fclose(f);
+        return ok;
+    }
+
     CMatteDoc doc;
     CCutoutHistory history;
 };
@@ -264,35 +284,14 @@ TEST_F(CutoutHistoryTest, RectanglesOutsideTheChannelAreRefused)
         else
             doc.m_Matte.Free();
         const std::unique_ptr<State> before = Capture(doc);
-        const std::string path = testutil::ScratchPath("crafted.bin");
-        FILE* f = fopen(path.c_str(), "w+b");
-        ASSERT_TRUE(f != nullptr);
-        const int32_t fields[] = {CUTOUT_MATTE, W, H, c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
-        for (int32_t v : fields)
-            for (int i = 0; i < 4; i++)
-                fputc((v >> (8 * i)) & 0xFF, f);
-        for (int i = 0; i < 400; i++)
-            fputc(0xEE, f);
-        rewind(f);
-        EXPECT_FALSE(history.ApplyStep(history.GetStep(0), f)) << c.what;
-        fclose(f);
+        EXPECT_FALSE(ReplayMatteBox(c.rect, 400)) << c.what;
         ExpectState(*before, doc, c.what);
     }
 
     // a box for a matte that has none lands in a cleared matte of the document's size
     doc.m_Matte.Free();
-    const std::string path = testutil::ScratchPath("box.bin");
-    FILE* f = fopen(path.c_str(), "w+b");
-    ASSERT_TRUE(f != nullptr);
-    const int32_t fields[] = {CUTOUT_MATTE, W, H, 10, 8, 12, 10};
-    for (int32_t v : fields)
-        for (int i = 0; i < 4; i++)
-            fputc((v >> (8 * i)) & 0xFF, f);
-    for (int i = 0; i < 4; i++)
-        fputc(0xEE, f);
-    rewind(f);
-    EXPECT_TRUE(history.ApplyStep(history.GetStep(0), f));
-    fclose(f);
+    const int32_t box[4] = {10, 8, 12, 10};
+    EXPECT_TRUE(ReplayMatteBox(box, 4));
     ASSERT_TRUE(doc.m_Matte.m_pData != nullptr);
     ASSERT_EQ((UINT)W, doc.m_Matte.m_nWidth);
     ASSERT_EQ((UINT)H, doc.m_Matte.m_nHeight);
