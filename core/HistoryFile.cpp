@@ -1,1 +1,349 @@
 #include "HistoryFile.h"
+
+#include "HistoryFileSystem.h"
+#include "HistoryIO.h"
+#include "lpimg/TempFile.h"
+#include "lpimg/TempFileSystem.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Stored offsets are u32: no payload may end beyond this.
+const uint64_t kMaxFileBytes = 0xFFFFFFFFull;
+// More steps than any session records; a block claiming more is damaged.
+const uint32_t kMaxSteps = 1u << 20;
+
+bool WriteEntry(FILE* fp, const HISTORY_ENTRY& e)
+{
+    return fwrite(e.szName, 1, sizeof(e.szName), fp) == sizeof(e.szName) && histio::WriteU32(fp, e.nOffset) &&
+           histio::WriteU32(fp, e.nType) && histio::WriteU32(fp, e.nParam);
+}
+
+bool ReadEntry(FILE* fp, HISTORY_ENTRY* e)
+{
+    if (fread(e->szName, 1, sizeof(e->szName), fp) != sizeof(e->szName))
+        return false;
+    e->szName[sizeof(e->szName) - 1] = 0;  // the history pane prints it
+    return histio::ReadU32(fp, &e->nOffset) && histio::ReadU32(fp, &e->nType) && histio::ReadU32(fp, &e->nParam);
+}
+
+// Copies from in, to its end, into out in blocks; the byte count goes to *copied.
+bool CopyToEnd(FILE* in, FILE* out, uint64_t* copied)
+{
+    std::vector<char> block(HISTORY_COPY_BLOCK);
+    *copied = 0;
+    size_t n;
+    while ((n = fread(block.data(), 1, block.size(), in)) > 0) {
+        if (fwrite(block.data(), 1, n, out) != n)
+            return false;
+        *copied += n;
+    }
+    return !ferror(in);
+}
+
+int Digits(const char* s, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; i++)
+        v = v * 10 + (s[i] - '0');
+    return v;
+}
+
+}  // namespace
+
+CHistoryFile::CHistoryFile()
+    : m_szPath{},
+      m_szTempDir{},
+      m_nCurrent(0),
+      m_nWriteOffset(0),
+      m_nBytesSinceSnapshot(0),
+      m_nLastSnapshotSize(0),
+      m_pDocument(nullptr),
+      m_pGuard(nullptr)
+{
+}
+
+CHistoryFile::~CHistoryFile()
+{
+    ReleaseFile();
+}
+
+void CHistoryFile::GuardFile()
+{
+    m_pGuard = fopen(m_szPath, "rb");
+}
+
+void CHistoryFile::ReleaseFile()
+{
+    if (m_pGuard)
+        fclose(m_pGuard);
+    m_pGuard = nullptr;
+    if (m_szPath[0])
+        remove(m_szPath);
+    m_szPath[0] = 0;
+}
+
+BOOL CHistoryFile::Init()
+{
+    const std::string folder = GetTempFolder();
+    return !folder.empty() && InitInFolder(folder.c_str());
+}
+
+BOOL CHistoryFile::InitInFolder(const char* folder)
+{
+    if (!folder || strlen(folder) >= sizeof(m_szTempDir))
+        return FALSE;
+    ReleaseFile();
+    strcpy(m_szTempDir, folder);
+    DeleteStaleFiles();
+    if (!MakeFileName())
+        return FALSE;
+    return Reset();
+}
+
+BOOL CHistoryFile::IsStaleName(const char* name, int year, int month, int day)
+{
+    // Ours: a prefix letter and the date's eight digits before ".twh"; anything else that
+    // happens to end the same way belongs to someone else.
+    const size_t n = name ? strlen(name) : 0;
+    if (n < 13 || !isalpha((unsigned char)name[0]))
+        return FALSE;
+    static const char ext[] = ".twh";
+    for (int i = 0; i < 4; i++)
+        if (tolower((unsigned char)name[n - 4 + i]) != ext[i])
+            return FALSE;
+    for (int i = 1; i <= 8; i++)
+        if (!isdigit((unsigned char)name[i]))
+            return FALSE;
+    return Digits(name + 1, 4) < year || Digits(name + 5, 2) < month || Digits(name + 7, 2) < day;
+}
+
+void CHistoryFile::DeleteStaleFiles()
+{
+    const histfs::LocalTime today = histfs::Now();
+    std::vector<std::string> names;
+    histfs::ListHistoryFiles(m_szTempDir, &names);
+    for (const std::string& name : names)
+        if (IsStaleName(name.c_str(), today.year, today.month, today.day))
+            remove((std::string(m_szTempDir) + name).c_str());
+}
+
+BOOL CHistoryFile::CreateNewHistoryFile(char* path) const
+{
+    const histfs::LocalTime t = histfs::Now();
+    for (int n = 1; n < 1000; n++) {
+        char suffix[16] = "";
+        if (n > 1)
+            snprintf(suffix, sizeof(suffix), "_%d", n);
+        const int len = snprintf(path, sizeof(m_szPath), "%s%s%04d%02d%02d%02d%02d%02d%s.twh", m_szTempDir,
+                                 GetPrefix(), t.year, t.month, t.day, t.hour, t.minute, t.second, suffix);
+        if (len < 0 || len >= (int)sizeof(m_szPath))
+            break;
+        const lpimg::CreateResult r = lpimg::CreateNewFile(path);
+        if (r == lpimg::kCreated)
+            return TRUE;
+        if (r != lpimg::kExists)
+            break;
+    }
+    path[0] = 0;
+    return FALSE;
+}
+
+BOOL CHistoryFile::MakeFileName()
+{
+    ReleaseFile();
+    if (!CreateNewHistoryFile(m_szPath))
+        return FALSE;
+    GuardFile();
+    return TRUE;
+}
+
+BOOL CHistoryFile::Reset()
+{
+    FILE* fp = m_szPath[0] ? fopen(m_szPath, "wb") : nullptr;
+    if (!fp)
+        return FALSE;
+    fclose(fp);
+    m_Steps.clear();
+    m_nCurrent = 0;
+    m_nWriteOffset = 0;
+    m_nBytesSinceSnapshot = 0;
+    return TRUE;
+}
+
+BOOL CHistoryFile::CanUndo() const
+{
+    return m_nCurrent > 1;
+}
+
+BOOL CHistoryFile::CanRedo() const
+{
+    return !m_Steps.empty() && m_nCurrent < (int)m_Steps.size();
+}
+
+BOOL CHistoryFile::Undo()
+{
+    return CanUndo() ? JumpTo(m_nCurrent - 1) : FALSE;
+}
+
+BOOL CHistoryFile::Redo()
+{
+    return CanRedo() ? JumpTo(m_nCurrent + 1) : FALSE;
+}
+
+BOOL CHistoryFile::JumpTo(int n)
+{
+    if (n < 1 || n > (int)m_Steps.size())
+        return FALSE;
+    if (n == m_nCurrent)
+        return TRUE;
+    int start = m_nCurrent;
+    if (n < m_nCurrent) {
+        start = -1;
+        for (int i = 0; i < n; i++)
+            if (m_Steps[i].nType == HISTORY_SNAPSHOT)
+                start = i;
+        if (start < 0)
+            return FALSE;
+    }
+    FILE* fp = fopen(m_szPath, "rb");
+    if (!fp)
+        return FALSE;
+    int i = start;
+    while (i < n && histfs::Seek(fp, m_Steps[i].nOffset) == 0 && ApplyStep(m_Steps[i], fp))
+        i++;
+    fclose(fp);
+    // The document now shows another state than the one the change caches were last moved to;
+    // the next step must be found against what it shows, or an edit that repeats an undone
+    // one would look like no change at all.
+    if (i > start && m_pDocument)
+        SetDocument(m_pDocument);
+    if (i < n)
+        return FALSE;
+    m_nCurrent = n;
+    return TRUE;
+}
+
+void CHistoryFile::SetDocument(void* document)
+{
+    m_pDocument = document;
+}
+
+int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSnapshot, IStepWriter* writer)
+{
+    const int count = (int)m_Steps.size();
+    FILE* fp = m_szPath[0] ? fopen(m_szPath, "r+b") : nullptr;
+    if (!fp)
+        return count;
+    if (histfs::Seek(fp, m_nWriteOffset) != 0) {
+        fclose(fp);
+        return -1;
+    }
+    if (forceSnapshot || (m_nLastSnapshotSize != 0 && m_nBytesSinceSnapshot > m_nLastSnapshotSize))
+        type = HISTORY_SNAPSHOT;
+
+    HISTORY_ENTRY entry;
+    memset(&entry, 0, sizeof(entry));
+    if (name)
+        strncpy(entry.szName, name, sizeof(entry.szName) - 1);
+    entry.nOffset = m_nWriteOffset;
+    entry.nType = (uint32_t)type;
+    entry.nParam = (uint32_t)param;
+
+    BOOL ok = writer->WritePayload(type, param, fp);
+    const int64_t end = histfs::Tell(fp);
+    if (fclose(fp) != 0)
+        ok = FALSE;
+    // A payload that would end beyond what a u32 offset reaches is not kept: the next step
+    // would otherwise be stored at a wrapped offset.
+    if (end < (int64_t)m_nWriteOffset || (uint64_t)end > kMaxFileBytes)
+        return count;
+    const uint32_t size = (uint32_t)end - m_nWriteOffset;
+    m_nWriteOffset = (uint32_t)end;
+    if (!ok)
+        return count;
+
+    if (type == HISTORY_SNAPSHOT) {
+        m_nBytesSinceSnapshot = 0;
+        m_nLastSnapshotSize = size;
+        writer->OnSnapshotRecorded();
+    } else {
+        m_nBytesSinceSnapshot += size;
+    }
+    m_Steps.resize(m_nCurrent);
+    m_Steps.push_back(entry);
+    m_nCurrent = (int)m_Steps.size();
+    return m_nCurrent;
+}
+
+BOOL CHistoryFile::SaveToStream(FILE* out)
+{
+    FILE* fp = m_szPath[0] ? fopen(m_szPath, "rb") : nullptr;
+    if (!fp)
+        return FALSE;
+    bool ok = histio::WriteU32(out, (uint32_t)m_Steps.size()) && histio::WriteU32(out, (uint32_t)m_nCurrent);
+    for (size_t i = 0; ok && i < m_Steps.size(); i++)
+        ok = WriteEntry(out, m_Steps[i]);
+    uint64_t copied;
+    ok = ok && CopyToEnd(fp, out, &copied) && fflush(out) == 0;
+    fclose(fp);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CHistoryFile::LoadFromStream(FILE* in)
+{
+    if (!in || !m_szTempDir[0])
+        return FALSE;
+    // Everything is checked and copied aside first: a block that is refused, or a copy that
+    // fails, leaves the history the user has now as it was.
+    const int64_t start = histfs::Tell(in);
+    if (start < 0 || histfs::SeekEnd(in) != 0)
+        return FALSE;
+    const int64_t end = histfs::Tell(in);
+    if (end < start || histfs::Seek(in, (uint64_t)start) != 0)
+        return FALSE;
+    const uint64_t remaining = (uint64_t)(end - start);
+
+    uint32_t count, current;
+    if (remaining < 8 || !histio::ReadU32(in, &count) || !histio::ReadU32(in, &current))
+        return FALSE;
+    if (count > kMaxSteps || (uint64_t)count * HISTORY_ENTRY_BYTES > remaining - 8 || current > count)
+        return FALSE;
+    const uint64_t dataBytes = remaining - 8 - (uint64_t)count * HISTORY_ENTRY_BYTES;
+    if (dataBytes > kMaxFileBytes)
+        return FALSE;
+    std::vector<HISTORY_ENTRY> steps(count);
+    for (uint32_t i = 0; i < count; i++) {
+        // a step without payload sits at the very end
+        if (!ReadEntry(in, &steps[i]) || steps[i].nOffset > dataBytes)
+            return FALSE;
+    }
+    // replay always starts from a full snapshot
+    if (count > 0 && steps[0].nType != HISTORY_SNAPSHOT)
+        return FALSE;
+
+    char path[sizeof(m_szPath)];
+    if (!CreateNewHistoryFile(path))
+        return FALSE;
+    FILE* fp = fopen(path, "wb");
+    uint64_t copied = 0;
+    bool ok = fp && CopyToEnd(in, fp, &copied) && copied == dataBytes;
+    if (fp && fclose(fp) != 0)
+        ok = false;
+    if (!ok) {
+        remove(path);
+        return FALSE;
+    }
+
+    ReleaseFile();
+    strcpy(m_szPath, path);
+    GuardFile();
+    m_Steps.swap(steps);
+    m_nCurrent = (int)current;
+    m_nWriteOffset = (uint32_t)copied;
+    m_nBytesSinceSnapshot = 0;
+    return TRUE;
+}

@@ -103,4 +103,16 @@ protected:
     // the payload, drop the redo tail and append the entry. Returns the new number of steps,
     // the unchanged number when nothing was recorded, or -1 when the seek failed.
     int RecordStep(int type, int param, const char* name, BOOL forceSnapshot, IStepWriter* writer);
+
+private:
+    // Creates a new, empty history file of this prefix and the present second in the
+    // temporary folder, never one that exists (another history of the same second gets a
+    // "_2" before the extension, and so on).
+    BOOL CreateNewHistoryFile(char* path) const;
+    // Holds the file open while it is in use: on Windows an open file without delete sharing
+    // cannot be deleted, so another copy of the program cleaning old files leaves it alone.
+    void GuardFile();
+    void ReleaseFile();
+
+    FILE* m_pGuard;
 };

@@ -1,6 +1,441 @@
+// The layer-document stream: a 20-byte header, then chunks: one per layer from the background
+// up, one per mask channel, the selection when there is one, and the mask links, which always
+// come last and end the stream. Everything is written and read field by field, little-endian.
+//
+// The header keeps the layer count, the mask count and the current layer in one byte each, as
+// every reader of these files expects. A document of more than 255 layers or masks therefore
+// comes back with the wrong current layer and without the links of the layers past the count
+// that the byte holds; its layers, masks and pixels are all kept.
 #include "DocStream.h"
+#include "FileOffset.h"
 #include "LayerDoc.h"
+#include "RasterBlock.h"
+#include "WorkBuffer.h"
 
-// Placeholders until the stream is written.
-BOOL CLayer::Serialize(FILE*, BOOL) { return FALSE; }
-BOOL CLayerDoc::Serialize(FILE*, BOOL) { return FALSE; }
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Header sizes above 20 are skipped up to this; anything larger is not one of our streams.
+const uint32_t kMaxHeaderBytes = 4096;
+// No chunk can need more: a text layer's record and extra block and the largest raster.
+const uint64_t kMaxPayload = LAYER_RECORD_BYTES + CTextLayer::EXTRA_BYTES + raster::kMaxBytes;
+
+void PutLe16(BYTE* p, uint16_t v)
+{
+    p[0] = (BYTE)v;
+    p[1] = (BYTE)(v >> 8);
+}
+
+void PutLe32(BYTE* p, uint32_t v)
+{
+    PutLe16(p, (uint16_t)v);
+    PutLe16(p + 2, (uint16_t)(v >> 16));
+}
+
+uint32_t GetLe32(const BYTE* p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+BOOL WriteChunkHeader(FILE* fp, BYTE type, uint64_t length)
+{
+    if (length > UINT32_MAX)
+        return FALSE;
+    BYTE b[DOCCHUNK_HEADER_BYTES] = {type};
+    PutLe32(b + 4, (uint32_t)length);
+    return StreamWriteBytes(fp, b, sizeof b);
+}
+
+// Mask and selection chunks: u32 width, u32 height, the bytes. A channel without a buffer is
+// written as 0 x 0.
+BOOL WriteChannelChunk(FILE* fp, BYTE type, const CLPChannel& ch)
+{
+    uint32_t w = ch.m_pData ? ch.m_nWidth : 0, h = ch.m_pData ? ch.m_nHeight : 0;
+    uint64_t bytes = (uint64_t)w * h;
+    return WriteChunkHeader(fp, type, 8 + bytes) && StreamWriteU32(fp, w) && StreamWriteU32(fp, h) &&
+           StreamWriteBytes(fp, ch.m_pData, (size_t)bytes);
+}
+
+// One chunk's payload; reads never go past its stated length.
+class ChunkReader {
+public:
+    ChunkReader(FILE* fp, uint32_t length) : m_fp(fp), m_left(length) {}
+    uint64_t Left() const { return m_left; }
+    bool Read(void* data, size_t count)
+    {
+        if (count > m_left)
+            return false;
+        m_left -= count;
+        return StreamReadBytes(m_fp, data, count) != FALSE;
+    }
+    bool ReadU32(uint32_t* value)
+    {
+        BYTE b[4];
+        if (!Read(b, 4))
+            return false;
+        *value = GetLe32(b);
+        return true;
+    }
+    bool Skip(uint64_t count)
+    {
+        BYTE buf[4096];
+        while (count) {
+            size_t n = count < sizeof buf ? (size_t)count : sizeof buf;
+            if (!Read(buf, n))
+                return false;
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    FILE* m_fp;
+    uint64_t m_left;
+};
+
+// A mask or selection payload must hold exactly width x height bytes. The selection is read
+// against the canvas pixel for pixel, so it must have the canvas size (canvas: width, height;
+// NULL for a mask). A zero area leaves the channel without a buffer, as it was written.
+bool ReadChannel(ChunkReader& in, CLPChannel* ch, const uint32_t* canvas)
+{
+    uint32_t w, h;
+    if (!in.ReadU32(&w) || !in.ReadU32(&h) || (uint64_t)w * h != in.Left())
+        return false;
+    if (canvas && (w != canvas[0] || h != canvas[1]))
+        return false;
+    if (in.Left() == 0) {
+        ch->Free();
+        return true;
+    }
+    return ch->Create((int)w, (int)h) == 0 && in.Read(ch->m_pData, (size_t)in.Left());
+}
+
+enum LayerChunkResult { LAYER_BROKEN, LAYER_SKIPPED, LAYER_MADE };
+
+// A layer chunk: record, extra block (u32 kind first), pixels. The payload must hold exactly
+// that; a text layer's extra block is exactly the 1100 bytes its layer takes back.
+LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
+{
+    BYTE recBytes[LAYER_RECORD_BYTES], extra[CTextLayer::EXTRA_BYTES];
+    LAYER_RECORD rec;
+    if (!in.Read(recBytes, sizeof recBytes))
+        return LAYER_BROKEN;
+    LayerRecordFromBytes(recBytes, &rec);
+    if (rec.extraSize < IMAGE_EXTRA_BYTES || rec.extraSize > in.Left() || !in.Read(extra, IMAGE_EXTRA_BYTES))
+        return LAYER_BROKEN;
+    uint32_t kind = GetLe32(extra);
+    if (kind != LAYER_KIND_IMAGE && kind != LAYER_KIND_TEXT)
+        return in.Skip(in.Left()) ? LAYER_SKIPPED : LAYER_BROKEN;
+    uint64_t pixelBytes = in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES);
+    if (pixelBytes % 4 != 0 || (uint64_t)rec.width * rec.height != pixelBytes / 4)
+        return LAYER_BROKEN;
+
+    CLayer* layer;
+    if (kind == LAYER_KIND_TEXT) {
+        if (rec.extraSize != CTextLayer::EXTRA_BYTES || !in.Read(extra + 4, sizeof extra - 4))
+            return LAYER_BROKEN;
+        CTextLayer* text = new (std::nothrow) CTextLayer;
+        if (text)
+            text->SetExtraData(extra);
+        layer = text;
+    } else {
+        if (!in.Skip(rec.extraSize - IMAGE_EXTRA_BYTES))
+            return LAYER_BROKEN;
+        layer = new (std::nothrow) CLayer;
+    }
+    if (!layer)
+        return LAYER_BROKEN;
+    memcpy(layer->m_szName, rec.name, sizeof layer->m_szName);
+    layer->m_nOpacity = rec.opacity;
+    layer->m_nBlendMode = rec.blendMode;
+    layer->m_x = rec.x;
+    layer->m_y = rec.y;
+    layer->m_bVisible = rec.visible;
+    // Running out of memory for the pixels fails the read rather than dropping the layer.
+    if (layer->m_Image.Create(rec.width, rec.height) != 0 || !in.Read(layer->m_Image.m_pData, (size_t)pixelBytes)) {
+        delete layer;
+        return LAYER_BROKEN;
+    }
+    *made = layer;
+    return LAYER_MADE;
+}
+
+}  // namespace
+
+BOOL StreamWriteBytes(FILE* fp, const void* data, size_t count)
+{
+    return count == 0 || fwrite(data, 1, count, fp) == count;
+}
+
+BOOL StreamWriteU32(FILE* fp, uint32_t value)
+{
+    BYTE b[4];
+    PutLe32(b, value);
+    return StreamWriteBytes(fp, b, 4);
+}
+
+BOOL StreamWriteI32(FILE* fp, int32_t value)
+{
+    return StreamWriteU32(fp, (uint32_t)value);
+}
+
+BOOL StreamWriteI16(FILE* fp, int16_t value)
+{
+    BYTE b[2];
+    PutLe16(b, (uint16_t)value);
+    return StreamWriteBytes(fp, b, 2);
+}
+
+BOOL StreamReadBytes(FILE* fp, void* data, size_t count)
+{
+    return count == 0 || fread(data, 1, count, fp) == count;
+}
+
+BOOL StreamReadU32(FILE* fp, uint32_t* value)
+{
+    BYTE b[4];
+    if (!StreamReadBytes(fp, b, 4))
+        return FALSE;
+    *value = GetLe32(b);
+    return TRUE;
+}
+
+BOOL StreamReadI32(FILE* fp, int32_t* value)
+{
+    uint32_t v;
+    if (!StreamReadU32(fp, &v))
+        return FALSE;
+    *value = (int32_t)v;
+    return TRUE;
+}
+
+void LayerToRecord(const CLayer& layer, uint32_t extraSize, LAYER_RECORD* r)
+{
+    r->x = layer.m_x;
+    r->y = layer.m_y;
+    r->visible = layer.m_bVisible ? 1 : 0;
+    memcpy(r->name, layer.m_szName, sizeof r->name);
+    r->opacity = layer.m_nOpacity;
+    r->blendMode = layer.m_nBlendMode;
+    // A layer without pixels is stored as 0 x 0, so that no pixel bytes are promised.
+    r->width = layer.m_Image.m_pData ? layer.m_Image.m_nWidth : 0;
+    r->height = layer.m_Image.m_pData ? layer.m_Image.m_nHeight : 0;
+    r->extraSize = extraSize;
+}
+
+void LayerRecordToBytes(const LAYER_RECORD& r, BYTE out[LAYER_RECORD_BYTES])
+{
+    memset(out, 0, LAYER_RECORD_BYTES);
+    PutLe32(out, (uint32_t)r.x);
+    PutLe32(out + 4, (uint32_t)r.y);
+    out[8] = r.visible;
+    memcpy(out + 9, r.name, sizeof r.name);
+    out[41] = r.opacity;
+    out[42] = r.blendMode;
+    PutLe32(out + 44, r.width);
+    PutLe32(out + 48, r.height);
+    PutLe32(out + 52, r.extraSize);
+}
+
+void LayerRecordFromBytes(const BYTE in[LAYER_RECORD_BYTES], LAYER_RECORD* r)
+{
+    r->x = (int32_t)GetLe32(in);
+    r->y = (int32_t)GetLe32(in + 4);
+    r->visible = in[8];
+    memcpy(r->name, in + 9, sizeof r->name);
+    r->name[sizeof r->name - 1] = 0;
+    r->opacity = in[41];
+    r->blendMode = in[42];
+    r->width = GetLe32(in + 44);
+    r->height = GetLe32(in + 48);
+    r->extraSize = GetLe32(in + 52);
+}
+
+BOOL WriteLayerRecord(FILE* fp, const LAYER_RECORD& record)
+{
+    BYTE b[LAYER_RECORD_BYTES];
+    LayerRecordToBytes(record, b);
+    return StreamWriteBytes(fp, b, sizeof b);
+}
+
+BOOL ReadLayerRecord(FILE* fp, LAYER_RECORD* record)
+{
+    BYTE b[LAYER_RECORD_BYTES];
+    if (!StreamReadBytes(fp, b, sizeof b))
+        return FALSE;
+    LayerRecordFromBytes(b, record);
+    return TRUE;
+}
+
+BOOL CLayer::Serialize(FILE* fp, BOOL bLoad)
+{
+    if (bLoad)
+        return TRUE;  // the document reads layers
+    if (!fp)
+        return FALSE;
+    int extraSize = 0;
+    void* extra = nullptr;
+    if (!GetExtraData(&extraSize, &extra)) {
+        free(extra);
+        return FALSE;
+    }
+    LAYER_RECORD rec;
+    LayerToRecord(*this, (uint32_t)extraSize, &rec);
+    BOOL ok = WriteLayerRecord(fp, rec) && StreamWriteBytes(fp, extra, (size_t)extraSize) &&
+              StreamWriteBytes(fp, m_Image.m_pData, (size_t)rec.width * rec.height * 4);
+    free(extra);
+    return ok;
+}
+
+BOOL CLayerDoc::Serialize(FILE* fp, BOOL bLoad)
+{
+    if (!fp)
+        return FALSE;
+    return bLoad ? Read(fp) : Write(fp);
+}
+
+BOOL CLayerDoc::Write(FILE* fp)
+{
+    if (!fp)
+        return FALSE;
+    const int layers = GetLayerCount();
+    BYTE head[DOCSTREAM_HEADER_BYTES] = {};
+    PutLe32(head, DOCSTREAM_HEADER_BYTES);
+    head[4] = DOCSTREAM_VERSION;
+    head[5] = (BYTE)layers;
+    head[6] = (BYTE)GetMaskCount();
+    head[7] = (BYTE)m_nCurLayer;
+    head[8] = m_SelMask.m_pData ? 1 : 0;
+    PutLe32(head + 12, (uint32_t)m_nWidth);
+    PutLe32(head + 16, (uint32_t)m_nHeight);
+    if (!StreamWriteBytes(fp, head, sizeof head))
+        return FALSE;
+
+    for (CLayer* layer : m_Layers) {
+        int extraSize = 0;
+        layer->GetExtraData(&extraSize, nullptr);
+        const CLPImage& img = layer->m_Image;
+        uint64_t pixelBytes = img.m_pData ? (uint64_t)img.m_nWidth * img.m_nHeight * 4 : 0;
+        if (!WriteChunkHeader(fp, DOCCHUNK_LAYER, LAYER_RECORD_BYTES + (uint64_t)extraSize + pixelBytes) ||
+            !layer->Serialize(fp, FALSE))
+            return FALSE;
+    }
+    for (CLPChannel* mask : m_Masks)
+        if (!WriteChannelChunk(fp, DOCCHUNK_MASK, *mask))
+            return FALSE;
+    if (m_SelMask.m_pData && !WriteChannelChunk(fp, DOCCHUNK_SELECTION, m_SelMask))
+        return FALSE;
+
+    if (!WriteChunkHeader(fp, DOCCHUNK_LINKS, 2 * (uint64_t)layers))
+        return FALSE;
+    for (CLayer* layer : m_Layers) {
+        int16_t link = -1;  // also for a channel no longer in the list
+        for (int j = 0; j < GetMaskCount() && link < 0; j++)
+            if (m_Masks[j] == layer->m_pMask)
+                link = (int16_t)j;
+        if (!StreamWriteI16(fp, link))
+            return FALSE;
+    }
+    // Bytes still in the stream's buffer that cannot reach the disk are as lost as a short write.
+    return fflush(fp) == 0;
+}
+
+BOOL CLayerDoc::Read(FILE* fp)
+{
+    if (!fp)
+        return FALSE;
+    RemoveAll();
+    uint32_t headerSize;
+    BYTE head[DOCSTREAM_HEADER_BYTES - 4];
+    if (!StreamReadU32(fp, &headerSize) || headerSize < DOCSTREAM_HEADER_BYTES || headerSize > kMaxHeaderBytes ||
+        !StreamReadBytes(fp, head, sizeof head) ||
+        !ChunkReader(fp, headerSize - DOCSTREAM_HEADER_BYTES).Skip(headerSize - DOCSTREAM_HEADER_BYTES))
+        return FALSE;
+    // Version, counts and the selection flag are not checked: the chunks say what there is.
+    const int layerCount = head[1], curLayer = head[3];
+    const uint32_t canvas[2] = {GetLe32(head + 8), GetLe32(head + 12)};
+    m_nWidth = (int)canvas[0];
+    m_nHeight = (int)canvas[1];
+
+    // Where the file can tell its end, no payload may claim more than is left of it.
+    int64_t end = -1, pos = Tell64(fp);
+    if (pos >= 0 && Seek64(fp, 0, SEEK_END) == 0) {
+        end = Tell64(fp);
+        if (Seek64(fp, pos, SEEK_SET) != 0)
+            return FALSE;
+    }
+
+    int layerChunks = 0;
+    for (;;) {
+        BYTE chunk[DOCCHUNK_HEADER_BYTES];
+        if (!StreamReadBytes(fp, chunk, sizeof chunk))
+            return FALSE;
+        const uint32_t length = GetLe32(chunk + 4);
+        if (length > kMaxPayload)
+            return FALSE;
+        if (end >= 0 && ((pos = Tell64(fp)) < 0 || length > end - pos))
+            return FALSE;
+        ChunkReader in(fp, length);
+        switch (chunk[0]) {
+        case DOCCHUNK_LAYER: {
+            CLayer* layer = nullptr;
+            LayerChunkResult r = ReadLayerChunk(in, &layer);
+            if (r == LAYER_BROKEN)
+                return FALSE;
+            if (r == LAYER_SKIPPED)
+                break;
+            if (!engine::TryPush(m_Layers, layer)) {
+                delete layer;
+                return FALSE;
+            }
+            if (layerChunks++ == curLayer)
+                m_nCurLayer = GetLayerCount() - 1;
+            break;
+        }
+        case DOCCHUNK_MASK: {
+            CLPChannel* mask = new (std::nothrow) CLPChannel;
+            if (!mask || !ReadChannel(in, mask, nullptr) || !engine::TryPush(m_Masks, mask)) {
+                delete mask;
+                return FALSE;
+            }
+            break;
+        }
+        case DOCCHUNK_SELECTION:
+            if (!ReadChannel(in, &m_SelMask, canvas)) {
+                m_SelMask.Free();
+                return FALSE;
+            }
+            break;
+        case DOCCHUNK_LINKS:
+            // Only the layers the header counts, and only values naming an existing channel.
+            for (int i = 0; i < layerCount && i < GetLayerCount(); i++) {
+                BYTE v[2];
+                if (!in.Read(v, 2))
+                    return FALSE;
+                int link = (int16_t)(v[0] | (v[1] << 8));
+                if (link >= 0 && link < GetMaskCount())
+                    m_Layers[i]->m_pMask = m_Masks[link];
+            }
+            // The rest (links of layers past the count byte) is passed over, so that whatever
+            // follows the stream in the file is read from its start.
+            return in.Skip(in.Left());
+        default:
+            if (!in.Skip(length))
+                return FALSE;
+        }
+    }
+}
+
+BOOL CLayerDoc::LoadFromFile(const char* path)
+{
+    CDocLockScope lock(this);
+    FILE* fp = path ? fopen(path, "rb") : nullptr;
+    if (!fp)
+        return FALSE;
+    BOOL ok = Read(fp);
+    fclose(fp);
+    return ok;
+}

@@ -1,5 +1,6 @@
 #include "PsdReader.h"
 
+#include "FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerMerge.h"
 
@@ -16,24 +17,6 @@ namespace {
 const int kMaxSide = 30000;
 const int kMaxChannels = 56;
 const int kMaxLayers = 32;
-
-int Seek64(FILE* f, int64_t pos, int whence)
-{
-#ifdef _WIN32
-    return _fseeki64(f, pos, whence);
-#else
-    return fseeko(f, (off_t)pos, whence);
-#endif
-}
-
-int64_t Tell64(FILE* f)
-{
-#ifdef _WIN32
-    return _ftelli64(f);
-#else
-    return (int64_t)ftello(f);
-#endif
-}
 
 // A malloc'd byte buffer that frees itself.
 struct Buffer {

@@ -1,0 +1,303 @@
+#include "core/CutoutHistory.h"
+
+#include "core/MatteDoc.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 16, H = 12;
+
+// What a cut-out step can change, copied deeply.
+struct State {
+    CLPImage work;
+    CLPChannel matte, inner, outer;
+};
+
+void CopyChannel(CLPChannel& to, const CLPChannel& from)
+{
+    if (from.m_pData) {
+        ASSERT_TRUE(to.CopyFrom(&from));
+    } else {
+        to.Free();
+    }
+}
+
+std::unique_ptr<State> Capture(CMatteDoc& doc)
+{
+    std::unique_ptr<State> s(new State);
+    if (doc.m_WorkImage.m_pData) {
+        EXPECT_TRUE(s->work.DuplicateFrom(&doc.m_WorkImage));
+    }
+    CopyChannel(s->matte, doc.m_Matte);
+    CopyChannel(s->inner, doc.m_InnerMask);
+    CopyChannel(s->outer, doc.m_OuterMask);
+    return s;
+}
+
+void ExpectChannel(const CLPChannel& want, const CLPChannel& got, const std::string& what)
+{
+    ASSERT_EQ(want.m_pData == nullptr, got.m_pData == nullptr) << what << ": buffer";
+    if (!want.m_pData)
+        return;
+    ASSERT_EQ(want.m_nWidth, got.m_nWidth) << what;
+    ASSERT_EQ(want.m_nHeight, got.m_nHeight) << what;
+    EXPECT_EQ(0, memcmp(want.m_pData, got.m_pData, (size_t)want.m_nWidth * want.m_nHeight)) << what << ": bytes";
+}
+
+void ExpectState(const State& want, CMatteDoc& doc, const std::string& what)
+{
+    ASSERT_EQ(want.work.m_pData == nullptr, doc.m_WorkImage.m_pData == nullptr) << what << ": work image";
+    if (want.work.m_pData) {
+        ASSERT_EQ(want.work.m_nWidth, doc.m_WorkImage.m_nWidth) << what;
+        ASSERT_EQ(want.work.m_nHeight, doc.m_WorkImage.m_nHeight) << what;
+        EXPECT_EQ(0, memcmp(want.work.m_pData, doc.m_WorkImage.m_pData, (size_t)W * H * 4)) << what << ": work image";
+    }
+    ExpectChannel(want.matte, doc.m_Matte, what + ": matte");
+    ExpectChannel(want.inner, doc.m_InnerMask, what + ": inner");
+    ExpectChannel(want.outer, doc.m_OuterMask, what + ": outer");
+}
+
+void Fill(CLPChannel& ch, int x0, int y0, int x1, int y1, BYTE v)
+{
+    if (!ch.m_pData) {
+        ASSERT_EQ(0, ch.Create(W, H));
+        memset(ch.m_pData, 0, (size_t)W * H);
+    }
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            *ch.GetPixelPtr(x, y) = v;
+}
+
+class CutoutHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+        ASSERT_EQ(0, doc.m_WorkImage.Create(W, H));
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                doc.m_WorkImage.PutPixel(x, y, CPixel::FromBGRA((BYTE)(x * 16), 255, (BYTE)(y * 20), 255));
+    }
+    // What the cut-out tools leave: the work image's alpha shows the matte.
+    void MatteToAlpha()
+    {
+        if (doc.m_Matte.m_pData)
+            doc.m_WorkImage.ChannelFrom(&doc.m_Matte, 3);
+    }
+
+    // Replays a matte step of the document's size holding rect and rowBytes bytes of 0xEE.
+    BOOL ReplayMatteBox(const int32_t rect[4], int rowBytes)
+    {
+        const std::string path = testutil::ScratchPath("crafted.bin");
+        FILE* f = fopen(path.c_str(), "w+b");
+        EXPECT_TRUE(f != nullptr);
+        if (!f)
+            return FALSE;
+        const int32_t fields[] = {CUTOUT_MATTE, W, H, rect[0], rect[1], rect[2], rect[3]};
+        for (int32_t v : fields)
+            for (int i = 0; i < 4; i++)
+                fputc((v >> (8 * i)) & 0xFF, f);
+        for (int i = 0; i < rowBytes; i++)
+            fputc(0xEE, f);
+        rewind(f);
+        const BOOL ok = history.ApplyStep(history.GetStep(0), f);
+        fclose(f);
+        return ok;
+    }
+
+    CMatteDoc doc;
+    CCutoutHistory history;
+};
+
+// Every recorded state comes back, whichever way and from wherever the history jumps: through
+// an asked-for snapshot taken while the masks exist, a snapshot forced by the size rule, a
+// matte freed and made again at the same size, masks freed.
+TEST_F(CutoutHistoryTest, EveryJumpRestoresTheRecordedState)
+{
+    struct Edit {
+        const char* what;
+        int type, param;
+        std::function<void()> change;
+    };
+    CLPChannel kept;
+    const auto paintWork = [this](int x0, int y0, int x1, int y1, DWORD v) {
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                doc.m_WorkImage.PutPixel(x, y, CPixel::FromValue(v));
+    };
+    const Edit edits[] = {
+        {"open", 3, 0, [] {}},
+        {"matte made", 5, CUTOUT_MATTE,
+         [this] {
+             for (int i = 0; i < W * H; i++)
+                 Fill(doc.m_Matte, i % W, i / W, i % W + 1, i / W + 1, (BYTE)(i * 7));
+         }},
+        {"matte box", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 3, 2, 7, 6, 255); }},
+        {"outer marked", 5, CUTOUT_OUTER, [this] { Fill(doc.m_OuterMask, 0, 0, 16, 2, 255); }},
+        {"green repainted red", 3, 0, [&] { paintWork(4, 4, 9, 8, 0xFFFF0000); }},
+        {"inner marked, outer unchanged", 5, CUTOUT_INNER | CUTOUT_OUTER,
+         [this] { Fill(doc.m_InnerMask, 6, 5, 9, 9, 255); }},
+        {"snapshot asked for", 255, 0, [] {}},
+        {"matte after the snapshot", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 10, 8, 12, 11, 30); }},
+        {"outer after the snapshot", 5, CUTOUT_ALL, [this] { Fill(doc.m_OuterMask, 0, 11, 16, 12, 200); }},
+        {"matte freed", 5, CUTOUT_MATTE,
+         [&] {
+             kept.CopyFrom(&doc.m_Matte);
+             doc.m_Matte.Free();
+         }},
+        // the same matte but for one pixel: its sums from before the free must not be used
+        {"matte made again, same size", 5, CUTOUT_MATTE,
+         [&] {
+             doc.m_Matte.CopyFrom(&kept);
+             Fill(doc.m_Matte, 5, 5, 6, 6, 7);
+         }},
+        {"inner freed, outer edited", 5, CUTOUT_INNER | CUTOUT_OUTER,
+         [this] {
+             doc.m_InnerMask.Free();
+             Fill(doc.m_OuterMask, 15, 0, 16, 12, 0);
+         }},
+        {"work 1", 3, 0, [&] { paintWork(0, 0, 1, 1, 0xFF00FF00); }},
+        {"work 2", 3, 0, [&] { paintWork(1, 1, 2, 2, 0xFF0000FF); }},
+        {"work 3", 3, 0, [&] { paintWork(2, 2, 3, 3, 0xFFFFFFFF); }},
+        {"matte after the forced snapshot", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 0, 0, 3, 3, 1); }},
+    };
+    std::vector<std::unique_ptr<State>> states;
+    for (const Edit& e : edits) {
+        e.change();
+        MatteToAlpha();
+        ASSERT_EQ((int)states.size() + 1, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+        states.push_back(Capture(doc));
+    }
+    const int n = (int)states.size();
+    std::vector<int> snapshots;
+    for (int i = 0; i < n; i++)
+        if (history.GetStep(i).nType == HISTORY_SNAPSHOT)
+            snapshots.push_back(i);
+    // the first step, the one asked for, and those the size rule forced (before and after it)
+    EXPECT_EQ(std::vector<int>({0, 5, 6, 13}), snapshots);
+
+    std::vector<int> order;
+    for (int i = n; i >= 1; i--)
+        order.push_back(i);
+    for (int i = 1; i <= n; i++)
+        order.push_back(i);
+    for (int i : {3, 12, 7, 1, 16, 9, 5, 15, 10, 11, 8})
+        order.push_back(i);
+    for (int target : order) {
+        ASSERT_TRUE(history.JumpTo(target)) << target;
+        ExpectState(*states[target - 1], doc, std::string("at ") + edits[target - 1].what);
+    }
+}
+
+// Undo, then the same edit again: the step must hold it, although the document looks as it
+// did when the undone step was recorded.
+TEST_F(CutoutHistoryTest, RepeatingAnUndoneEditIsRecorded)
+{
+    Fill(doc.m_Matte, 0, 0, W, H, 0);
+    MatteToAlpha();
+    ASSERT_EQ(1, history.AddStep(&doc, 5, CUTOUT_MATTE, "start"));
+    const std::unique_ptr<State> before = Capture(doc);
+    Fill(doc.m_Matte, 2, 2, 5, 5, 255);
+    MatteToAlpha();
+    ASSERT_EQ(2, history.AddStep(&doc, 5, CUTOUT_MATTE, "fill"));
+    const std::unique_ptr<State> filled = Capture(doc);
+    ASSERT_TRUE(history.Undo());
+    ExpectState(*before, doc, "undone");
+    Fill(doc.m_Matte, 2, 2, 5, 5, 255);
+    MatteToAlpha();
+    ASSERT_EQ(2, history.AddStep(&doc, 5, CUTOUT_MATTE, "fill"));
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Redo());
+    ExpectState(*filled, doc, "filled again");
+}
+
+TEST_F(CutoutHistoryTest, MatteOnlyStepHoldsItsBoxAndRefreshesTheAlpha)
+{
+    Fill(doc.m_Matte, 0, 0, W, H, 0);
+    MatteToAlpha();
+    ASSERT_EQ(1, history.AddStep(&doc, 5, CUTOUT_MATTE, "start"));
+    Fill(doc.m_Matte, 3, 2, 7, 6, 255);
+    ASSERT_EQ(2, history.AddStep(&doc, 5, CUTOUT_MATTE, "box"));
+    const HISTORY_ENTRY step = history.GetStep(1);
+    EXPECT_EQ(5u, step.nType);
+    EXPECT_EQ(12u + 16 + 16, history.m_nWriteOffset - step.nOffset);
+
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(testutil::ReadFileBytes(history.m_szPath, &file));
+    const auto i32 = [&](size_t at) {
+        at += step.nOffset;
+        return (int32_t)(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | (uint32_t)file[at + 3] << 24);
+    };
+    const int32_t want[] = {CUTOUT_MATTE, W, H, 3, 2, 7, 6};
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(want[i], i32(4 * i)) << "field " << i;
+
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Redo());
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(*doc.m_Matte.GetPixelPtr(x, y), doc.m_WorkImage.GetPixel2(x, y).alpha) << x << "," << y;
+    EXPECT_EQ(255, doc.m_WorkImage.GetPixel2(4, 3).alpha);
+}
+
+TEST_F(CutoutHistoryTest, StepsThatCannotBeRecordedLeaveTheHistory)
+{
+    for (int type : {0, 1, 2, 4, 6, 104, 254, -1}) {
+        EXPECT_EQ(0, history.AddStep(&doc, type, CUTOUT_ALL, "odd")) << type;
+        EXPECT_EQ(0u, history.m_nWriteOffset) << type;
+        EXPECT_EQ(nullptr, history.m_pDocument) << type;
+    }
+    ASSERT_EQ(1, history.AddStep(&doc, 3, 0, "open"));
+    const uint32_t offset = history.m_nWriteOffset;
+    EXPECT_EQ(1, history.AddStep(&doc, 7, 0, "odd"));
+    EXPECT_EQ(offset, history.m_nWriteOffset);
+    doc.m_WorkImage.Free();
+    EXPECT_EQ(1, history.AddStep(&doc, 3, 0, "no work image"));
+    EXPECT_EQ(1, history.GetStepCount());
+}
+
+// A payload whose rectangle does not fit the document is refused before a byte is written.
+TEST_F(CutoutHistoryTest, RectanglesOutsideTheChannelAreRefused)
+{
+    ASSERT_EQ(1, history.AddStep(&doc, 255, 0, "open"));
+    struct Case {
+        const char* what;
+        int32_t rect[4];
+        bool matteExists;
+    } cases[] = {
+        {"past the right and bottom", {10, 8, 20, 14}, true},
+        {"negative", {-2, 0, 3, 3}, true},
+        {"inverted", {5, 5, 3, 7}, true},
+        {"past the edge, no matte yet", {0, 0, W + 1, H}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.matteExists)
+            Fill(doc.m_Matte, 0, 0, W, H, 77);
+        else
+            doc.m_Matte.Free();
+        const std::unique_ptr<State> before = Capture(doc);
+        EXPECT_FALSE(ReplayMatteBox(c.rect, 400)) << c.what;
+        ExpectState(*before, doc, c.what);
+    }
+
+    // a box for a matte that has none lands in a cleared matte of the document's size
+    doc.m_Matte.Free();
+    const int32_t box[4] = {10, 8, 12, 10};
+    EXPECT_TRUE(ReplayMatteBox(box, 4));
+    ASSERT_TRUE(doc.m_Matte.m_pData != nullptr);
+    ASSERT_EQ((UINT)W, doc.m_Matte.m_nWidth);
+    ASSERT_EQ((UINT)H, doc.m_Matte.m_nHeight);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            EXPECT_EQ(x >= 10 && x < 12 && y >= 8 && y < 10 ? 0xEE : 0, *doc.m_Matte.GetPixelPtr(x, y)) << x << "," << y;
+}
+
+}  // namespace

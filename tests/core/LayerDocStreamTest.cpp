@@ -1,0 +1,458 @@
+#include "tests/core/DocTestUtil.h"
+
+#include "tests/common/TestUtil.h"
+#include "core/DocStream.h"
+#include "core/LayerDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+using namespace doctest;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+// Written once by this test's writer and checked byte by byte against the layouts; when the
+// format changes on purpose, the test leaves the new bytes in its scratch folder to copy over it.
+const char kGoldenFixture[] = "docstream_golden.stream";
+
+Bytes WriteDoc(CLayerDoc& doc)
+{
+    std::string path = testutil::ScratchPath("out.stream");
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f != nullptr);
+    if (!f)
+        return {};
+    EXPECT_TRUE(doc.Write(f));
+    fclose(f);
+    Bytes bytes;
+    EXPECT_TRUE(testutil::ReadFileBytes(path, &bytes));
+    return bytes;
+}
+
+// Reads the bytes as one stream; *stop receives where the reader left the file.
+BOOL ReadBytes(CLayerDoc& doc, const Bytes& bytes, long* stop = nullptr)
+{
+    std::string path = testutil::ScratchPath("in.stream");
+    EXPECT_TRUE(testutil::WriteFileBytes(path, bytes));
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_TRUE(f != nullptr);
+    if (!f)
+        return FALSE;
+    BOOL ok = doc.Read(f);
+    if (stop)
+        *stop = ftell(f);
+    fclose(f);
+    return ok;
+}
+
+uint32_t U32At(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
+}
+
+uint32_t U16At(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8);
+}
+
+void PutU16At(Bytes& b, size_t at, uint16_t v)
+{
+    b[at] = (unsigned char)v;
+    b[at + 1] = (unsigned char)(v >> 8);
+}
+
+// Streams the writer never makes, built field by field.
+struct StreamBuilder {
+    Bytes b;
+    StreamBuilder& U8(int v)
+    {
+        b.push_back((unsigned char)v);
+        return *this;
+    }
+    StreamBuilder& U16(int v) { return U8(v).U8(v >> 8); }
+    StreamBuilder& U32(uint32_t v) { return U16((int)(v & 0xFFFF)).U16((int)(v >> 16)); }
+    StreamBuilder& Zeros(size_t n)
+    {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    StreamBuilder& Header(uint32_t w, uint32_t h, int layers = 0, uint32_t size = 20)
+    {
+        U32(size).U8(10).U8(layers).U8(0).U8(0).U8(0).Zeros(3).U32(w).U32(h);
+        return Zeros(size > 20 ? size - 20 : 0);
+    }
+    StreamBuilder& Chunk(int type, uint32_t length) { return U8(type).Zeros(3).U32(length); }
+    // A layer record and the kind that starts its extra block.
+    StreamBuilder& Record(uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
+    {
+        return U32(0).U32(0).U8(1).Zeros(32).U8(255).U8(0).U8(0).U32(w).U32(h).U32(extra).U32(kind);
+    }
+    // A layer chunk with the given stated length, record sizes and kind; zero extra and pixels
+    // up to what the length states.
+    StreamBuilder& Layer(uint32_t length, uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
+    {
+        size_t start = b.size() + 8;
+        Chunk(1, length).Record(w, h, extra, kind);
+        return Zeros(length - (b.size() - start));
+    }
+    StreamBuilder& Layer(uint32_t w, uint32_t h, uint32_t kind = 0)
+    {
+        uint32_t extra = kind == 1 ? 1100 : 4;
+        return Layer(56 + extra + w * h * 4, w, h, extra, kind);
+    }
+    StreamBuilder& Channel(int type, uint32_t w, uint32_t h)
+    {
+        return Chunk(type, 8 + w * h).U32(w).U32(h).Zeros(w * h);
+    }
+};
+
+CTextLayer* AsText(CLayer* layer)
+{
+    return dynamic_cast<CTextLayer*>(layer);
+}
+
+// The fixture's document: every chunk type, a text layer, two links, a hidden layer at a
+// negative offset, and a current layer that is not the top one.
+void BuildGoldenDoc(CLayerDoc& doc)
+{
+    MakeBackground(doc, 3, 2, 0);
+    CLayer* bg = doc.GetLayer(0);
+    for (int i = 0; i < 6; i++)
+        bg->m_Image.m_pData[i] = CPixel::FromBGRA((BYTE)i, (BYTE)(0x10 + i), (BYTE)(0x20 + i), 255);
+
+    CTextLayer* text = new CTextLayer;
+    text->SetName("Text");
+    ASSERT_EQ(0, text->m_Image.Create(2, 1));
+    text->m_Image.m_pData[0] = CPixel::FromValue(0x11223344);
+    text->m_Image.m_pData[1] = CPixel::FromValue(0x55667788);
+    text->m_x = 1;
+    text->m_Style.align = 1;
+    text->m_Style.bold = 1;
+    memcpy(text->m_Style.color, "\x01\x02\x03\x04", 4);
+    strcpy(text->m_Style.face, "Courier");
+    text->m_Style.charset = 134;
+    text->m_Style.size = 24;
+    strcpy(text->m_szText, "Hi");
+    doc.InsertLayer(text, 0);
+
+    CLayer* top = MakeLayer(-1, 1, 1, 2, Bgra(5, 6, 7, 128), "Top");
+    top->m_bVisible = 0;
+    top->m_nOpacity = 200;
+    top->m_nBlendMode = 5;
+    doc.InsertLayer(top, 1);
+
+    CLPChannel* m0 = doc.AddMask();
+    CLPChannel* m1 = doc.AddMask();
+    ASSERT_EQ(0, m0->Create(2, 2));
+    memcpy(m0->m_pData, "\x00\x40\x80\xFF", 4);
+    ASSERT_EQ(0, m1->Create(3, 1));
+    memcpy(m1->m_pData, "\x01\x02\x03", 3);
+    text->m_pMask = m0;
+    top->m_pMask = m1;
+    ASSERT_EQ(0, doc.m_SelMask.Create(3, 2));
+    memcpy(doc.m_SelMask.m_pData, "\x00\xFF\x00\xFF\x80\x00", 6);
+    doc.SetCurLayerIndex(2);
+}
+
+// Offsets in the golden stream, worked out from the layouts (header 20, chunk header 8,
+// record 56, extra 4 or 1100, 4 bytes a pixel, masks 8 + w*h, links 2 a layer).
+const size_t kTextKindAt = 176, kMasksAt = 1360, kLinksAt = 1421, kGoldenSize = 1435;
+
+TEST(DocStreamGolden, WritesTheFixtureBytesAndReadsThemBack)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    Bytes written = WriteDoc(doc);
+    Bytes fixture;
+    ASSERT_TRUE(testutil::ReadFileBytes(testutil::FixturePath(kGoldenFixture), &fixture));
+    EXPECT_TRUE(written == fixture) << "the writer's bytes differ from the fixture; they are in "
+                                    << testutil::ScratchPath("out.stream");
+
+    // Landmarks of the layout in the fixture itself: {offset, bytes, value}.
+    const struct { size_t at; int width; uint32_t value; } marks[] = {
+        {0, 4, 20}, {4, 1, 10}, {5, 1, 3}, {6, 1, 2}, {7, 1, 2}, {8, 1, 1}, {12, 4, 3}, {16, 4, 2},
+        {20, 1, 1}, {24, 4, 56 + 4 + 24}, {72, 4, 3}, {76, 4, 2}, {80, 4, 4}, {84, 4, 0},
+        {112, 1, 1}, {116, 4, 56 + 1100 + 8}, {120, 4, 1}, {164, 4, 2}, {168, 4, 1}, {172, 4, 1100},
+        {kTextKindAt, 4, 1}, {180, 4, 1}, {192, 4, 1}, {204, 4, 0x04030201}, {240, 4, 134}, {244, 4, 24},
+        {248, 4, 0}, {252, 1, 'H'}, {253, 1, 'i'}, {254, 1, 0}, {1276, 4, 0x11223344},
+        {1284, 1, 1}, {1288, 4, 56 + 4 + 8}, {1292, 4, 0xFFFFFFFF}, {1296, 4, 1}, {1300, 1, 0},
+        {1333, 1, 200}, {1334, 1, 5}, {1352, 4, Bgra(5, 6, 7, 128)},
+        {kMasksAt, 1, 2}, {1364, 4, 12}, {1368, 4, 2}, {1372, 4, 2}, {1379, 1, 0xFF},
+        {1380, 1, 2}, {1384, 4, 11}, {1388, 4, 3}, {1392, 4, 1},
+        {1399, 1, 3}, {1403, 4, 14}, {1407, 4, 3}, {1411, 4, 2}, {1419, 1, 0x80},
+        {kLinksAt, 1, 4}, {1425, 4, 6}, {1429, 4, 0x0000FFFF}, {1433, 2, 1},
+    };
+    ASSERT_EQ(kGoldenSize, fixture.size());
+    for (const auto& m : marks) {
+        uint32_t v = m.width == 4 ? U32At(fixture, m.at) : m.width == 2 ? U16At(fixture, m.at) : fixture[m.at];
+        EXPECT_EQ(m.value, v) << "at offset " << m.at;
+    }
+
+    CLayerDoc back;
+    long stop = 0;
+    ASSERT_TRUE(ReadBytes(back, fixture, &stop));
+    EXPECT_EQ((long)kGoldenSize, stop);
+    ExpectSameDocument(doc, back);
+    CTextLayer* text = AsText(back.GetLayer(1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->m_szText, text->m_Style.text) << "the style refers to the layer's own text";
+}
+
+TEST(DocStreamSizes, EmptyDocumentAndOneSmallLayer)
+{
+    CLayerDoc empty;
+    empty.m_nWidth = 7;
+    empty.m_nHeight = 5;
+    const Bytes expected = {20, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(WriteDoc(empty) == expected);
+
+    CLayerDoc back;  // holds a picture before: reading replaces it
+    BuildGoldenDoc(back);
+    EXPECT_TRUE(ReadBytes(back, expected));
+    EXPECT_EQ(0, back.GetLayerCount());
+    EXPECT_EQ(0, back.GetMaskCount());
+    EXPECT_FALSE(back.m_SelMask.m_pData);
+    EXPECT_EQ(7, back.m_nWidth);
+    EXPECT_EQ(5, back.m_nHeight);
+    EXPECT_EQ(0, back.m_nCurLayer);
+
+    CLayerDoc one;
+    MakeBackground(one, 2, 1, Bgra(1, 2, 3, 4));
+    Bytes bytes = WriteDoc(one);
+    EXPECT_EQ(106u, bytes.size());
+    CLayerDoc oneBack;
+    ASSERT_TRUE(ReadBytes(oneBack, bytes));
+    ExpectSameDocument(one, oneBack);
+}
+
+TEST(DocStreamRead, StreamCutShortKeepsWhatWasRead)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    Bytes full = WriteDoc(doc);
+    const struct { size_t cut; int layers; int masks; bool selection; } cases[] = {
+        {kLinksAt, 3, 2, true},  // everything but the link chunk
+        {kLinksAt + 10, 3, 2, true},
+        {kMasksAt + 3, 3, 0, false},
+        {1200, 1, 0, false},  // inside the text layer
+        {10, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cut at " << c.cut);
+        CLayerDoc back;
+        EXPECT_FALSE(ReadBytes(back, Bytes(full.begin(), full.begin() + c.cut)));
+        EXPECT_EQ(c.layers, back.GetLayerCount());
+        EXPECT_EQ(c.masks, back.GetMaskCount());
+        EXPECT_EQ(c.selection, back.m_SelMask.m_pData != nullptr);
+        for (int i = 0; i < back.GetLayerCount(); i++)
+            EXPECT_FALSE(back.GetLayer(i)->m_pMask) << "links come only with the link chunk";
+    }
+}
+
+TEST(DocStreamRead, UnknownLayerKindAndChunkTypeAreSkipped)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    Bytes bytes = WriteDoc(doc);
+    bytes[kTextKindAt] = 7;
+    const Bytes unknown = {9, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB, 0xCC};
+    bytes.insert(bytes.begin() + kMasksAt, unknown.begin(), unknown.end());
+
+    CLayerDoc back;
+    ASSERT_TRUE(ReadBytes(back, bytes));
+    ASSERT_EQ(2, back.GetLayerCount());
+    EXPECT_EQ("Top", Name(back.GetLayer(1)));
+    EXPECT_EQ(2, back.GetMaskCount());
+    EXPECT_TRUE(back.m_SelMask.m_pData);
+    // Only two layer chunks made layers, so the stored current index 2 names none of them.
+    EXPECT_EQ(0, back.m_nCurLayer);
+}
+
+TEST(DocStreamLinks, OnlyChannelsInTheListAreLinked)
+{
+    CLPChannel foreign;
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    doc.GetLayer(1)->m_pMask = &foreign;  // not one of the document's channels
+    Bytes bytes = WriteDoc(doc);
+    EXPECT_EQ(0xFFFFu, U16At(bytes, 1431));
+
+    for (uint16_t bad : {(uint16_t)2, (uint16_t)3, (uint16_t)0xFFFE, (uint16_t)0x8000}) {
+        SCOPED_TRACE(bad);
+        PutU16At(bytes, 1433, bad);
+        CLayerDoc back;
+        ASSERT_TRUE(ReadBytes(back, bytes));
+        EXPECT_FALSE(back.GetLayer(2)->m_pMask);
+        EXPECT_FALSE(back.GetLayer(1)->m_pMask);
+    }
+}
+
+TEST(DocStreamLimits, BeyondTheCountByteLayersAreKeptAndTheStreamEndsWhereWritten)
+{
+    CLayerDoc doc;
+    MakeBackground(doc, 1, 1, Bgra(1, 1, 1, 255));
+    for (int i = 1; i < 257; i++)
+        doc.InsertLayer(MakeLayer(i, 0, 1, 1, Bgra(i & 0xFF, 0, 0, 255)), i - 1);
+    CLPChannel* mask = doc.AddMask();
+    ASSERT_EQ(0, mask->Create(1, 1));
+    doc.GetLayer(0)->m_pMask = mask;
+    doc.GetLayer(1)->m_pMask = mask;
+    doc.SetCurLayerIndex(256);
+    Bytes bytes = WriteDoc(doc);
+    const size_t streamEnd = bytes.size();
+    bytes.push_back(0x5A);  // what a project file keeps after the stream
+
+    CLayerDoc back;
+    long stop = 0;
+    ASSERT_TRUE(ReadBytes(back, bytes, &stop));
+    EXPECT_EQ((long)streamEnd, stop);
+    ASSERT_EQ(257, back.GetLayerCount());
+    EXPECT_EQ(256, back.GetLayer(256)->m_x);
+    // The count byte holds 257 as 1 and the current index 256 as 0.
+    EXPECT_EQ(0, back.m_nCurLayer);
+    EXPECT_TRUE(back.GetLayer(0)->m_pMask);
+    EXPECT_FALSE(back.GetLayer(1)->m_pMask);
+}
+
+TEST(DocStreamRead, MalformedStreamsAreRefused)
+{
+    const struct { const char* name; Bytes bytes; BOOL result; int layers; } cases[] = {
+        {"longer header is skipped", StreamBuilder().Header(2, 1, 1, 24).Layer(2, 1).Chunk(4, 2).U16(-1).b, TRUE, 1},
+        {"header size 0", StreamBuilder().Header(0, 0, 0, 0).Chunk(4, 0).b, FALSE, 0},
+        {"header size 19", StreamBuilder().Header(0, 0, 0, 19).Chunk(4, 0).b, FALSE, 0},
+        {"header size 4096", StreamBuilder().Header(0, 0, 0, 4096).b, FALSE, 0},
+        {"header size 4097", StreamBuilder().Header(0, 0, 0, 4097).Chunk(4, 0).b, FALSE, 0},
+        {"header size 2^32-1", StreamBuilder().U32(0xFFFFFFFFu).Zeros(16).Chunk(4, 0).b, FALSE, 0},
+        {"pixel count that wraps 32 bits", StreamBuilder().Header(1, 1).Layer(60, 0x40000000, 4, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"huge width x height", StreamBuilder().Header(1, 1).Layer(76, 65536, 65536, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"huge layer past the end", StreamBuilder().Header(1, 1).Chunk(1, 60 + (1u << 30)).Record(16384, 16384, 4, 0).Zeros(64).b, FALSE, 0},
+        {"pixels short of width x height", StreamBuilder().Header(2, 2).Layer(56 + 4 + 12, 2, 2, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"extra size larger than payload", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0xFFFFFFF0u, 0).Chunk(4, 0).b, FALSE, 0},
+        {"extra size below the kind", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0, 0).Chunk(4, 0).b, FALSE, 0},
+        {"text layer with extra size 4", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 4, 1).Chunk(4, 0).b, FALSE, 0},
+        {"text layer with extra size 1104", StreamBuilder().Header(1, 1).Layer(56 + 1104 + 4, 1, 1, 1104, 1).Chunk(4, 0).b, FALSE, 0},
+        {"selection smaller than the canvas", StreamBuilder().Header(2, 1).Layer(2, 1).Channel(3, 1, 1).Chunk(4, 0).b, FALSE, 1},
+        {"selection larger than the canvas", StreamBuilder().Header(1, 1).Layer(1, 1).Channel(3, 2, 1).Chunk(4, 0).b, FALSE, 1},
+        {"mask bytes short of width x height", StreamBuilder().Header(1, 1).Chunk(2, 8 + 3).U32(2).U32(2).Zeros(3).Chunk(4, 0).b, FALSE, 0},
+        {"mask of 2^32 bytes", StreamBuilder().Header(1, 1).Chunk(2, 8).U32(0x10000).U32(0x10000).Chunk(4, 0).b, FALSE, 0},
+        {"payload length past the end", StreamBuilder().Header(1, 1).Chunk(9, 1000).Zeros(10).b, FALSE, 0},
+        {"payload length beyond any chunk", StreamBuilder().Header(1, 1).Chunk(9, 0xFFFFFFFFu).Zeros(10).b, FALSE, 0},
+        {"links short of the layer count", StreamBuilder().Header(1, 1, 2).Layer(1, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b, FALSE, 2},
+        {"no link chunk", StreamBuilder().Header(1, 1, 1).Layer(1, 1).b, FALSE, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerDoc doc;
+        EXPECT_EQ(c.result, ReadBytes(doc, c.bytes));
+        EXPECT_EQ(c.layers, doc.GetLayerCount());
+        if (doc.m_SelMask.m_pData) {
+            EXPECT_EQ((UINT)doc.m_nWidth, doc.m_SelMask.m_nWidth);
+            EXPECT_EQ((UINT)doc.m_nHeight, doc.m_SelMask.m_nHeight);
+        }
+    }
+}
+
+TEST(DocStreamRead, TextFieldsAreCutToTheirBuffers)
+{
+    // Name, face and text filled to the last byte without a terminating zero.
+    StreamBuilder s;
+    s.Header(1, 1, 1).Chunk(1, 56 + 1100 + 4).U32(0).U32(0).U8(1);
+    s.b.insert(s.b.end(), 32, 'n');
+    s.U8(255).U8(0).U8(0).U32(1).U32(1).U32(1100).U32(1).Zeros(24).Zeros(4);
+    s.b.insert(s.b.end(), 32, 'f');
+    s.Zeros(12);
+    s.b.insert(s.b.end(), 1024, 't');
+    s.Zeros(4).Chunk(4, 2).U16(-1);
+    CLayerDoc doc;
+    ASSERT_TRUE(ReadBytes(doc, s.b));
+    CTextLayer* text = AsText(doc.GetLayer(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(31, 'n'), text->m_szName);
+    EXPECT_EQ(std::string(31, 'f'), text->m_Style.face);
+    EXPECT_EQ(std::string(1023, 't'), text->m_szText);
+}
+
+TEST(DocStreamFile, LoadFromFileHoldsTheLockOnEveryPath)
+{
+    CLayerDoc golden;
+    BuildGoldenDoc(golden);
+    Bytes bytes = WriteDoc(golden);
+    std::string good = testutil::ScratchPath("good.stream"), cut = testutil::ScratchPath("cut.stream");
+    ASSERT_TRUE(testutil::WriteFileBytes(good, bytes));
+    ASSERT_TRUE(testutil::WriteFileBytes(cut, Bytes(bytes.begin(), bytes.begin() + kLinksAt)));
+
+    CountingDoc doc;
+    MakeBackground(doc, 2, 2, 0);
+    const int takesBefore = doc.m_nTakes;
+    EXPECT_FALSE(doc.LoadFromFile(testutil::ScratchPath("missing.stream").c_str()));
+    EXPECT_EQ(1, doc.GetLayerCount()) << "a file that cannot be opened leaves the document";
+    EXPECT_TRUE(doc.LoadFromFile(good.c_str()));
+    ExpectSameDocument(golden, doc);
+    EXPECT_FALSE(doc.LoadFromFile(cut.c_str()));
+    EXPECT_EQ(3, doc.GetLayerCount());
+    EXPECT_EQ(takesBefore + 3, doc.m_nTakes);
+    EXPECT_EQ(0, doc.m_nDepth);
+}
+
+TEST(DocStreamFile, SerializeDispatches)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    EXPECT_FALSE(doc.Serialize(nullptr, FALSE));
+    EXPECT_FALSE(doc.Serialize(nullptr, TRUE));
+    EXPECT_EQ(3, doc.GetLayerCount()) << "no stream, nothing replaced";
+
+    std::string path = testutil::ScratchPath("serialize.stream");
+    FILE* f = fopen(path.c_str(), "w+b");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(doc.GetLayer(0)->Serialize(f, TRUE));
+    EXPECT_EQ(0L, ftell(f)) << "a layer does not read itself";
+    EXPECT_TRUE(doc.Serialize(f, FALSE));
+    rewind(f);
+    CLayerDoc back;
+    EXPECT_TRUE(back.Serialize(f, TRUE));
+    fclose(f);
+    ExpectSameDocument(doc, back);
+}
+
+TEST(DocStreamWrite, FailedWritesAreReported)
+{
+    CLayerDoc small, large;
+    BuildGoldenDoc(small);
+    MakeBackground(large, 64, 64, Bgra(1, 2, 3, 255));
+
+    std::string path = testutil::ScratchPath("readonly.stream");
+    ASSERT_TRUE(testutil::WriteFileBytes(path, {1, 2, 3}));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(small.Write(f));
+    fclose(f);
+
+#ifndef _WIN32
+    // A full disk, through a link so that nothing can remove the device itself. The small
+    // document fails only when the stream's buffer is flushed, the large one while writing
+    // pixels.
+    std::string full = testutil::ScratchPath("full.stream");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    for (CLayerDoc* doc : {&small, &large}) {
+        FILE* out = fopen(full.c_str(), "wb");
+        ASSERT_TRUE(out);
+        EXPECT_FALSE(doc->Write(out));
+        fclose(out);
+    }
+    EXPECT_TRUE(testutil::FileExists("/dev/full"));
+#endif
+}
+
+}  // namespace

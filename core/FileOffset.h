@@ -1,0 +1,26 @@
+// Positions in files past 2 GiB: the 32-bit program's long is 32 bits wide.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
+inline int Seek64(FILE* f, int64_t pos, int whence)
+{
+#ifdef _WIN32
+    return _fseeki64(f, pos, whence);
+#else
+    return fseeko(f, (off_t)pos, whence);
+#endif
+}
+
+inline int64_t Tell64(FILE* f)
+{
+#ifdef _WIN32
+    return _ftelli64(f);
+#else
+    return (int64_t)ftello(f);
+#endif
+}

@@ -1,0 +1,50 @@
+#include "core/HistoryFileSystem.h"
+
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace histfs {
+
+LocalTime Now()
+{
+    const time_t t = time(nullptr);
+    struct tm tm = {};
+    localtime_r(&t, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
+{
+    names->clear();
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".twh") != 0)
+            continue;
+        struct stat st;
+        if (stat((std::string(folder) + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names->push_back(name);
+    }
+    closedir(dir);
+}
+
+int Seek(FILE* fp, uint64_t offset)
+{
+    return fseeko(fp, (off_t)offset, SEEK_SET);
+}
+
+int SeekEnd(FILE* fp)
+{
+    return fseeko(fp, 0, SEEK_END);
+}
+
+int64_t Tell(FILE* fp)
+{
+    return (int64_t)ftello(fp);
+}
+
+}  // namespace histfs

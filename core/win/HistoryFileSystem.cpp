@@ -1,0 +1,46 @@
+#include "core/HistoryFileSystem.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace histfs {
+
+LocalTime Now()
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return LocalTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
+{
+    names->clear();
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(folder) + "*.twh").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names->push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+int Seek(FILE* fp, uint64_t offset)
+{
+    return _fseeki64(fp, (__int64)offset, SEEK_SET);
+}
+
+int SeekEnd(FILE* fp)
+{
+    return _fseeki64(fp, 0, SEEK_END);
+}
+
+int64_t Tell(FILE* fp)
+{
+    return (int64_t)_ftelli64(fp);
+}
+
+}  // namespace histfs
