@@ -1,6 +1,7 @@
 #include "LayerHistory.h"
 
 #include "DocStream.h"
+#include "HistoryFileSystem.h"
 #include "LayerDoc.h"
 #include "WorkBuffer.h"
 
@@ -82,15 +83,11 @@ bool WholeBox(const RowBox& r)
 // whose size came from the file.
 bool Remains(FILE* fp, uint64_t bytes)
 {
-    const long pos = ftell(fp);
-    if (pos < 0)
-        return true;  // a position past what a long holds: the reads still stop at the end
-    if (fseek(fp, 0, SEEK_END) != 0)
+    const int64_t pos = histfs::Tell(fp);
+    if (pos < 0 || histfs::SeekEnd(fp) != 0)
         return false;
-    const long end = ftell(fp);
-    if (fseek(fp, pos, SEEK_SET) != 0)
-        return false;
-    return end < 0 || (uint64_t)(end - pos) >= bytes;
+    const int64_t end = histfs::Tell(fp);
+    return histfs::Seek(fp, (uint64_t)pos) == 0 && end >= pos && (uint64_t)(end - pos) >= bytes;
 }
 
 BOOL WriteBox(FILE* fp, const RowBox& r)

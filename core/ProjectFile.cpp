@@ -2,6 +2,7 @@
 
 #include "DocStream.h"
 #include "FileMove.h"
+#include "HistoryFileSystem.h"
 #include "LayerDoc.h"
 #include "LayerHistory.h"
 #include "lpimg/TempFile.h"
@@ -28,11 +29,12 @@ BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHi
         return FALSE;
     if (!bWithHistory)
         return TRUE;
-    const long offset = ftell(fp);
+    const int64_t offset = histfs::Tell(fp);
     if (offset < 0 || !WriteProjectHistory(history, fp))
         return FALSE;
-    const long end = ftell(fp);
-    if (end < offset || fseek(fp, 0, SEEK_SET) != 0)
+    // the header keeps both as u32
+    const int64_t end = histfs::Tell(fp);
+    if (end < offset || end > (int64_t)UINT32_MAX || histfs::Seek(fp, 0) != 0)
         return FALSE;
     return WriteProjectHeader(fp, (uint32_t)offset, (uint32_t)(end - offset));
 }
