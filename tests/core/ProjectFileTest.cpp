@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -256,6 +257,114 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousProject)
     ASSERT_TRUE(testutil::ReadFileBytes(path, &after));
     EXPECT_EQ(before, after);
     EXPECT_EQ(std::vector<std::string>{"work.flpd"}, FilesIn(folder));
+}
+
+// One step of every kind on a small document, saved with its history.
+void RecordEveryKindOfStep(CLayerDoc& doc, CLayerHistory& history, std::vector<std::unique_ptr<CLayerDoc>>* states)
+{
+    auto record = [&](int type, int param, const char* name) {
+        ASSERT_EQ((int)states->size() + 1, history.AddStep(&doc, type, param, name)) << name;
+        states->push_back(CopyOf(doc));
+    };
+    MakeBackground(doc, 6, 4, Bgra(10, 20, 30, 255));
+    FillPattern(doc.GetLayer(0)->m_Image, 1);
+    CTextLayer* text = new CTextLayer;
+    ASSERT_EQ(0, text->m_Image.Create(3, 2));
+    FillPattern(text->m_Image, 2);
+    text->m_x = 1;
+    text->m_y = 1;
+    text->SetName("text");
+    strcpy(text->m_szText, "Hi");
+    doc.InsertLayer(text, 0);
+    ASSERT_TRUE(doc.AddMask());
+    ASSERT_EQ(0, doc.GetMask(0)->Create(2, 2));
+    FillChannel(*doc.GetMask(0), 3);
+    record(HIS_FULL_SNAPSHOT, 0, "open");
+    doc.GetLayer(0)->m_Image.PutPixel(2, 1, CPixel::FromValue(0xFF0000FF));
+    record(HIS_LAYER_PIXELS, 0, "paint");
+    text->m_nOpacity = 100;
+    record(HIS_LAYER_ATTRIB, 1, "opacity");
+    strcpy(text->m_szText, "Ho");
+    text->m_Image.PutPixel(0, 1, CPixel::FromValue(0x80FFFFFF));
+    record(HIS_LAYER_BOTH, 1, "text");
+    ASSERT_EQ(0, doc.m_SelMask.Create(6, 4));
+    FillChannel(doc.m_SelMask, 4);
+    record(HIS_MASK_PIXELS, -1, "select");
+    *doc.m_SelMask.GetPixelPtr(5, 3) = 0;
+    record(HIS_MASK_PIXELS, -1, "select more");
+    ASSERT_TRUE(doc.InsertNewLayer(0, LAYER_KIND_IMAGE));
+    record(HIS_LAYER_NEW, 0, "new layer");
+    CLayer* inserted = doc.InsertNewLayer(2, LAYER_KIND_IMAGE);
+    ASSERT_TRUE(inserted);
+    FillPattern(inserted->m_Image, 5);
+    doc.SetCurLayerIndex(3);
+    record(HIS_LAYER_INSERTED, 3, "paste");
+    std::rotate(doc.m_Layers.begin() + 1, doc.m_Layers.begin() + 3, doc.m_Layers.begin() + 4);
+    record(HIS_LAYER_MOVED, 3 | (1 << 16), "move");
+    doc.SetCurLayerIndex(0);
+    record(HIS_CURRENT_LAYER, 0, "choose");
+    ASSERT_TRUE(doc.AddMask());
+    record(HIS_MASK_ADDED, 0, "add mask");
+    ASSERT_EQ(0, doc.GetMask(1)->Create(2, 2));
+    FillChannel(*doc.GetMask(1), 6);
+    record(HIS_MASK_PIXELS, 1, "mask");
+    doc.RemoveMask(doc.GetMask(0));
+    record(HIS_MASK_REMOVED, 0, "remove mask");
+    doc.DeleteLayer(1);
+    record(HIS_LAYER_DELETED, 1, "delete");
+    doc.m_SelMask.Free();
+    record(HIS_MASK_PIXELS, -1, "select none");
+}
+
+// The bytes every build writes for that project (the Windows build runs this too), and a
+// project written so opens and replays every step.
+TEST(ProjectGolden, EveryKindOfStepWritesTheFixtureAndReplays)
+{
+    const char kFixture[] = "project_history.flpd";
+    CLayerDoc doc;
+    CLayerHistory history;
+    ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+    std::vector<std::unique_ptr<CLayerDoc>> states;
+    RecordEveryKindOfStep(doc, history, &states);
+    const std::string out = testutil::ScratchPath(kFixture);
+    ASSERT_TRUE(SaveProject(&doc, &history, out.c_str(), TRUE));
+    std::vector<unsigned char> written, fixture;
+    ASSERT_TRUE(testutil::ReadFileBytes(out, &written));
+    ASSERT_TRUE(testutil::ReadFileBytes(testutil::FixturePath(kFixture), &fixture));
+    EXPECT_TRUE(written == fixture) << "the project differs from the fixture; it is in " << out;
+
+    // Landmarks: the header, the step table (the size rule made the first selection a snapshot)
+    // and the first pixel step's header.
+    ASSERT_GE(fixture.size(), 24u);
+    EXPECT_EQ(0, memcmp("FLPD\x01\0\0\0", fixture.data(), 8));
+    const size_t at = Le32(fixture, 8);
+    ASSERT_EQ(fixture.size(), at + Le32(fixture, 12));
+    const uint32_t count = Le32(fixture, at);
+    ASSERT_EQ(states.size(), count);
+    EXPECT_EQ(count, Le32(fixture, at + 4));
+    const size_t data = at + 8 + 44 * count;
+    const uint32_t types[] = {255, 3, 2, 4, 255, 5, 8, 104, 105, 1, 9, 5, 10, 6, 5};
+    const uint32_t params[] = {0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3, 3 | (1 << 16), 0, 0, 1, 0, 1, 0xFFFFFFFF};
+    for (uint32_t i = 0; i < count; i++) {
+        const size_t entry = at + 8 + 44 * i;
+        EXPECT_EQ(types[i], Le32(fixture, entry + 36)) << "step " << i;
+        EXPECT_EQ(params[i], Le32(fixture, entry + 40)) << "step " << i;
+    }
+    const size_t paint = data + Le32(fixture, at + 8 + 44 + 32);
+    const uint32_t paintHeader[6] = {0, 2, 1, 3, 2, 0};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(paintHeader[i], Le32(fixture, paint + 4 * i)) << "pixel header field " << i;
+
+    CLayerDoc loaded;
+    CLayerHistory loadedHistory;
+    ASSERT_TRUE(loadedHistory.InitInFolder(testutil::ScratchDir().c_str()));
+    ASSERT_TRUE(LoadProject(&loaded, &loadedHistory, testutil::FixturePath(kFixture).c_str(), kOpenName));
+    ExpectSameDocument(*states.back(), loaded);
+    for (int n = (int)count; n >= 1; n--) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        ASSERT_TRUE(loadedHistory.JumpTo(n));
+        ExpectSameDocument(*states[n - 1], loaded);
+    }
 }
 
 #ifndef _WIN32
