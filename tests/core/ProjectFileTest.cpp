@@ -317,7 +317,9 @@ void RecordEveryKindOfStep(CLayerDoc& doc, CLayerHistory& history, std::vector<s
 }
 
 // The bytes every build writes for that project (the Windows build runs this too), and a
-// project written so opens and replays every step.
+// project written so opens and replays every step. After a deliberate change of the layouts
+// the fixture is renewed from the file the failing test names, once its landmarks are checked.
+// The fuzz target of project files starts from it.
 TEST(ProjectGolden, EveryKindOfStepWritesTheFixtureAndReplays)
 {
     const char kFixture[] = "project_history.flpd";
