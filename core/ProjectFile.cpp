@@ -19,8 +19,8 @@ BOOL WriteProjectHeader(FILE* fp, uint32_t historyOffset, uint32_t historySize)
     const BYTE version[4] = {PROJECT_VERSION, 0, 0, 0};
     const BYTE reserved[8] = {};
     return StreamWriteBytes(fp, kMagic, sizeof kMagic) && StreamWriteBytes(fp, version, sizeof version) &&
-           StreamWriteU32(fp, historyOffset) &&
-           StreamWriteU32(fp, historySize) && StreamWriteBytes(fp, reserved, sizeof reserved);
+           StreamWriteU32(fp, historyOffset) && StreamWriteU32(fp, historySize) &&
+           StreamWriteBytes(fp, reserved, sizeof reserved);
 }
 
 BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHistory)
