@@ -70,6 +70,12 @@ void PutU16At(Bytes& b, size_t at, uint16_t v)
     b[at + 1] = (unsigned char)(v >> 8);
 }
 
+void PutU32At(Bytes& b, size_t at, uint32_t v)
+{
+    PutU16At(b, at, (uint16_t)v);
+    PutU16At(b, at + 2, (uint16_t)(v >> 16));
+}
+
 // Streams the writer never makes, built field by field.
 struct StreamBuilder {
     Bytes b;
@@ -335,8 +341,10 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         {"pixel count that wraps 32 bits", StreamBuilder().Header(1, 1).Layer(60, 0x40000000, 4, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"huge width x height", StreamBuilder().Header(1, 1).Layer(76, 65536, 65536, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"huge layer past the end", StreamBuilder().Header(1, 1).Chunk(1, 60 + (1u << 30)).Record(16384, 16384, 4, 0).Zeros(64).b, FALSE, 0},
+        {"layer 0xFFFFFFFF x 0", StreamBuilder().Header(1, 1).Layer(60, 0xFFFFFFFFu, 0, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"layer 0 x 1", StreamBuilder().Header(1, 1).Layer(60, 0, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"pixels short of width x height", StreamBuilder().Header(2, 2).Layer(56 + 4 + 12, 2, 2, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, TRUE, 1},
         {"extra size larger than payload", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0xFFFFFFF0u, 0).Chunk(4, 0).b, FALSE, 0},
         {"extra size below the kind", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0, 0).Chunk(4, 0).b, FALSE, 0},
         {"text layer with extra size 4", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 4, 1).Chunk(4, 0).b, FALSE, 0},
@@ -360,6 +368,49 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
             EXPECT_EQ((UINT)doc.m_nHeight, doc.m_SelMask.m_nHeight);
         }
     }
+}
+
+TEST(DocStreamRead, PayloadLongerThanItsContentIsReadAndTheRestSkipped)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    const Bytes golden = WriteDoc(doc);
+    // Chunks of the golden stream: where each starts and where its content ends.
+    const struct { const char* name; size_t at; size_t end; size_t more; } cases[] = {
+        {"background layer", 20, 112, 5},
+        {"text layer", 112, 1284, 8},
+        {"first mask", kMasksAt, 1380, 1},
+        {"selection", 1399, kLinksAt, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = golden;
+        bytes.insert(bytes.begin() + c.end, c.more, 0xA5);
+        PutU32At(bytes, c.at + 4, U32At(bytes, c.at + 4) + (uint32_t)c.more);
+        CLayerDoc back;
+        long stop = 0;
+        ASSERT_TRUE(ReadBytes(back, bytes, &stop));
+        EXPECT_EQ((long)bytes.size(), stop);
+        ExpectSameDocument(doc, back);
+    }
+}
+
+TEST(DocStreamRoundTrip, LayersAndMasksWithoutPixelsComeBackWithout)
+{
+    CLayerDoc doc;
+    MakeBackground(doc, 2, 2, Bgra(1, 2, 3, 255));
+    CLayer* empty = new CLayer;
+    empty->SetName("Empty");
+    doc.InsertLayer(empty, 0);
+    CTextLayer* text = new CTextLayer;
+    strcpy(text->m_szText, "not drawn yet");
+    doc.InsertLayer(text, 1);
+    empty->m_pMask = doc.AddMask();  // a channel without a buffer
+    doc.SetCurLayerIndex(1);
+
+    CLayerDoc back;
+    ASSERT_TRUE(ReadBytes(back, WriteDoc(doc)));
+    ExpectSameDocument(doc, back);
 }
 
 TEST(DocStreamRead, TextFieldsAreCutToTheirBuffers)
