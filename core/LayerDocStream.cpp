@@ -96,27 +96,32 @@ private:
     uint64_t m_left;
 };
 
-// A mask or selection payload must hold exactly width x height bytes. The selection is read
-// against the canvas pixel for pixel, so it must have the canvas size (canvas: width, height;
-// NULL for a mask). A zero area leaves the channel without a buffer, as it was written.
+// A mask or selection payload: width, height and width x height bytes; what the chunk holds
+// past them is left for the caller to skip. The selection is read against the canvas pixel for
+// pixel, so it must have the canvas size (canvas: width, height; NULL for a mask). A zero area
+// leaves the channel without a buffer, as it was written.
 bool ReadChannel(ChunkReader& in, CLPChannel* ch, const uint32_t* canvas)
 {
     uint32_t w, h;
-    if (!in.ReadU32(&w) || !in.ReadU32(&h) || (uint64_t)w * h != in.Left())
+    if (!in.ReadU32(&w) || !in.ReadU32(&h))
+        return false;
+    const uint64_t bytes = (uint64_t)w * h;
+    if (bytes > in.Left())
         return false;
     if (canvas && (w != canvas[0] || h != canvas[1]))
         return false;
-    if (in.Left() == 0) {
+    if (bytes == 0) {
         ch->Free();
         return true;
     }
-    return ch->Create((int)w, (int)h) == 0 && in.Read(ch->m_pData, (size_t)in.Left());
+    return ch->Create((int)w, (int)h) == 0 && in.Read(ch->m_pData, (size_t)bytes);
 }
 
 enum LayerChunkResult { LAYER_BROKEN, LAYER_SKIPPED, LAYER_MADE };
 
-// A layer chunk: record, extra block (u32 kind first), pixels. The payload must hold exactly
-// that; a text layer's extra block is exactly the 1100 bytes its layer takes back.
+// A layer chunk: record, extra block (u32 kind first), pixels; what the chunk holds past them
+// is left for the caller to skip. A text layer's extra block is exactly the 1100 bytes its
+// layer takes back.
 LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
 {
     BYTE recBytes[LAYER_RECORD_BYTES], extra[CTextLayer::EXTRA_BYTES];
@@ -128,9 +133,14 @@ LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
         return LAYER_BROKEN;
     uint32_t kind = GetLe32(extra);
     if (kind != LAYER_KIND_IMAGE && kind != LAYER_KIND_TEXT)
-        return in.Skip(in.Left()) ? LAYER_SKIPPED : LAYER_BROKEN;
-    uint64_t pixelBytes = in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES);
-    if (pixelBytes % 4 != 0 || (uint64_t)rec.width * rec.height != pixelBytes / 4)
+        return LAYER_SKIPPED;
+    // A layer without pixels is written 0 x 0; one side 0 alone would make an image of no
+    // pixels with a width or height that nothing could draw.
+    if ((rec.width == 0) != (rec.height == 0))
+        return LAYER_BROKEN;
+    // Compared before multiplying by 4, which could pass 2^64 for two 32-bit sides.
+    const uint64_t pixels = (uint64_t)rec.width * rec.height;
+    if (pixels > (in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES)) / 4)
         return LAYER_BROKEN;
 
     CLayer* layer;
@@ -155,7 +165,8 @@ LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
     layer->m_y = rec.y;
     layer->m_bVisible = rec.visible;
     // Running out of memory for the pixels fails the read rather than dropping the layer.
-    if (layer->m_Image.Create(rec.width, rec.height) != 0 || !in.Read(layer->m_Image.m_pData, (size_t)pixelBytes)) {
+    if (pixels != 0 &&
+        (layer->m_Image.Create(rec.width, rec.height) != 0 || !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
         delete layer;
         return LAYER_BROKEN;
     }
@@ -423,9 +434,12 @@ BOOL CLayerDoc::Read(FILE* fp)
             // follows the stream in the file is read from its start.
             return in.Skip(in.Left());
         default:
-            if (!in.Skip(length))
-                return FALSE;
+            break;
         }
+        // A chunk may hold more than its content needs (and an unknown one is all such bytes):
+        // the rest is passed over so that the next chunk is read from its own header.
+        if (!in.Skip(in.Left()))
+            return FALSE;
     }
 }
 

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -68,6 +71,12 @@ void PutU16At(Bytes& b, size_t at, uint16_t v)
 {
     b[at] = (unsigned char)v;
     b[at + 1] = (unsigned char)(v >> 8);
+}
+
+void PutU32At(Bytes& b, size_t at, uint32_t v)
+{
+    PutU16At(b, at, (uint16_t)v);
+    PutU16At(b, at + 2, (uint16_t)(v >> 16));
 }
 
 // Streams the writer never makes, built field by field.
@@ -329,14 +338,16 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         {"longer header is skipped", StreamBuilder().Header(2, 1, 1, 24).Layer(2, 1).Chunk(4, 2).U16(-1).b, TRUE, 1},
         {"header size 0", StreamBuilder().Header(0, 0, 0, 0).Chunk(4, 0).b, FALSE, 0},
         {"header size 19", StreamBuilder().Header(0, 0, 0, 19).Chunk(4, 0).b, FALSE, 0},
-        {"header size 4096", StreamBuilder().Header(0, 0, 0, 4096).b, FALSE, 0},
+        {"header size 4096, the largest", StreamBuilder().Header(0, 0, 0, 4096).Chunk(4, 0).b, TRUE, 0},
         {"header size 4097", StreamBuilder().Header(0, 0, 0, 4097).Chunk(4, 0).b, FALSE, 0},
         {"header size 2^32-1", StreamBuilder().U32(0xFFFFFFFFu).Zeros(16).Chunk(4, 0).b, FALSE, 0},
-        {"pixel count that wraps 32 bits", StreamBuilder().Header(1, 1).Layer(60, 0x40000000, 4, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"huge width x height", StreamBuilder().Header(1, 1).Layer(76, 65536, 65536, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"huge layer past the end", StreamBuilder().Header(1, 1).Chunk(1, 60 + (1u << 30)).Record(16384, 16384, 4, 0).Zeros(64).b, FALSE, 0},
+        // Pixel byte counts of 2^32 and 2^34, which a 32-bit product would take for 0.
+        {"2^32 pixel bytes against none", StreamBuilder().Header(1, 1).Layer(60, 0x40000000, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"2^34 pixel bytes against 16", StreamBuilder().Header(1, 1).Layer(76, 65536, 65536, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"layer 0xFFFFFFFF x 0", StreamBuilder().Header(1, 1).Layer(60, 0xFFFFFFFFu, 0, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"layer 0 x 1", StreamBuilder().Header(1, 1).Layer(60, 0, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"pixels short of width x height", StreamBuilder().Header(2, 2).Layer(56 + 4 + 12, 2, 2, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, TRUE, 1},
         {"extra size larger than payload", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0xFFFFFFF0u, 0).Chunk(4, 0).b, FALSE, 0},
         {"extra size below the kind", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0, 0).Chunk(4, 0).b, FALSE, 0},
         {"text layer with extra size 4", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 4, 1).Chunk(4, 0).b, FALSE, 0},
@@ -345,8 +356,6 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         {"selection larger than the canvas", StreamBuilder().Header(1, 1).Layer(1, 1).Channel(3, 2, 1).Chunk(4, 0).b, FALSE, 1},
         {"mask bytes short of width x height", StreamBuilder().Header(1, 1).Chunk(2, 8 + 3).U32(2).U32(2).Zeros(3).Chunk(4, 0).b, FALSE, 0},
         {"mask of 2^32 bytes", StreamBuilder().Header(1, 1).Chunk(2, 8).U32(0x10000).U32(0x10000).Chunk(4, 0).b, FALSE, 0},
-        {"payload length past the end", StreamBuilder().Header(1, 1).Chunk(9, 1000).Zeros(10).b, FALSE, 0},
-        {"payload length beyond any chunk", StreamBuilder().Header(1, 1).Chunk(9, 0xFFFFFFFFu).Zeros(10).b, FALSE, 0},
         {"links short of the layer count", StreamBuilder().Header(1, 1, 2).Layer(1, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b, FALSE, 2},
         {"no link chunk", StreamBuilder().Header(1, 1, 1).Layer(1, 1).b, FALSE, 1},
     };
@@ -360,6 +369,100 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
             EXPECT_EQ((UINT)doc.m_nHeight, doc.m_SelMask.m_nHeight);
         }
     }
+}
+
+TEST(DocStreamRead, PayloadLongerThanItsContentIsReadAndTheRestSkipped)
+{
+    CLayerDoc doc;
+    BuildGoldenDoc(doc);
+    const Bytes golden = WriteDoc(doc);
+    // Chunks of the golden stream: where each starts and where its content ends.
+    const struct { const char* name; size_t at; size_t end; size_t more; } cases[] = {
+        {"background layer", 20, 112, 5},
+        {"text layer", 112, 1284, 8},
+        {"first mask", kMasksAt, 1380, 1},
+        {"selection", 1399, kLinksAt, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = golden;
+        bytes.insert(bytes.begin() + c.end, c.more, 0xA5);
+        PutU32At(bytes, c.at + 4, U32At(bytes, c.at + 4) + (uint32_t)c.more);
+        CLayerDoc back;
+        long stop = 0;
+        ASSERT_TRUE(ReadBytes(back, bytes, &stop));
+        EXPECT_EQ((long)bytes.size(), stop);
+        ExpectSameDocument(doc, back);
+    }
+}
+
+TEST(DocStreamRead, PayloadPastTheEndIsRefusedBeforeItIsRead)
+{
+    // Each leaves the file just past its chunk header: nothing of the payload was read and
+    // nothing allocated for it (the first would otherwise ask for 1 GiB of pixels).
+    const struct { const char* name; Bytes bytes; } cases[] = {
+        {"1 GiB layer", StreamBuilder().Header(1, 1).Chunk(1, 60 + (1u << 30)).Record(16384, 16384, 4, 0).Zeros(64).b},
+        {"layer one byte short", StreamBuilder().Header(1, 1).Chunk(1, 56 + 4 + 4 + 1).Record(1, 1, 4, 0).Zeros(4).b},
+        {"unknown chunk", StreamBuilder().Header(1, 1).Chunk(9, 1000).Zeros(10).b},
+        {"beyond any chunk", StreamBuilder().Header(1, 1).Chunk(9, 0xFFFFFFFFu).Zeros(10).b},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerDoc doc;
+        long stop = 0;
+        EXPECT_FALSE(ReadBytes(doc, c.bytes, &stop));
+        EXPECT_EQ(20L + 8, stop);
+        EXPECT_EQ(0, doc.GetLayerCount());
+    }
+}
+
+// A pipe cannot tell where it ends, so only the cap on a chunk's length keeps the reader from
+// consuming (or allocating) what a broken length claims.
+TEST(DocStreamRead, OverlongPayloadFromAPipeIsRefusedBeforeItIsRead)
+{
+    // One byte over a text layer's record and extra block with the largest raster.
+    const uint32_t overCap = 56 + 1100 + (0x7FFFFFF0u - 16) + 1;
+    const Bytes after = {0x5A, 0x5B, 0x5C, 0x5D};
+    StreamBuilder s;
+    s.Header(1, 1).Chunk(9, overCap).b.insert(s.b.end(), after.begin(), after.end());
+
+    int fds[2];
+#ifdef _WIN32
+    ASSERT_EQ(0, _pipe(fds, 4096, _O_BINARY));
+    ASSERT_EQ((int)s.b.size(), _write(fds[1], s.b.data(), (unsigned)s.b.size()));
+    _close(fds[1]);
+    FILE* f = _fdopen(fds[0], "rb");
+#else
+    ASSERT_EQ(0, pipe(fds));
+    ASSERT_EQ((ssize_t)s.b.size(), write(fds[1], s.b.data(), s.b.size()));
+    close(fds[1]);
+    FILE* f = fdopen(fds[0], "rb");
+#endif
+    ASSERT_TRUE(f);
+    CLayerDoc doc;
+    EXPECT_FALSE(doc.Read(f));
+    Bytes rest(16);
+    rest.resize(fread(rest.data(), 1, rest.size(), f));
+    fclose(f);
+    EXPECT_TRUE(rest == after) << "the payload was consumed";
+}
+
+TEST(DocStreamRoundTrip, LayersAndMasksWithoutPixelsComeBackWithout)
+{
+    CLayerDoc doc;
+    MakeBackground(doc, 2, 2, Bgra(1, 2, 3, 255));
+    CLayer* empty = new CLayer;
+    empty->SetName("Empty");
+    doc.InsertLayer(empty, 0);
+    CTextLayer* text = new CTextLayer;
+    strcpy(text->m_szText, "not drawn yet");
+    doc.InsertLayer(text, 1);
+    empty->m_pMask = doc.AddMask();  // a channel without a buffer
+    doc.SetCurLayerIndex(1);
+
+    CLayerDoc back;
+    ASSERT_TRUE(ReadBytes(back, WriteDoc(doc)));
+    ExpectSameDocument(doc, back);
 }
 
 TEST(DocStreamRead, TextFieldsAreCutToTheirBuffers)
@@ -382,26 +485,44 @@ TEST(DocStreamRead, TextFieldsAreCutToTheirBuffers)
     EXPECT_EQ(std::string(1023, 't'), text->m_szText);
 }
 
-TEST(DocStreamFile, LoadFromFileHoldsTheLockOnEveryPath)
+// Notes the layer count whenever the lock is taken or released: a read made under the lock
+// shows the old document at the take and the new one at the release.
+class LockWatchDoc : public CountingDoc {
+public:
+    std::vector<int> m_Seen;
+    void Lock(BOOL bLock) override
+    {
+        m_Seen.push_back(GetLayerCount());
+        CountingDoc::Lock(bLock);
+    }
+};
+
+TEST(DocStreamFile, LoadFromFileReadsUnderTheLockOnEveryPath)
 {
     CLayerDoc golden;
     BuildGoldenDoc(golden);
     Bytes bytes = WriteDoc(golden);
     std::string good = testutil::ScratchPath("good.stream"), cut = testutil::ScratchPath("cut.stream");
     ASSERT_TRUE(testutil::WriteFileBytes(good, bytes));
-    ASSERT_TRUE(testutil::WriteFileBytes(cut, Bytes(bytes.begin(), bytes.begin() + kLinksAt)));
+    ASSERT_TRUE(testutil::WriteFileBytes(cut, Bytes(bytes.begin(), bytes.begin() + 1200)));  // in the text layer
 
-    CountingDoc doc;
+    LockWatchDoc doc;
     MakeBackground(doc, 2, 2, 0);
-    const int takesBefore = doc.m_nTakes;
-    EXPECT_FALSE(doc.LoadFromFile(testutil::ScratchPath("missing.stream").c_str()));
-    EXPECT_EQ(1, doc.GetLayerCount()) << "a file that cannot be opened leaves the document";
-    EXPECT_TRUE(doc.LoadFromFile(good.c_str()));
-    ExpectSameDocument(golden, doc);
-    EXPECT_FALSE(doc.LoadFromFile(cut.c_str()));
-    EXPECT_EQ(3, doc.GetLayerCount());
-    EXPECT_EQ(takesBefore + 3, doc.m_nTakes);
-    EXPECT_EQ(0, doc.m_nDepth);
+    // Layer counts at the take and the release.
+    const struct { std::string path; BOOL result; std::vector<int> seen; } cases[] = {
+        {testutil::ScratchPath("missing.stream"), FALSE, {1, 1}},  // a file that cannot be opened leaves the document
+        {good, TRUE, {1, 3}},
+        {cut, FALSE, {3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        doc.m_Seen.clear();
+        EXPECT_EQ(c.result, doc.LoadFromFile(c.path.c_str()));
+        EXPECT_EQ(c.seen, doc.m_Seen);
+        EXPECT_EQ(0, doc.m_nDepth);
+        if (c.result)
+            ExpectSameDocument(golden, doc);
+    }
 }
 
 TEST(DocStreamFile, SerializeDispatches)
