@@ -57,6 +57,15 @@ int CCutoutHistory::AddStep(CMatteDoc* doc, int type, int param, const char* nam
             return m_pHistory->WriteRecord(flags, (int)size.cx, (int)size.cy, fp, stepType == HISTORY_SNAPSHOT);
         }
         void OnSnapshotRecorded() override { m_pHistory->RefreshCaches(); }
+        // The channels written before the failure moved their caches: the next step writes
+        // them whole, so that it also holds what this one would have.
+        void OnStepNotRecorded() override
+        {
+            m_pHistory->m_MatteCache.m_bValid = FALSE;
+            m_pHistory->m_InnerCache.m_bValid = FALSE;
+            m_pHistory->m_OuterCache.m_bValid = FALSE;
+            m_pHistory->m_WorkCache.m_bValid = FALSE;
+        }
 
     private:
         CCutoutHistory* m_pHistory;
@@ -89,7 +98,20 @@ void CCutoutHistory::RefreshCaches()
 BOOL CCutoutHistory::WriteRecord(int flags, int width, int height, FILE* fp, BOOL bWhole)
 {
     CMatteDoc* doc = (CMatteDoc*)m_pDocument;
-    if (!doc || !histio::WriteU32(fp, (uint32_t)flags) || !histio::WriteU32(fp, (uint32_t)width) ||
+    if (!doc)
+        return FALSE;
+    // A step carries one width and height, and replay makes every channel at that size: a
+    // channel of another size could be recorded but never come back as it was.
+    const struct {
+        int flag;
+        const CLPChannel* channel;
+    } parts[] = {{CUTOUT_INNER, doc->GetInnerMask()}, {CUTOUT_OUTER, doc->GetOuterMask()},
+                 {CUTOUT_MATTE, doc->GetMatte()}};
+    for (const auto& part : parts)
+        if ((flags & part.flag) && part.channel->m_pData &&
+            ((int64_t)part.channel->m_nWidth != width || (int64_t)part.channel->m_nHeight != height))
+            return FALSE;
+    if (!histio::WriteU32(fp, (uint32_t)flags) || !histio::WriteU32(fp, (uint32_t)width) ||
         !histio::WriteU32(fp, (uint32_t)height))
         return FALSE;
     if ((flags & CUTOUT_INNER) && !WriteChannel(doc->GetInnerMask(), &m_InnerCache, fp, bWhole))

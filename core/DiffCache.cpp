@@ -28,10 +28,13 @@ inline uint32_t ValueOf(BYTE v)
     return v;
 }
 
-// Row sums weight each mixed value by 2x + 1, column sums by 2y + 1 (modulo 2^32). An odd
-// weight times a non-zero difference is never 0 modulo 2^32, so any single changed pixel
-// changes its row's and its column's sum; a plain sum also misses edits that only move value
-// between two places of a row.
+// Each value is mixed together with its position (x, and the mixed row index) before it is
+// summed into its row and its column, so the pixels of a uniformly filled area add unrelated
+// amounts. With fixed odd weights per position instead, a fill of a power-of-two-sized area
+// changes every sum by the one value difference times a power of two, which vanishes modulo
+// 2^32 for some pairs of values (a whole 1024 x 1024 channel of 45s refilled with 144s).
+// The mix of (value ^ position) is a bijection of the value, so any single changed pixel
+// still changes its row's and its column's sum.
 template <class Value>
 void SumRaster(const Value* data, int width, int height, int* rows, int* cols)
 {
@@ -41,17 +44,16 @@ void SumRaster(const Value* data, int width, int height, int* rows, int* cols)
         c[x] = 0;
     for (int y = 0; y < height; y++) {
         const Value* p = data + (size_t)y * width;
-        const uint32_t wy = 2u * (uint32_t)y + 1u;
+        const uint32_t ky = Mix(~(uint32_t)y);
         uint32_t sum = 0;
         for (int x = 0; x < width; x++) {
-            const uint32_t m = Mix(ValueOf(p[x]));
-            sum += m * (2u * (uint32_t)x + 1u);
-            c[x] += m * wy;
+            const uint32_t m = Mix(ValueOf(p[x]) ^ ky ^ ((uint32_t)x * 0x9E3779B9u));
+            sum += m;
+            c[x] += m;
         }
         r[y] = sum;
     }
 }
-
 
 }  // namespace
 

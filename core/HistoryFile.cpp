@@ -30,18 +30,17 @@ bool ReadEntry(FILE* fp, HISTORY_ENTRY* e)
     return histio::ReadU32(fp, &e->nOffset) && histio::ReadU32(fp, &e->nType) && histio::ReadU32(fp, &e->nParam);
 }
 
-// Copies from in, to its end, into out in blocks; the byte count goes to *copied.
-bool CopyToEnd(FILE* in, FILE* out, uint64_t* copied)
+// Copies exactly count bytes from in into out in blocks; FALSE when in ends before.
+bool CopyBytes(FILE* in, FILE* out, uint64_t count)
 {
     std::vector<char> block(HISTORY_COPY_BLOCK);
-    *copied = 0;
-    size_t n;
-    while ((n = fread(block.data(), 1, block.size(), in)) > 0) {
-        if (fwrite(block.data(), 1, n, out) != n)
+    while (count > 0) {
+        const size_t want = count < block.size() ? (size_t)count : block.size();
+        if (fread(block.data(), 1, want, in) != want || fwrite(block.data(), 1, want, out) != want)
             return false;
-        *copied += n;
+        count -= want;
     }
-    return !ferror(in);
+    return true;
 }
 
 int Digits(const char* s, int count)
@@ -216,13 +215,16 @@ BOOL CHistoryFile::JumpTo(int n)
     while (i < n && histfs::Seek(fp, m_Steps[i].nOffset) == 0 && ApplyStep(m_Steps[i], fp))
         i++;
     fclose(fp);
+    // A replay that stopped half-way keeps m_nCurrent, and the caches keep describing the
+    // state at m_nCurrent: the next step is appended after it, so it must hold everything
+    // that differs from that state, the changes of the half-replayed steps included.
+    if (i < n)
+        return FALSE;
     // The document now shows another state than the one the change caches were last moved to;
     // the next step must be found against what it shows, or an edit that repeats an undone
     // one would look like no change at all.
-    if (i > start && m_pDocument)
+    if (m_pDocument)
         SetDocument(m_pDocument);
-    if (i < n)
-        return FALSE;
     m_nCurrent = n;
     return TRUE;
 }
@@ -259,12 +261,16 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
         ok = FALSE;
     // A payload that would end beyond what a u32 offset reaches is not kept: the next step
     // would otherwise be stored at a wrapped offset.
-    if (end < (int64_t)m_nWriteOffset || (uint64_t)end > kMaxFileBytes)
+    if (end < (int64_t)m_nWriteOffset || (uint64_t)end > kMaxFileBytes) {
+        writer->OnStepNotRecorded();
         return count;
+    }
     const uint32_t size = (uint32_t)end - m_nWriteOffset;
     m_nWriteOffset = (uint32_t)end;
-    if (!ok)
+    if (!ok) {
+        writer->OnStepNotRecorded();
         return count;
+    }
 
     if (type == HISTORY_SNAPSHOT) {
         m_nBytesSinceSnapshot = 0;
@@ -287,8 +293,10 @@ BOOL CHistoryFile::SaveToStream(FILE* out)
     bool ok = histio::WriteU32(out, (uint32_t)m_Steps.size()) && histio::WriteU32(out, (uint32_t)m_nCurrent);
     for (size_t i = 0; ok && i < m_Steps.size(); i++)
         ok = WriteEntry(out, m_Steps[i]);
-    uint64_t copied;
-    ok = ok && CopyToEnd(fp, out, &copied) && fflush(out) == 0;
+    // Only the data up to the write offset: bytes past it are the remains of a step that was
+    // refused, and a block carrying them would load with a wrong write offset, or not at all
+    // when they reach past 4 GiB.
+    ok = ok && CopyBytes(fp, out, m_nWriteOffset) && fflush(out) == 0;
     fclose(fp);
     return ok ? TRUE : FALSE;
 }
@@ -329,8 +337,7 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
     if (!CreateNewHistoryFile(path))
         return FALSE;
     FILE* fp = fopen(path, "wb");
-    uint64_t copied = 0;
-    bool ok = fp && CopyToEnd(in, fp, &copied) && copied == dataBytes;
+    bool ok = fp && CopyBytes(in, fp, dataBytes);
     if (fp && fclose(fp) != 0)
         ok = false;
     if (!ok) {
@@ -343,7 +350,7 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
     GuardFile();
     m_Steps.swap(steps);
     m_nCurrent = (int)current;
-    m_nWriteOffset = (uint32_t)copied;
+    m_nWriteOffset = (uint32_t)dataBytes;
     m_nBytesSinceSnapshot = 0;
     return TRUE;
 }

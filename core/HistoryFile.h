@@ -93,6 +93,11 @@ protected:
         virtual BOOL WritePayload(int type, int param, FILE* fp) = 0;
         // A full snapshot was recorded: the change caches start again from the document.
         virtual void OnSnapshotRecorded() = 0;
+        // WritePayload ran but the step was not recorded (its payload failed, the file could
+        // not be closed, or the payload would end past 4 GiB). Change caches that the payload
+        // already moved forward must not be trusted by the next step, or the change it held
+        // would be missing from every later one.
+        virtual void OnStepNotRecorded() {}
 
     protected:
         ~IStepWriter() = default;

@@ -16,7 +16,7 @@ struct LocalTime {
 
 LocalTime Now();
 // Names (without the folder) of the plain files in folder (with its trailing separator) whose
-// names end in ".twh"; folders are left out.
+// names end in ".twh", in any case; folders are left out.
 void ListHistoryFiles(const char* folder, std::vector<std::string>* names);
 // 64-bit positions: 0 on success, like fseek.
 int Seek(FILE* fp, uint64_t offset);

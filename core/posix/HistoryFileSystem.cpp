@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,8 +23,9 @@ void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
     if (!dir)
         return;
     while (const dirent* e = readdir(dir)) {
+        // Matched without regard to case, as the Windows file system does.
         const std::string name = e->d_name;
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".twh") != 0)
+        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".twh") != 0)
             continue;
         struct stat st;
         if (stat((std::string(folder) + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))

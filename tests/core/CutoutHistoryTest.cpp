@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,7 +62,8 @@ void ExpectState(const State& want, CMatteDoc& doc, const std::string& what)
     if (want.work.m_pData) {
         ASSERT_EQ(want.work.m_nWidth, doc.m_WorkImage.m_nWidth) << what;
         ASSERT_EQ(want.work.m_nHeight, doc.m_WorkImage.m_nHeight) << what;
-        EXPECT_EQ(0, memcmp(want.work.m_pData, doc.m_WorkImage.m_pData, (size_t)W * H * 4)) << what << ": work image";
+        EXPECT_EQ(0, memcmp(want.work.m_pData, doc.m_WorkImage.m_pData, (size_t)want.work.m_nWidth * want.work.m_nHeight * 4))
+            << what << ": work image";
     }
     ExpectChannel(want.matte, doc.m_Matte, what + ": matte");
     ExpectChannel(want.inner, doc.m_InnerMask, what + ": inner");
@@ -142,7 +147,14 @@ TEST_F(CutoutHistoryTest, EveryJumpRestoresTheRecordedState)
          }},
         {"matte box", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 3, 2, 7, 6, 255); }},
         {"outer marked", 5, CUTOUT_OUTER, [this] { Fill(doc.m_OuterMask, 0, 0, 16, 2, 255); }},
-        {"green repainted red", 3, 0, [&] { paintWork(4, 4, 9, 8, 0xFFFF0000); }},
+        // plain row and column sums stay: only sums that weigh positions see it
+        {"matte value moved around a square", 5, CUTOUT_MATTE,
+         [this] {
+             *doc.m_Matte.GetPixelPtr(10, 1) += 5;
+             *doc.m_Matte.GetPixelPtr(14, 1) -= 5;
+             *doc.m_Matte.GetPixelPtr(10, 3) -= 5;
+             *doc.m_Matte.GetPixelPtr(14, 3) += 5;
+         }},
         {"inner marked, outer unchanged", 5, CUTOUT_INNER | CUTOUT_OUTER,
          [this] { Fill(doc.m_InnerMask, 6, 5, 9, 9, 255); }},
         {"snapshot asked for", 255, 0, [] {}},
@@ -181,8 +193,8 @@ TEST_F(CutoutHistoryTest, EveryJumpRestoresTheRecordedState)
     for (int i = 0; i < n; i++)
         if (history.GetStep(i).nType == HISTORY_SNAPSHOT)
             snapshots.push_back(i);
-    // the first step, the one asked for, and those the size rule forced (before and after it)
-    EXPECT_EQ(std::vector<int>({0, 5, 6, 13}), snapshots);
+    // the first step, the one asked for, and the one the size rule forced after it
+    EXPECT_EQ(std::vector<int>({0, 6, 13}), snapshots);
 
     std::vector<int> order;
     for (int i = n; i >= 1; i--)
@@ -194,6 +206,180 @@ TEST_F(CutoutHistoryTest, EveryJumpRestoresTheRecordedState)
     for (int target : order) {
         ASSERT_TRUE(history.JumpTo(target)) << target;
         ExpectState(*states[target - 1], doc, std::string("at ") + edits[target - 1].what);
+    }
+}
+
+// Steps that are refused or fail on a full disk, a redo that stops half-way and a change of
+// the document's size must leave no state that a later step or jump gets wrong. Each edit's
+// step is recorded after the current one (dropping any redo tail) or, when it is not, leaves
+// the history as it was; the document then still holds the change for the next step.
+TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateReplayable)
+{
+    enum Outcome { kRecorded, kRefused, kDiskFull };
+#ifndef _WIN32
+    // the history's file swapped for a device that takes nothing, for the steps meant to fail
+    // after their payload was written
+    const std::string full = testutil::ScratchPath("full-history");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+#endif
+    const int W2 = W + 4, H2 = H + 2;
+    CLPImage keptWork;
+    const auto dropWork = [&] {
+        keptWork.DuplicateFrom(&doc.m_WorkImage);
+        doc.m_WorkImage.Free();
+    };
+    // rect.right of the matte record of a one-part step, at its payload offset + 12 + 8
+    const auto setRight = [this](int step, int32_t right) {
+        FILE* f = fopen(history.m_szPath, "r+b");
+        ASSERT_TRUE(f != nullptr);
+        fseek(f, (long)history.GetStep(step).nOffset + 20, SEEK_SET);
+        for (int i = 0; i < 4; i++)
+            fputc((right >> (8 * i)) & 0xFF, f);
+        fclose(f);
+    };
+    // the channel's bytes, at the top left of a new cleared channel of the new size
+    const auto grow = [&](CLPChannel& ch) {
+        CLPChannel old;
+        ASSERT_TRUE(old.CopyFrom(&ch));
+        ASSERT_EQ(0, ch.Create(W2, H2));
+        memset(ch.m_pData, 0, (size_t)W2 * H2);
+        for (int y = 0; y < H; y++)
+            memcpy(ch.GetPixelPtr(0, y), old.GetPixelPtr(0, y), W);
+    };
+    struct Edit {
+        const char* what;
+        int type, param;
+        std::function<void()> change;
+        Outcome outcome;
+    };
+    const Edit edits[] = {
+        {"start", 255, 0, [this] { Fill(doc.m_Matte, 0, 0, W, H, 0); }, kRecorded},
+        {"outer marked", 5, CUTOUT_OUTER, [this] { Fill(doc.m_OuterMask, 0, 0, W, 2, 255); }, kRecorded},
+        {"box A", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 2, 2, 5, 5, 255); }, kRecorded},
+        {"box B", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 8, 6, 10, 8, 100); }, kRecorded},
+        // back to the outer mask's step; the redo of A and B stops at B, the document shows A
+        // while the history stands before it, and C is painted onto what it shows
+        {"box C after a redo that failed at B", 5, CUTOUT_MATTE,
+         [&] {
+             ASSERT_TRUE(history.JumpTo(2));
+             setRight(3, 1000);
+             EXPECT_FALSE(history.JumpTo(4));
+             setRight(3, 10);
+             EXPECT_EQ(2, history.GetCurrent());
+             Fill(doc.m_Matte, 12, 1, 14, 3, 50);
+         },
+         kRecorded},
+        // the matte's box is written (its sums move on), then the disk is full
+        {"box D, disk full", 5, CUTOUT_MATTE | CUTOUT_WORK, [this] { Fill(doc.m_Matte, 2, 8, 4, 10, 9); },
+         kDiskFull},
+        {"dot", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 10, 8, 11, 9, 9); }, kRecorded},
+        {"box E, snapshot on a full disk", 255, 0,
+         [this] {
+             Fill(doc.m_Matte, 0, 0, 2, 2, 77);
+             Fill(doc.m_OuterMask, 0, 11, 3, 12, 66);
+         },
+         kDiskFull},
+        {"matte and outer dots", 5, CUTOUT_MATTE | CUTOUT_OUTER,
+         [this] {
+             Fill(doc.m_Matte, 15, 11, 16, 12, 1);
+             Fill(doc.m_OuterMask, 15, 11, 16, 12, 2);
+         },
+         kRecorded},
+        {"box F, work image missing", 5, CUTOUT_MATTE | CUTOUT_WORK,
+         [&] {
+             Fill(doc.m_Matte, 5, 9, 7, 11, 19);
+             dropWork();
+         },
+         kRefused},
+        {"work image back", 5, CUTOUT_MATTE, [&] { doc.m_WorkImage.DuplicateFrom(&keptWork); }, kRecorded},
+        // one width and height per step: a channel of another size cannot come back
+        {"inner mask of 8 x 6", 5, CUTOUT_INNER | CUTOUT_MATTE,
+         [this] {
+             ASSERT_EQ(0, doc.m_InnerMask.Create(8, 6));
+             memset(doc.m_InnerMask.m_pData, 200, 8 * 6);
+             Fill(doc.m_Matte, 6, 0, 7, 1, 3);
+         },
+         kRefused},
+        {"inner mask freed", 5, CUTOUT_INNER | CUTOUT_MATTE, [this] { doc.m_InnerMask.Free(); }, kRecorded},
+        // (the size rule must not make the growth's step a snapshot: the channels of the old
+        // size would refuse it)
+        {"snapshot asked for", 255, 0, [] {}, kRecorded},
+        {"work image grows", 3, 0,
+         [this] {
+             ASSERT_EQ(0, doc.m_WorkImage.Create(W2, H2));
+             for (int y = 0; y < H2; y++)
+                 for (int x = 0; x < W2; x++)
+                     doc.m_WorkImage.PutPixel(x, y, CPixel::FromBGRA((BYTE)(x * 11), (BYTE)(y * 17), 40, 255));
+         },
+         kRecorded},
+        {"matte of the old size", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 1, 1, 2, 2, 5); }, kRefused},
+        {"matte and outer grown", 5, CUTOUT_ALL,
+         [&] {
+             grow(doc.m_Matte);
+             grow(doc.m_OuterMask);
+         },
+         kRecorded},
+        {"box at the new size (a forced snapshot)", 5, CUTOUT_MATTE,
+         [this] {
+             for (int y = 10; y < 13; y++)
+                 for (int x = 15; x < 19; x++)
+                     *doc.m_Matte.GetPixelPtr(x, y) = 60;
+         },
+         kRecorded},
+        {"outer box at the new size", 5, CUTOUT_OUTER,
+         [this] {
+             for (int y = 12; y < 14; y++)
+                 for (int x = 17; x < 20; x++)
+                     *doc.m_OuterMask.GetPixelPtr(x, y) = 61;
+         },
+         kRecorded},
+    };
+    std::vector<std::unique_ptr<State>> states;
+    std::vector<std::string> names;
+    for (const Edit& e : edits) {
+        e.change();
+        MatteToAlpha();
+        const int current = history.GetCurrent(), count = history.GetStepCount();
+        const uint32_t offset = history.m_nWriteOffset;
+        if (e.outcome == kDiskFull) {
+#ifndef _WIN32
+            const std::string path = history.m_szPath;
+            strcpy(history.m_szPath, full.c_str());
+            EXPECT_EQ(count, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+            strcpy(history.m_szPath, path.c_str());
+            EXPECT_TRUE(testutil::FileExists("/dev/full"));
+#endif
+            continue;
+        }
+        if (e.outcome == kRefused) {
+            EXPECT_EQ(count, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+            EXPECT_EQ(current, history.GetCurrent()) << e.what;
+            EXPECT_EQ(offset, history.m_nWriteOffset) << e.what << ": refused before a byte was written";
+            continue;
+        }
+        ASSERT_EQ(current + 1, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+        EXPECT_LT(offset, history.m_nWriteOffset) << e.what;
+        states.resize(current);
+        names.resize(current);
+        states.push_back(Capture(doc));
+        names.push_back(e.what);
+    }
+    const int n = (int)states.size();
+    ASSERT_EQ(n, history.GetStepCount());
+    // the size rule made a snapshot of the new size; the last box is a step of its own
+    EXPECT_EQ((uint32_t)HISTORY_SNAPSHOT, history.GetStep(n - 2).nType);
+    EXPECT_EQ((uint32_t)CUTOUT_STEP_PARTS, history.GetStep(n - 1).nType);
+    std::vector<int> order;
+    for (int i = n; i >= 1; i--)
+        order.push_back(i);
+    for (int i = 1; i <= n; i++)
+        order.push_back(i);
+    for (int i : {3, n - 1, 1, n, 5, n - 2, 2})
+        order.push_back(i);
+    for (int target : order) {
+        ASSERT_TRUE(history.JumpTo(target)) << target;
+        ExpectState(*states[target - 1], doc, std::string("at ") + names[target - 1]);
     }
 }
 

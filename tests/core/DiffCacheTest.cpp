@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -40,8 +41,15 @@ TEST(DiffCache, SeesEveryEditAsTheBoxItTouched)
         const char* what;
         std::function<void(CLPImage&)> before, edit;
         RECT want;
+        int w = 8, h = 6;
     };
     const auto none = [](CLPImage&) {};
+    const auto fillImage = [](DWORD v) {
+        return [v](CLPImage& im) {
+            for (size_t i = 0; i < (size_t)im.m_nWidth * im.m_nHeight; i++)
+                im.m_pData[i] = CPixel::FromValue(v);
+        };
+    };
     const ImageCase imageCases[] = {
         {"nothing", none, none, {0, 0, 0, 0}},
         {"one pixel", none, [](CLPImage& im) { im.GetBuffer(3, 2)->blue ^= 1; }, {3, 2, 4, 3}},
@@ -63,10 +71,14 @@ TEST(DiffCache, SeesEveryEditAsTheBoxItTouched)
              im.PutPixel(4, 3, a);
          },
          {2, 3, 5, 4}},
+        // A uniform fill of a power-of-two-sized area changes every sum by the same amount
+        // times a power of two: position weights alone let it vanish modulo 2^32.
+        {"256 x 256 white layer filled with 0xFF00A894", fillImage(0xFFFFFFFF), fillImage(0xFF00A894),
+         {0, 0, 256, 256}, 256, 256},
     };
     for (const ImageCase& c : imageCases) {
         CLPImage img;
-        FillImage(img, 8, 6);
+        FillImage(img, c.w, c.h);
         c.before(img);
         CDiffCache cache;
         ASSERT_TRUE(cache.InitFromImage(&img));
@@ -78,12 +90,20 @@ TEST(DiffCache, SeesEveryEditAsTheBoxItTouched)
 
     struct ChannelCase {
         const char* what;
-        std::function<void(CLPChannel&)> edit;
+        std::function<void(CLPChannel&)> before, edit;
         RECT want;
+        int w = 8, h = 6;
+    };
+    const auto keep = [](CLPChannel&) {};
+    const auto fillBox = [](BYTE v, int x0, int y0, int x1, int y1) {
+        return [=](CLPChannel& ch) {
+            for (int y = y0; y < y1; y++)
+                memset(ch.GetPixelPtr(x0, y), v, (size_t)(x1 - x0));
+        };
     };
     const ChannelCase channelCases[] = {
-        {"one byte", [](CLPChannel& ch) { *ch.GetPixelPtr(0, 5) += 1; }, {0, 5, 1, 6}},
-        {"value moved around a square (rows and columns keep their plain sums)",
+        {"one byte", keep, [](CLPChannel& ch) { *ch.GetPixelPtr(0, 5) += 1; }, {0, 5, 1, 6}},
+        {"value moved around a square (rows and columns keep their plain sums)", keep,
          [](CLPChannel& ch) {
              *ch.GetPixelPtr(2, 1) += 5;
              *ch.GetPixelPtr(6, 1) -= 5;
@@ -91,16 +111,21 @@ TEST(DiffCache, SeesEveryEditAsTheBoxItTouched)
              *ch.GetPixelPtr(6, 4) += 5;
          },
          {2, 1, 7, 5}},
-        {"a byte 10 -> 139 (the same folded value)",
+        {"a byte 10 -> 139 (the same folded value)", keep,
          [](CLPChannel& ch) {
              *ch.GetPixelPtr(7, 0) = 139;
          },
          {7, 0, 8, 1}},
+        {"1024 x 1024 channel of 45s refilled with 144s", fillBox(45, 0, 0, 1024, 1024),
+         fillBox(144, 0, 0, 1024, 1024), {0, 0, 1024, 1024}, 1024, 1024},
+        {"512 x 512 box of 44s at (256, 256) refilled with 229s", fillBox(44, 0, 0, 1024, 1024),
+         fillBox(229, 256, 256, 768, 768), {256, 256, 768, 768}, 1024, 1024},
     };
     for (const ChannelCase& c : channelCases) {
         CLPChannel ch;
-        FillChannel(ch, 8, 6);
+        FillChannel(ch, c.w, c.h);
         *ch.GetPixelPtr(7, 0) = 10;
+        c.before(ch);
         CDiffCache cache;
         ASSERT_TRUE(cache.InitFromChannel(&ch));
         c.edit(ch);

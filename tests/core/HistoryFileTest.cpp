@@ -29,7 +29,9 @@ public:
     std::map<int, uint32_t> m_Sizes;
     std::vector<int> m_Applied;
     int m_nFailTag = -1;
+    int m_nFailWriteTag = -1;
     int m_nSnapshots = 0;
+    int m_nNotRecorded = 0;
 
     const char* GetPrefix() const override { return "T"; }
 
@@ -46,9 +48,11 @@ public:
                 std::vector<BYTE> payload(m_nBytes);
                 for (uint32_t i = 0; i < m_nBytes; i++)
                     payload[i] = i < 4 ? (BYTE)(param >> (8 * i)) : Pattern(param, i);
-                return fwrite(payload.data(), 1, payload.size(), fp) == payload.size();
+                return fwrite(payload.data(), 1, payload.size(), fp) == payload.size() &&
+                       param != m_pHistory->m_nFailWriteTag;
             }
             void OnSnapshotRecorded() override { m_pHistory->m_nSnapshots++; }
+            void OnStepNotRecorded() override { m_pHistory->m_nNotRecorded++; }
 
         private:
             FakeHistory* m_pHistory;
@@ -251,18 +255,30 @@ void MakeFolder(const std::string& path)
 #endif
 }
 
+bool FolderExists(const std::string& path)
+{
+#ifdef _WIN32
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
 TEST(HistoryFileNames, StartDeletesOnlyOurFilesOfEarlierDays)
 {
     const std::string dir = testutil::ScratchPath("stale") + (testutil::ScratchDir().back() == '\\' ? "\\" : "/");
     MakeFolder(dir);
     const time_t now = time(nullptr);
     const struct tm* t = localtime(&now);
-    char today[64], old[64], oldFolder[64];
+    char today[64], old[64], oldUpper[64], oldFolder[64];
     snprintf(today, sizeof(today), "C%04d%02d%02d000000.twh", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
     snprintf(old, sizeof(old), "S%04d%02d%02d000000.twh", t->tm_year + 1899, t->tm_mon + 1, t->tm_mday);
+    snprintf(oldUpper, sizeof(oldUpper), "E%04d%02d%02d000000.TWH", t->tm_year + 1899, t->tm_mon + 1, t->tm_mday);
     snprintf(oldFolder, sizeof(oldFolder), "C%04d0101000000.twh", t->tm_year + 1899);
     const std::vector<unsigned char> bytes = {1, 2, 3};
-    for (const char* name : {(const char*)today, (const char*)old, "notes.twh"})
+    for (const char* name : {(const char*)today, (const char*)old, (const char*)oldUpper, "notes.twh"})
         ASSERT_TRUE(testutil::WriteFileBytes(dir + name, bytes)) << name;
     MakeFolder(dir + oldFolder);
 
@@ -270,7 +286,9 @@ TEST(HistoryFileNames, StartDeletesOnlyOurFilesOfEarlierDays)
     ASSERT_TRUE(history.InitInFolder(dir.c_str()));
     EXPECT_TRUE(testutil::FileExists(dir + today));
     EXPECT_FALSE(testutil::FileExists(dir + old));
+    EXPECT_FALSE(testutil::FileExists(dir + oldUpper));
     EXPECT_TRUE(testutil::FileExists(dir + "notes.twh"));
+    EXPECT_TRUE(FolderExists(dir + oldFolder)) << "an old-dated folder is not a history file";
     EXPECT_TRUE(testutil::FileExists(history.m_szPath));
     FakeHistory again;  // a second start the same day keeps the first one's file
     ASSERT_TRUE(again.InitInFolder(dir.c_str()));
@@ -323,9 +341,14 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackAndGrowsWithoutDamage)
     h.Add(3, 40, 2);
     h.Add(3, 60, 3);
     ASSERT_TRUE(h.Undo());
+    // bytes past the write offset, as a step refused for ending past 4 GiB leaves them
+    FILE* tail = fopen(h.m_szPath, "ab");
+    ASSERT_TRUE(tail != nullptr);
+    fwrite("dead", 1, 4, tail);
+    fclose(tail);
     const std::string block = testutil::ScratchPath("history.blk");
     const std::vector<unsigned char> saved = SavedBlock(h, block);
-    EXPECT_EQ(8u + 3 * HISTORY_ENTRY_BYTES + 1100, saved.size());
+    EXPECT_EQ(8u + 3 * HISTORY_ENTRY_BYTES + 1100, saved.size()) << "the block ends at the write offset";
 
     FakeHistory loaded;
     ASSERT_TRUE(loaded.InitInFolder(testutil::ScratchDir().c_str()));
@@ -369,7 +392,7 @@ TEST_F(HistoryFileTest, RefusedOrFailedLoadLeavesTheHistoryAsItWas)
     cases.push_back({"current past the count", good});
     putU32(cases.back().block, 4, 3);
     cases.push_back({"more entries than bytes", good});
-    putU32(cases.back().block, 0, 0x10000000);
+    putU32(cases.back().block, 0, 1000);
     cases.push_back({"entries cut short", std::vector<unsigned char>(good.begin(), good.begin() + entry1 + 20)});
     cases.push_back({"offset past the data", good});
     putU32(cases.back().block, entry1 + 32, 121);
@@ -432,6 +455,34 @@ TEST_F(HistoryFileTest, SaveReportsAFailedWrite)
 #endif
 }
 
+// A step that is not recorded after its payload was (partly) written tells the writer: its
+// change caches may have moved past the state that the next step is recorded against.
+TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
+{
+    ASSERT_EQ(1, h.Add(255, 100, 1));
+    h.m_nFailWriteTag = 2;
+    EXPECT_EQ(1, h.Add(3, 20, 2));
+    EXPECT_EQ(1, h.m_nNotRecorded);
+    EXPECT_EQ(120u, h.m_nWriteOffset) << "the failed payload stays as dead space";
+#ifndef _WIN32
+    // a file whose data cannot be flushed when it is closed
+    const std::string path = h.m_szPath, full = testutil::ScratchPath("full-history");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    strcpy(h.m_szPath, full.c_str());
+    EXPECT_EQ(1, h.Add(3, 20, 3));
+    strcpy(h.m_szPath, path.c_str());
+    EXPECT_EQ(2, h.m_nNotRecorded);
+    EXPECT_TRUE(testutil::FileExists("/dev/full"));
+#endif
+    const int refused = h.m_nNotRecorded;
+    ASSERT_EQ(2, h.Add(3, 20, 4));
+    EXPECT_EQ(refused, h.m_nNotRecorded);
+    ASSERT_TRUE(h.JumpTo(1));
+    ASSERT_TRUE(h.JumpTo(2));
+    EXPECT_EQ(std::vector<int>({1, 4}), h.m_Applied);
+}
+
 // Stored offsets are u32: a file position past 4 GiB must neither wrap nor be recorded.
 TEST_F(HistoryFileTest, StepsEndingPast4GiBAreNotRecorded)
 {
@@ -442,6 +493,7 @@ TEST_F(HistoryFileTest, StepsEndingPast4GiBAreNotRecorded)
     EXPECT_EQ(0xFFFFFFC8u, h.m_nWriteOffset);
     EXPECT_EQ(2, h.Add(3, 100, 3));
     EXPECT_EQ(0xFFFFFFC8u, h.m_nWriteOffset);
+    EXPECT_EQ(1, h.m_nNotRecorded);
     ASSERT_TRUE(h.JumpTo(1));
     ASSERT_TRUE(h.JumpTo(2));
     EXPECT_EQ(std::vector<int>({1, 2}), h.m_Applied);
