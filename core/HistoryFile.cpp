@@ -61,6 +61,7 @@ CHistoryFile::CHistoryFile()
       m_nBytesSinceSnapshot(0),
       m_nLastSnapshotSize(0),
       m_pDocument(nullptr),
+      m_bSnapshotDue(FALSE),
       m_pGuard(nullptr)
 {
 }
@@ -170,6 +171,7 @@ BOOL CHistoryFile::Reset()
     m_nCurrent = 0;
     m_nWriteOffset = 0;
     m_nBytesSinceSnapshot = 0;
+    m_bSnapshotDue = FALSE;
     return TRUE;
 }
 
@@ -212,9 +214,18 @@ BOOL CHistoryFile::JumpTo(int n)
     if (!fp)
         return FALSE;
     int i = start;
-    while (i < n && histfs::Seek(fp, m_Steps[i].nOffset) == 0 && ApplyStep(m_Steps[i], fp))
+    bool applied = false;
+    while (i < n && histfs::Seek(fp, m_Steps[i].nOffset) == 0) {
+        applied = true;
+        if (!ApplyStep(m_Steps[i], fp))
+            break;
         i++;
+    }
     fclose(fp);
+    // Steps replayed before the one that failed have changed the document, and no step
+    // describes the state it shows now.
+    if (i < n && applied)
+        m_bSnapshotDue = TRUE;
     // A replay that stopped half-way keeps m_nCurrent, and the caches keep describing the
     // state at m_nCurrent: the next step is appended after it, so it must hold everything
     // that differs from that state, the changes of the half-replayed steps included.
@@ -237,6 +248,9 @@ void CHistoryFile::SetDocument(void* document)
 int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSnapshot, IStepWriter* writer)
 {
     const int count = (int)m_Steps.size();
+    // A forced snapshot that is not recorded stays due, even when the file cannot be opened.
+    if (forceSnapshot)
+        m_bSnapshotDue = TRUE;
     FILE* fp = m_szPath[0] ? fopen(m_szPath, "r+b") : nullptr;
     if (!fp)
         return count;
@@ -244,7 +258,7 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
         fclose(fp);
         return -1;
     }
-    if (forceSnapshot || (m_nLastSnapshotSize != 0 && m_nBytesSinceSnapshot > m_nLastSnapshotSize))
+    if (m_bSnapshotDue || (m_nLastSnapshotSize != 0 && m_nBytesSinceSnapshot > m_nLastSnapshotSize))
         type = HISTORY_SNAPSHOT;
 
     HISTORY_ENTRY entry;
@@ -262,17 +276,22 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
     // A payload that would end beyond what a u32 offset reaches is not kept: the next step
     // would otherwise be stored at a wrapped offset.
     if (end < (int64_t)m_nWriteOffset || (uint64_t)end > kMaxFileBytes) {
+        m_bSnapshotDue = TRUE;
         writer->OnStepNotRecorded();
         return count;
     }
     const uint32_t size = (uint32_t)end - m_nWriteOffset;
     m_nWriteOffset = (uint32_t)end;
     if (!ok) {
+        // The payload may have moved change caches, or (a snapshot) trimmed layers: the
+        // document is ahead of the last recorded step.
+        m_bSnapshotDue = TRUE;
         writer->OnStepNotRecorded();
         return count;
     }
 
     if (type == HISTORY_SNAPSHOT) {
+        m_bSnapshotDue = FALSE;
         m_nBytesSinceSnapshot = 0;
         m_nLastSnapshotSize = size;
         writer->OnSnapshotRecorded();
@@ -318,7 +337,8 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
     uint32_t count, current;
     if (remaining < 8 || !histio::ReadU32(in, &count) || !histio::ReadU32(in, &current))
         return FALSE;
-    if (count > kMaxSteps || (uint64_t)count * HISTORY_ENTRY_BYTES > remaining - 8 || current > count)
+    if (count > kMaxSteps || (uint64_t)count * HISTORY_ENTRY_BYTES > remaining - 8 || current > count ||
+        (count > 0 && current < 1))
         return FALSE;
     const uint64_t dataBytes = remaining - 8 - (uint64_t)count * HISTORY_ENTRY_BYTES;
     if (dataBytes > kMaxFileBytes)
@@ -351,6 +371,21 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
     m_Steps.swap(steps);
     m_nCurrent = (int)current;
     m_nWriteOffset = (uint32_t)dataBytes;
+    // The snapshot rule goes on as if this session had written the steps: the last snapshot's
+    // payload reaches to the next step (or the end), and everything after it counts as deltas.
+    m_nLastSnapshotSize = 0;
     m_nBytesSinceSnapshot = 0;
+    for (size_t i = m_Steps.size(); i-- > 0;) {
+        if (m_Steps[i].nType != HISTORY_SNAPSHOT)
+            continue;
+        const uint32_t begin = m_Steps[i].nOffset;
+        const uint32_t end = i + 1 < m_Steps.size() ? m_Steps[i + 1].nOffset : m_nWriteOffset;
+        if (end >= begin) {
+            m_nLastSnapshotSize = end - begin;
+            m_nBytesSinceSnapshot = m_nWriteOffset - end;
+        }
+        break;
+    }
+    m_bSnapshotDue = FALSE;
     return TRUE;
 }

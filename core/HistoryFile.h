@@ -85,6 +85,11 @@ public:
     void* m_pDocument;
 
 protected:
+    // The document may be ahead of what the steps can replay (a step that was not recorded
+    // after its payload ran, a jump that stopped half-way, a first snapshot that failed): the
+    // next step is recorded as a full snapshot, which holds whatever the document shows.
+    BOOL m_bSnapshotDue;
+
     // What a subclass gives the recording protocol for one step.
     class IStepWriter {
     public:

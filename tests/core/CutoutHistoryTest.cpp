@@ -367,9 +367,13 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
     }
     const int n = (int)states.size();
     ASSERT_EQ(n, history.GetStepCount());
-    // the size rule made a snapshot of the new size; the last box is a step of its own
-    EXPECT_EQ((uint32_t)HISTORY_SNAPSHOT, history.GetStep(n - 2).nType);
-    EXPECT_EQ((uint32_t)CUTOUT_STEP_PARTS, history.GetStep(n - 1).nType);
+    // every step after a failed jump, a full disk or a refused payload is a whole snapshot (the
+    // document may show more than the history can replay); the growth after the refused matte
+    // is one of the new size, and the boxes after it are steps of their own
+    std::vector<int> types;
+    for (int i = 0; i < n; i++)
+        types.push_back((int)history.GetStep(i).nType);
+    EXPECT_EQ(std::vector<int>({255, 5, 255, 255, 255, 255, 255, 255, 3, 255, 5, 5}), types);
     std::vector<int> order;
     for (int i = n; i >= 1; i--)
         order.push_back(i);

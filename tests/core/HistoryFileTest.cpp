@@ -161,12 +161,22 @@ TEST_F(HistoryFileTest, FailedJumpsLeaveTheCurrentStep)
     EXPECT_FALSE(h.JumpTo(2));
     EXPECT_EQ(5, h.GetCurrent());
     EXPECT_TRUE(h.m_Applied.empty());
-
+    // the document is untouched: the next step needs no snapshot
     h.m_Steps[0].nType = HISTORY_SNAPSHOT;
+    ASSERT_EQ(6, h.Add(3, 8, 6));
+    EXPECT_EQ(3u, h.GetStep(5).nType);
+
     h.m_nFailTag = 3;
     EXPECT_FALSE(h.JumpTo(4));
-    EXPECT_EQ(5, h.GetCurrent());
+    EXPECT_EQ(6, h.GetCurrent());
     EXPECT_EQ(std::vector<int>({1, 2, 3}), h.m_Applied) << "the replay stops at the failed step";
+    // half-replayed: the next step holds the whole document, keeping its name and tag
+    ASSERT_EQ(7, h.Add(3, 8, 7, "after"));
+    EXPECT_EQ((uint32_t)HISTORY_SNAPSHOT, h.GetStep(6).nType);
+    EXPECT_EQ(7u, h.GetStep(6).nParam);
+    EXPECT_STREQ("after", h.GetStep(6).szName);
+    ASSERT_EQ(8, h.Add(3, 8, 8));
+    EXPECT_EQ(3u, h.GetStep(7).nType);
 }
 
 TEST_F(HistoryFileTest, NamesAreCutTo31Bytes)
@@ -364,11 +374,18 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackAndGrowsWithoutDamage)
     EXPECT_NE(oldPath, std::string(loaded.m_szPath));
     EXPECT_FALSE(testutil::FileExists(oldPath)) << "the replaced file is deleted";
 
+    // the snapshot rule goes on: the snapshot's 1000 bytes against the 100 written after it
+    EXPECT_EQ(1000u, loaded.m_nLastSnapshotSize);
+    EXPECT_EQ(100u, loaded.m_nBytesSinceSnapshot);
+
     ASSERT_EQ(3, loaded.Add(3, 30, 4));
     EXPECT_EQ(1100u, loaded.GetStep(2).nOffset);
     ASSERT_TRUE(loaded.JumpTo(1));
     ASSERT_TRUE(loaded.JumpTo(3));
     EXPECT_EQ(std::vector<int>({1, 2, 4}), loaded.m_Applied);
+    ASSERT_EQ(4, loaded.Add(3, 900, 5));
+    ASSERT_EQ(5, loaded.Add(3, 10, 6));
+    EXPECT_EQ(std::vector<int>({255, 3, 3, 3, 255}), Types(loaded));
 }
 
 TEST_F(HistoryFileTest, RefusedOrFailedLoadLeavesTheHistoryAsItWas)
@@ -391,6 +408,8 @@ TEST_F(HistoryFileTest, RefusedOrFailedLoadLeavesTheHistoryAsItWas)
     std::vector<Case> cases;
     cases.push_back({"current past the count", good});
     putU32(cases.back().block, 4, 3);
+    cases.push_back({"no current over a table of steps", good});
+    putU32(cases.back().block, 4, 0);
     cases.push_back({"more entries than bytes", good});
     putU32(cases.back().block, 0, 1000);
     cases.push_back({"entries cut short", std::vector<unsigned char>(good.begin(), good.begin() + entry1 + 20)});
@@ -476,8 +495,12 @@ TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
     EXPECT_TRUE(testutil::FileExists("/dev/full"));
 #endif
     const int refused = h.m_nNotRecorded;
-    ASSERT_EQ(2, h.Add(3, 20, 4));
+    ASSERT_EQ(2, h.Add(3, 20, 4, "next"));
     EXPECT_EQ(refused, h.m_nNotRecorded);
+    // the lost step's change is in no step: the next one holds everything
+    EXPECT_EQ((uint32_t)HISTORY_SNAPSHOT, h.GetStep(1).nType);
+    EXPECT_EQ(4u, h.GetStep(1).nParam);
+    EXPECT_STREQ("next", h.GetStep(1).szName);
     ASSERT_TRUE(h.JumpTo(1));
     ASSERT_TRUE(h.JumpTo(2));
     EXPECT_EQ(std::vector<int>({1, 4}), h.m_Applied);
