@@ -73,10 +73,11 @@ bool Inside(const RowBox& r, UINT width, UINT height)
            (UINT)r.right <= width && (UINT)r.top < height && (UINT)r.bottom <= height;
 }
 
-// A box that re-creates a raster: (0, 0, width, height).
+// A box that re-creates a raster: (0, 0, width, height); an image or channel without a row or
+// column is no raster the document stream would take back.
 bool WholeBox(const RowBox& r)
 {
-    return r.left == 0 && r.top == 0 && r.right >= 0 && r.bottom >= 0;
+    return r.left == 0 && r.top == 0 && r.right > 0 && r.bottom > 0;
 }
 
 // Whether the file still holds bytes after its position: checked before allocating a raster
@@ -163,7 +164,9 @@ int CLayerHistory::AddStep(CLayerDoc* doc, int type, int param, const char* name
     if (!doc)
         return GetStepCount();
     BOOL snapshot = FALSE;
-    if (m_Steps.empty() || !m_pDocument) {
+    // Another document than the one attached starts anew from a snapshot of it: the caches
+    // and the steps so far describe the other one.
+    if (m_Steps.empty() || doc != m_pDocument) {
         SetDocument(doc);
         snapshot = TRUE;
     } else {
@@ -325,35 +328,59 @@ BOOL CLayerHistory::WriteMaskPixels(CLayerDoc* doc, int index, FILE* fp)
     return op == MASKPIXELS_REMOVED || WriteRows(fp, channel->m_pData, channel->m_nWidth, box, 1);
 }
 
-BOOL CLayerHistory::ReadLayerAttributes(int index, FILE* fp)
+struct CLayerHistory::CPendingAttributes {
+    CLayer* layer;
+    CTextLayer* text;
+    LAYER_RECORD record;
+    BYTE extra[CTextLayer::EXTRA_BYTES];
+
+    void Apply() const
+    {
+        layer->m_x = record.x;
+        layer->m_y = record.y;
+        layer->m_bVisible = record.visible;
+        layer->SetName(record.name);
+        layer->m_nOpacity = record.opacity;
+        layer->m_nBlendMode = record.blendMode;
+        if (text)
+            text->SetExtraData(extra);
+    }
+};
+
+BOOL CLayerHistory::ParseLayerAttributes(int index, FILE* fp, CPendingAttributes* a)
 {
     CLayerDoc* doc = (CLayerDoc*)m_pDocument;
-    CLayer* layer = doc ? doc->GetLayer(index) : nullptr;
-    LAYER_RECORD record;
-    if (!layer || !ReadLayerRecord(fp, &record))
+    a->layer = doc ? doc->GetLayer(index) : nullptr;
+    a->text = nullptr;
+    LAYER_RECORD& record = a->record;
+    if (!a->layer || !ReadLayerRecord(fp, &record))
         return FALSE;
-    BYTE extra[CTextLayer::EXTRA_BYTES];
-    if (record.extraSize > sizeof extra || (record.extraSize && !StreamReadBytes(fp, extra, record.extraSize)))
+    BYTE* extra = a->extra;
+    if (record.extraSize > sizeof a->extra || (record.extraSize && !StreamReadBytes(fp, extra, record.extraSize)))
         return FALSE;
     const uint32_t kind = record.extraSize >= 4 ? (uint32_t)extra[0] | ((uint32_t)extra[1] << 8) |
                                                       ((uint32_t)extra[2] << 16) | ((uint32_t)extra[3] << 24)
                                                 : 0;
-    CTextLayer* text = kind == LAYER_KIND_TEXT ? dynamic_cast<CTextLayer*>(layer) : nullptr;
+    a->text = kind == LAYER_KIND_TEXT ? dynamic_cast<CTextLayer*>(a->layer) : nullptr;
     // A text layer takes exactly one whole extra block, never a shorter one.
-    if (text && record.extraSize != CTextLayer::EXTRA_BYTES)
+    return a->text && record.extraSize != CTextLayer::EXTRA_BYTES ? FALSE : TRUE;
+}
+
+BOOL CLayerHistory::ReadLayerAttributes(int index, FILE* fp)
+{
+    CPendingAttributes attributes;
+    if (!ParseLayerAttributes(index, fp, &attributes))
         return FALSE;
-    layer->m_x = record.x;
-    layer->m_y = record.y;
-    layer->m_bVisible = record.visible;
-    layer->SetName(record.name);
-    layer->m_nOpacity = record.opacity;
-    layer->m_nBlendMode = record.blendMode;
-    if (text)
-        text->SetExtraData(extra);
+    attributes.Apply();
     return TRUE;
 }
 
 BOOL CLayerHistory::ReadLayerPixels(int index, FILE* fp)
+{
+    return ReadPixelsWith(index, fp, nullptr);
+}
+
+BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes* attributes)
 {
     CLayerDoc* doc = (CLayerDoc*)m_pDocument;
     CLayer* layer = doc ? doc->GetLayer(index) : nullptr;
@@ -364,6 +391,7 @@ BOOL CLayerHistory::ReadLayerPixels(int index, FILE* fp)
         return FALSE;
     CDocLockScope lock(doc);
     CLPImage& image = layer->m_Image;
+    const uint64_t rowBytes = (uint64_t)(uint32_t)(box.right - box.left) * 4;
     if (whole == 1) {
         if (!WholeBox(box))
             return FALSE;
@@ -374,16 +402,37 @@ BOOL CLayerHistory::ReadLayerPixels(int index, FILE* fp)
                 fresh.Create((UINT)box.right, (UINT)box.bottom) != 0 ||
                 !ReadRows(fp, (BYTE*)fresh.m_pData, (size_t)fresh.m_nWidth * 4, box, 4))
                 return FALSE;
+            if (attributes)
+                attributes->Apply();
             image.SwapWith(fresh);
-        } else if (!ReadRows(fp, (BYTE*)image.m_pData, (size_t)image.m_nWidth * 4, box, 4)) {
-            return FALSE;
+        } else {
+            if (attributes) {
+                if (!Remains(fp, rowBytes * (uint64_t)box.bottom))
+                    return FALSE;
+                attributes->Apply();
+            }
+            if (!ReadRows(fp, (BYTE*)image.m_pData, (size_t)image.m_nWidth * 4, box, 4))
+                return FALSE;
         }
-    } else if (!image.m_pData || !Inside(box, image.m_nWidth, image.m_nHeight) ||
-               !ReadRows(fp, (BYTE*)image.m_pData, (size_t)image.m_nWidth * 4, box, 4)) {
-        return FALSE;
+    } else {
+        if (!image.m_pData || !Inside(box, image.m_nWidth, image.m_nHeight))
+            return FALSE;
+        if (attributes) {
+            if (!Remains(fp, rowBytes * (uint64_t)(uint32_t)(box.bottom - box.top)))
+                return FALSE;
+            attributes->Apply();
+        }
+        if (!ReadRows(fp, (BYTE*)image.m_pData, (size_t)image.m_nWidth * 4, box, 4))
+            return FALSE;
     }
-    if (index == 0)
+    if (index == 0) {
         doc->UpdateSizeFromBackground();
+        // A selection of the old canvas size does not fit the new canvas (the document
+        // stream refuses such a document); a canvas change drops it.
+        if (doc->m_SelMask.m_pData &&
+            ((int)doc->m_SelMask.m_nWidth != doc->m_nWidth || (int)doc->m_SelMask.m_nHeight != doc->m_nHeight))
+            doc->m_SelMask.Free();
+    }
     return TRUE;
 }
 
@@ -399,10 +448,10 @@ BOOL CLayerHistory::ReadMaskPixels(int index, FILE* fp)
     CLPChannel* channel = index == -1 ? &doc->m_SelMask : doc->GetMask(index);
     switch (head[1]) {
     case MASKPIXELS_REMOVED:
-        if (index == -1)
-            doc->m_SelMask.Free();
-        else if (channel)
-            doc->RemoveMask(channel);
+        // Only the pixels: a channel without pixels stays in the list (removing a mask from
+        // the list is a step of its own).
+        if (channel)
+            channel->Free();
         return channel != nullptr;
     case MASKPIXELS_CREATED: {
         // An existing channel is re-created at the stored size; the next index appends one.
@@ -460,8 +509,10 @@ BOOL CLayerHistory::ApplyStep(const HISTORY_ENTRY& entry, FILE* fp)
         return ReadLayerAttributes(low, fp);
     case HIS_LAYER_PIXELS:
         return ReadLayerPixels(param, fp);
-    case HIS_LAYER_BOTH:
-        return ReadLayerAttributes(low, fp) && ReadLayerPixels(low, fp);
+    case HIS_LAYER_BOTH: {
+        CPendingAttributes attributes;
+        return ParseLayerAttributes(low, fp, &attributes) && ReadPixelsWith(low, fp, &attributes);
+    }
     case HIS_MASK_PIXELS:
         return ReadMaskPixels(param, fp);
     case HIS_LAYER_DELETED:
@@ -482,9 +533,15 @@ BOOL CLayerHistory::ApplyStep(const HISTORY_ENTRY& entry, FILE* fp)
     }
     case HIS_LAYER_INSERTED: {
         uint32_t current;
-        if (!StreamReadU32(fp, &current) || !doc->GetLayer(low - 1) || !doc->InsertNewLayer(low - 1, high) ||
-            !ReadLayerAttributes(low, fp) || !ReadLayerPixels(low, fp))
+        if (!StreamReadU32(fp, &current) || !doc->GetLayer(low - 1) || !doc->InsertNewLayer(low - 1, high))
             return FALSE;
+        if (!ReadLayerAttributes(low, fp) || !ReadLayerPixels(low, fp)) {
+            // A refused step leaves no layer of its own behind.
+            const int before = doc->GetCurLayerIndex();
+            doc->DeleteLayer(low);
+            doc->SetCurLayerIndex(before);
+            return FALSE;
+        }
         doc->SetCurLayerIndex((int)current);
         return TRUE;
     }

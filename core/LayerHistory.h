@@ -77,6 +77,13 @@ public:
 
 private:
     class CStepWriter;
+    struct CPendingAttributes;
+    // Reads a layer record and its extra block for layer index and checks them against the
+    // layer, without changing it.
+    BOOL ParseLayerAttributes(int index, FILE* fp, CPendingAttributes* attributes);
+    // The pixel half of ReadLayerPixels; attributes (when given) are applied once the pixel
+    // payload was found good, so that a refused step of both halves changes nothing.
+    BOOL ReadPixelsWith(int index, FILE* fp, const CPendingAttributes* attributes);
     // Moves the cache entries the way a recorded list change moved the document's layers or
     // mask channels, so that each cache stays with its layer.
     void ShiftCaches(CLayerDoc* doc, int type, int param);

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 using namespace doctest;
 
 namespace {
@@ -299,7 +303,8 @@ TEST_F(LayerHistoryTest, SelectionCreatedWholeAndRemovedWithoutRows)
 }
 
 // A mask whose size changed is stored whole and re-created on replay (a rectangle of the new
-// size would not fit the channel that replay finds).
+// size would not fit the channel that replay finds). A canvas change drops the selection, on
+// replay of the background's step as well.
 TEST_F(LayerHistoryTest, ResizedMaskAndSelectionReplay)
 {
     Build(16, 12);
@@ -313,11 +318,113 @@ TEST_F(LayerHistoryTest, ResizedMaskAndSelectionReplay)
     FillChannel(*m_Doc.GetMask(0), 3);
     Record(HIS_MASK_PIXELS, 0);
     EXPECT_EQ(MASKPIXELS_CREATED, Payload(1)[1]);
-    ASSERT_EQ(0, m_Doc.m_SelMask.Create(4, 3));
+    ASSERT_TRUE(m_Doc.ResizeCanvas(8, 6, 0, 0, 0xFFFFFFFF));
+    Record(HIS_LAYER_PIXELS, 0);
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(8, 6));
     FillChannel(m_Doc.m_SelMask, 4);
     Record(HIS_MASK_PIXELS, -1);
-    EXPECT_EQ(MASKPIXELS_CREATED, Payload(2)[1]);
+    EXPECT_EQ(MASKPIXELS_CREATED, Payload(3)[1]);
     ExpectEveryJump();
+}
+
+// A mask added and recorded before it has pixels: its pixel step says "no pixels", which on
+// replay empties the channel but keeps it in the list.
+TEST_F(LayerHistoryTest, MaskWithoutPixelsStaysInTheList)
+{
+    Build(6, 6);
+    Record(HIS_FULL_SNAPSHOT, 0);
+    ASSERT_TRUE(m_Doc.AddMask());
+    Record(HIS_MASK_ADDED, 0);
+    Record(HIS_MASK_PIXELS, 0);
+    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(2)[1]);
+    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(6, 6));
+    FillChannel(*m_Doc.GetMask(0), 5);
+    Record(HIS_MASK_PIXELS, 0);
+    ExpectEveryJump();
+}
+
+// Whatever leaves the document ahead of the recorded steps (a step lost on a full disk, a
+// snapshot that trimmed layers and then could not be written, a redo that stopped half-way)
+// makes the next step a full snapshot: every recorded state still replays.
+TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
+{
+    Build(20, 20, {{20, 20}});
+    Record(HIS_FULL_SNAPSHOT, 0);
+    const auto paint = [&](int x, int y) { m_Doc.GetLayer(1)->m_Image.PutPixel(x, y, CPixel::FromValue(kRed)); };
+#ifndef _WIN32
+    const std::string full = testutil::ScratchPath("full-layer-history");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    const auto onFullDisk = [&](int type, int param) {
+        const std::string path = m_History.m_szPath;
+        const int count = m_History.GetStepCount();
+        strcpy(m_History.m_szPath, full.c_str());
+        EXPECT_EQ(count, m_History.AddStep(&m_Doc, type, param, "lost"));
+        strcpy(m_History.m_szPath, path.c_str());
+        EXPECT_TRUE(testutil::FileExists("/dev/full"));
+    };
+    paint(3, 3);
+    onFullDisk(HIS_LAYER_PIXELS, 1);
+    paint(15, 15);
+    Record(HIS_LAYER_PIXELS, 1, "after the lost step");
+    EXPECT_EQ(255u, m_History.GetStep(1).nType);
+    EXPECT_STREQ("after the lost step", m_History.GetStep(1).szName);
+    EXPECT_EQ(1u, m_History.GetStep(1).nParam);
+
+    // only a 4 x 4 block stays opaque: the snapshot's trim moves the layer, then fails
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 20; x++)
+            if (x < 8 || x >= 12 || y < 8 || y >= 12)
+                m_Doc.GetLayer(1)->m_Image.PutPixel(x, y, CPixel::FromValue(0));
+    Record(HIS_LAYER_PIXELS, 1);
+    onFullDisk(HIS_FULL_SNAPSHOT, 0);
+    paint(1, 1);
+    Record(HIS_LAYER_PIXELS, 1);
+    EXPECT_EQ(255u, m_History.GetStep(m_History.GetStepCount() - 1).nType);
+#endif
+    // (the layer is 4 x 4 now) a redo whose second step is damaged: the document shows the
+    // first one's change
+    paint(2, 2);
+    Record(HIS_LAYER_PIXELS, 1);
+    paint(3, 2);
+    Record(HIS_LAYER_PIXELS, 1);
+    const int n = m_History.GetStepCount();
+    ASSERT_TRUE(m_History.JumpTo(n - 2));
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(testutil::ReadFileBytes(m_History.m_szPath, &file));
+    file[m_History.GetStep(n - 1).nOffset] = 9;  // the pixel header's layer index
+    ASSERT_TRUE(testutil::WriteFileBytes(m_History.m_szPath, file));
+    EXPECT_FALSE(m_History.JumpTo(n));
+    EXPECT_EQ(n - 2, m_History.GetCurrent());
+    paint(0, 3);
+    m_States.resize(n - 2);
+    Record(HIS_LAYER_PIXELS, 1);
+    EXPECT_EQ(255u, m_History.GetStep(n - 2).nType);
+    paint(3, 3);
+    Record(HIS_LAYER_PIXELS, 1);
+    EXPECT_EQ(3u, m_History.GetStep(n - 1).nType) << "the snapshot was made, no more are due";
+    ExpectEveryJump();
+}
+
+// A history that is handed another document starts anew from a snapshot of it.
+TEST_F(LayerHistoryTest, AnotherDocumentIsAttachedWithASnapshot)
+{
+    Build(10, 10, {{10, 10}});
+    Record(HIS_FULL_SNAPSHOT, 0);
+    CountingDoc other;
+    MakeBackground(other, 6, 4, kBlue);
+    other.GetLayer(0)->m_Image.PutPixel(1, 1, CPixel::FromValue(kRed));
+    ASSERT_EQ(2, m_History.AddStep(&other, HIS_LAYER_PIXELS, 0, "other"));
+    EXPECT_EQ(255u, m_History.GetStep(1).nType);
+    EXPECT_EQ(1u, m_History.m_LayerCaches.size());
+    std::unique_ptr<CLayerDoc> first = CopyOf(other);
+    other.GetLayer(0)->m_Image.PutPixel(2, 2, CPixel::FromValue(kRed));
+    ASSERT_EQ(3, m_History.AddStep(&other, HIS_LAYER_PIXELS, 0, "paint"));
+    std::unique_ptr<CLayerDoc> second = CopyOf(other);
+    ASSERT_TRUE(m_History.Undo());
+    ExpectSameDocument(*first, other);
+    ASSERT_TRUE(m_History.Redo());
+    ExpectSameDocument(*second, other);
 }
 
 TEST_F(LayerHistoryTest, MovedLayerTakesItsNewPlace)
@@ -504,8 +611,9 @@ TEST(LayerHistoryReplay, RefusesWhatDoesNotFit)
     } cases[] = {
         {"text layer given a 4-byte extra block", HIS_LAYER_ATTRIB, 1, Bytes().Record(4).I32(1)},
         {"extra block larger than any layer's", HIS_LAYER_ATTRIB, 0, Bytes().Record(5000).Fill(5000)},
-        {"whole image too large to allocate", HIS_LAYER_PIXELS, 0,
-         Bytes().I32(0).I32(0).I32(0).I32(0x40000000).I32(0x40000000).I32(1)},
+        {"whole image of no columns", HIS_LAYER_PIXELS, 1, Bytes().I32(1).I32(0).I32(0).I32(0).I32(5).I32(1)},
+        {"mask created without rows", HIS_MASK_PIXELS, 0,
+         Bytes().B(0).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(3).I32(0)},
         {"whole image longer than the payload", HIS_LAYER_PIXELS, 0,
          Bytes().I32(0).I32(0).I32(0).I32(100).I32(100).I32(1).Fill(16)},
         {"whole image not at the origin", HIS_LAYER_PIXELS, 0,
@@ -526,7 +634,7 @@ TEST(LayerHistoryReplay, RefusesWhatDoesNotFit)
          Bytes().B(0xFF).B(MASKPIXELS_UPDATE).B(0).B(0).I32(4).I32(4).I32(9).I32(6).Fill(10)},
         {"mask created past the next index", HIS_MASK_PIXELS, 2,
          Bytes().B(2).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(2).I32(2).Fill(4)},
-        {"selection created too large", HIS_MASK_PIXELS, kSel,
+        {"selection created larger than the payload", HIS_MASK_PIXELS, kSel,
          Bytes().B(0xFF).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(0x40000000).I32(0x40000000)},
         {"mask created from a short payload", HIS_MASK_PIXELS, 0,
          Bytes().B(0).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(50).I32(50).Fill(10)},
@@ -541,6 +649,15 @@ TEST(LayerHistoryReplay, RefusesWhatDoesNotFit)
         {"move to a missing place", HIS_LAYER_MOVED, Pair(1, 2), Bytes()},
         {"insert below the background", HIS_LAYER_INSERTED, Pair(0, 0), Bytes().I32(0).Record(4).I32(0)},
         {"attributes of a missing layer", HIS_LAYER_ATTRIB, 4, Bytes().Record(4).I32(0)},
+        // both halves or none
+        {"attributes, then the pixel header of another layer", HIS_LAYER_BOTH, 1,
+         Bytes().Record(4).I32(0).I32(9).I32(0).I32(0).I32(1).I32(1).I32(0).Fill(4)},
+        {"attributes, then rows cut short", HIS_LAYER_BOTH, 1,
+         Bytes().Record(4).I32(0).I32(1).I32(0).I32(0).I32(2).I32(2).I32(0).Fill(12)},
+        {"inserted layer whose pixels are refused", HIS_LAYER_INSERTED, Pair(1, LAYER_KIND_IMAGE),
+         Bytes().I32(1).Record(4).I32(0).I32(9).I32(0).I32(0).I32(1).I32(1).I32(0).Fill(4)},
+        {"inserted layer whose attributes are refused", HIS_LAYER_INSERTED, Pair(1, LAYER_KIND_IMAGE),
+         Bytes().I32(1).Record(5000).Fill(5000)},
         {"unknown type", 7, 0, Bytes().Fill(8)},
     };
     for (const Case& c : cases) {
