@@ -77,13 +77,24 @@ BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const
     BYTE head[8], reserved[8];
     uint32_t historyOffset = 0, historySize = 0;
     CLayerDoc loaded;
+    // SaveProject never writes a document without layers: such a file is damaged.
     BOOL ok = StreamReadBytes(fp, head, sizeof head) && StreamReadU32(fp, &historyOffset) &&
               StreamReadU32(fp, &historySize) && StreamReadBytes(fp, reserved, sizeof reserved) &&
-              memcmp(head, kMagic, sizeof kMagic) == 0 && loaded.Serialize(fp, TRUE);
-    if (ok && historySize != 0)
+              memcmp(head, kMagic, sizeof kMagic) == 0 && loaded.Serialize(fp, TRUE) && loaded.GetLayerCount() > 0;
+    // A history block without steps is no history: the file opens as one without.
+    bool withHistory = ok && historySize != 0;
+    if (withHistory) {
+        const int64_t at = histfs::Tell(fp);
+        uint32_t count = 0;
+        ok = at >= 0 && StreamReadU32(fp, &count) && histfs::Seek(fp, (uint64_t)at) == 0;
+        withHistory = count != 0;
+    }
+    if (ok && withHistory)
         ok = history->LoadFromStream(fp);
     fclose(fp);
-    if (!ok)
+    // Without a stored history the old steps are dropped before the document is taken over,
+    // so that a history file that cannot be emptied refuses the open with nothing changed.
+    if (!ok || (!withHistory && !history->Reset()))
         return FALSE;
     const int current = loaded.GetCurLayerIndex();
     {
@@ -91,11 +102,10 @@ BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const
         doc->TakeContentFrom(&loaded);
         doc->SetCurLayerIndex(current);
     }
-    if (historySize != 0) {
+    if (withHistory) {
         history->SetDocument(doc);
         return TRUE;
     }
-    history->Reset();
     history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, openStepName);
     return TRUE;
 }

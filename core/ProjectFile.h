@@ -18,8 +18,10 @@ enum {
 // when the whole new file was written. FALSE when the document has no layers or anything
 // failed.
 BOOL SaveProject(CLayerDoc* doc, CLayerHistory* history, const char* path, BOOL bWithHistory);
-// Opens a project into doc and history. Without a stored history a first full-snapshot step
-// named openStepName is recorded. On failure doc and history are as they were.
+// Opens a project into doc and history. Without a stored history (or with one of no steps) a
+// first full-snapshot step named openStepName is recorded. On failure doc and history are as
+// they were. After a successful load the caller calls OnLayersChanged, as after a jump: the
+// layer list is another one.
 BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const char* openStepName);
 // The history block of a project: the history's own save format.
 BOOL WriteProjectHistory(CLayerHistory* history, FILE* fp);

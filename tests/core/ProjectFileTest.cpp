@@ -192,9 +192,15 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
     ASSERT_TRUE(testutil::ReadFileBytes(good, &bytes));
     const size_t historyAt = Le32(bytes, 8);
 
+    const std::string plainPath = testutil::ScratchPath("plain-good.flpd");
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, plainPath.c_str(), FALSE));
+    std::vector<unsigned char> plain;
+    ASSERT_TRUE(testutil::ReadFileBytes(plainPath, &plain));
+
     struct Case {
         const char* what;
         std::vector<unsigned char> file;
+        bool historyCannotBeEmptied = false;
     };
     std::vector<Case> cases;
     cases.push_back({"wrong magic", bytes});
@@ -205,6 +211,13 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         {"cut in the step table", std::vector<unsigned char>(bytes.begin(), bytes.begin() + historyAt + 8 + 50)});
     cases.push_back({"current beyond the steps", bytes});
     PutLe32(cases.back().file, historyAt + 4, 4);
+    cases.push_back({"no stored history, and the old one cannot be emptied", plain, true});
+    CLayerDoc noLayers;
+    cases.push_back({"document without layers", std::vector<unsigned char>(plain.begin(), plain.begin() + 24)});
+    const std::vector<unsigned char> emptyStream = StreamBytes(noLayers);
+    cases.back().file.insert(cases.back().file.end(), emptyStream.begin(), emptyStream.end());
+    cases.push_back({"no current over a table of steps", bytes});
+    PutLe32(cases.back().file, historyAt + 4, 0);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +234,11 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
 
         const std::string path = testutil::ScratchPath("refused.flpd");
         ASSERT_TRUE(testutil::WriteFileBytes(path, c.file));
+        const std::string historyPath = history.m_szPath;
+        if (c.historyCannotBeEmptied)
+            strcpy(history.m_szPath, testutil::ScratchPath("no-such-folder/history").c_str());
         EXPECT_FALSE(LoadProject(&target, &history, path.c_str(), kOpenName));
+        strcpy(history.m_szPath, historyPath.c_str());
         ExpectSameDocument(*before, target);
         ASSERT_EQ(2, history.GetStepCount());
         EXPECT_EQ(2, history.GetCurrent());
@@ -231,6 +248,34 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         ASSERT_TRUE(history.Undo());
         ExpectSameDocument(*first, target);
     }
+}
+
+// A history block of no steps is no history: the open records its first snapshot, and the
+// snapshot rule of a loaded history goes on from its last snapshot.
+TEST_F(ProjectFileTest, EmptyHistoryBlockOpensAsNoHistory)
+{
+    const std::string path = testutil::ScratchPath("no-steps.flpd");
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), TRUE));
+    ASSERT_TRUE(LoadProject(&m_Target, &m_Loaded, path.c_str(), kOpenName));
+    ExpectSameDocument(m_Doc, m_Target);
+    ASSERT_EQ(1, m_Loaded.GetStepCount());
+    EXPECT_EQ(255u, m_Loaded.GetStep(0).nType);
+    EXPECT_STREQ(kOpenName, m_Loaded.GetStep(0).szName);
+
+    // saved with that one step, opened again: whole-layer steps soon outweigh the snapshot
+    ASSERT_TRUE(SaveProject(&m_Target, &m_Loaded, path.c_str(), TRUE));
+    CountingDoc again;
+    CLayerHistory history;
+    ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+    ASSERT_TRUE(LoadProject(&again, &history, path.c_str(), kOpenName));
+    EXPECT_EQ(history.m_nWriteOffset, history.m_nLastSnapshotSize);
+    int snapshots = 0;
+    for (int i = 0; i < 10; i++) {
+        FillPattern(again.GetLayer(0)->m_Image, 100 + i);
+        ASSERT_EQ(i + 2, history.AddStep(&again, HIS_LAYER_PIXELS, 0, "paint"));
+        snapshots += history.GetStep(i + 1).nType == 255;
+    }
+    EXPECT_GT(snapshots, 0);
 }
 
 TEST_F(ProjectFileTest, DocumentWithoutLayersIsNotSaved)
