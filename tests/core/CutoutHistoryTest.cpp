@@ -373,7 +373,12 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
     std::vector<int> types;
     for (int i = 0; i < n; i++)
         types.push_back((int)history.GetStep(i).nType);
-    EXPECT_EQ(std::vector<int>({255, 5, 255, 255, 255, 255, 255, 255, 3, 255, 5, 5}), types);
+#ifdef _WIN32
+    const int afterFullDisk = 5;  // no full disk to write to
+#else
+    const int afterFullDisk = 255;
+#endif
+    EXPECT_EQ(std::vector<int>({255, 5, 255, afterFullDisk, afterFullDisk, 255, 255, 255, 3, 255, 5, 5}), types);
     std::vector<int> order;
     for (int i = n; i >= 1; i--)
         order.push_back(i);
