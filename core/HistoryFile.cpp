@@ -43,6 +43,27 @@ bool CopyBytes(FILE* in, FILE* out, uint64_t count)
     return true;
 }
 
+// Like CopyBytes, but a file that ends early is completed with zeros: the bytes a step lost
+// on a full disk never reached the file, while the write offset already counts them as dead
+// space behind which later steps lie.
+bool CopyBytesPadded(FILE* in, FILE* out, uint64_t count)
+{
+    std::vector<char> block(HISTORY_COPY_BLOCK);
+    while (count > 0) {
+        const size_t want = count < block.size() ? (size_t)count : block.size();
+        const size_t got = fread(block.data(), 1, want, in);
+        if (got < want) {
+            if (ferror(in))
+                return false;
+            memset(block.data() + got, 0, want - got);
+        }
+        if (fwrite(block.data(), 1, want, out) != want)
+            return false;
+        count -= want;
+    }
+    return true;
+}
+
 int Digits(const char* s, int count)
 {
     int v = 0;
@@ -251,11 +272,16 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
     // A forced snapshot that is not recorded stays due, even when the file cannot be opened.
     if (forceSnapshot)
         m_bSnapshotDue = TRUE;
+    // The caller has already changed the document: a step lost here leaves the document
+    // ahead of the history too, so the next step must hold all of it.
     FILE* fp = m_szPath[0] ? fopen(m_szPath, "r+b") : nullptr;
-    if (!fp)
+    if (!fp) {
+        m_bSnapshotDue = TRUE;
         return count;
+    }
     if (histfs::Seek(fp, m_nWriteOffset) != 0) {
         fclose(fp);
+        m_bSnapshotDue = TRUE;
         return -1;
     }
     if (m_bSnapshotDue || (m_nLastSnapshotSize != 0 && m_nBytesSinceSnapshot > m_nLastSnapshotSize))
@@ -315,7 +341,7 @@ BOOL CHistoryFile::SaveToStream(FILE* out)
     // Only the data up to the write offset: bytes past it are the remains of a step that was
     // refused, and a block carrying them would load with a wrong write offset, or not at all
     // when they reach past 4 GiB.
-    ok = ok && CopyBytes(fp, out, m_nWriteOffset) && fflush(out) == 0;
+    ok = ok && CopyBytesPadded(fp, out, m_nWriteOffset) && fflush(out) == 0;
     fclose(fp);
     return ok ? TRUE : FALSE;
 }
@@ -386,6 +412,8 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
         }
         break;
     }
-    m_bSnapshotDue = FALSE;
+    // Whether a snapshot was due when the block was saved is not stored: the document that
+    // comes with the block may be ahead of its current step, so the next step holds it all.
+    m_bSnapshotDue = m_Steps.empty() ? FALSE : TRUE;
     return TRUE;
 }

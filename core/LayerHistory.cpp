@@ -296,13 +296,14 @@ BOOL CLayerHistory::WriteMaskPixels(CLayerDoc* doc, int index, FILE* fp)
     if (!doc || index < -1)
         return FALSE;
     CLPChannel* channel = index == -1 ? &doc->m_SelMask : doc->GetMask(index);
-    CDiffCache* cache = index == -1 ? &m_SelCache
-                        : channel   ? CacheAt(m_MaskCaches, index)
-                        : (size_t)index < m_MaskCaches.size() ? &m_MaskCaches[index]
-                                                              : nullptr;
+    // A channel that is gone from the list was removed: that is a step of its own kind (10),
+    // which replay can tell from a channel that only lost its pixels.
+    if (!channel)
+        return FALSE;
+    CDiffCache* cache = index == -1 ? &m_SelCache : CacheAt(m_MaskCaches, index);
     BYTE op = MASKPIXELS_REMOVED;
     RowBox box = {0, 0, 0, 0};
-    if (!channel || !channel->m_pData) {
+    if (!channel->m_pData) {
         if (cache)
             cache->Free();
     } else {
@@ -446,6 +447,10 @@ BOOL CLayerHistory::ReadMaskPixels(int index, FILE* fp)
         return FALSE;
     CDocLockScope lock(doc);
     CLPChannel* channel = index == -1 ? &doc->m_SelMask : doc->GetMask(index);
+    // A channel that is gone from the list was removed: that is a step of its own kind (10),
+    // which replay can tell from a channel that only lost its pixels.
+    if (!channel)
+        return FALSE;
     switch (head[1]) {
     case MASKPIXELS_REMOVED:
         // Only the pixels: a channel without pixels stays in the list (removing a mask from

@@ -320,7 +320,7 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
              grow(doc.m_OuterMask);
          },
          kRecorded},
-        {"box at the new size (a forced snapshot)", 5, CUTOUT_MATTE,
+        {"box at the new size", 5, CUTOUT_MATTE,
          [this] {
              for (int y = 10; y < 13; y++)
                  for (int x = 15; x < 19; x++)

@@ -378,14 +378,16 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackAndGrowsWithoutDamage)
     EXPECT_EQ(1000u, loaded.m_nLastSnapshotSize);
     EXPECT_EQ(100u, loaded.m_nBytesSinceSnapshot);
 
+    // the document that came with the block may be ahead of its current step (a snapshot
+    // may have been due when it was saved): the first step after a load holds it all
     ASSERT_EQ(3, loaded.Add(3, 30, 4));
     EXPECT_EQ(1100u, loaded.GetStep(2).nOffset);
     ASSERT_TRUE(loaded.JumpTo(1));
     ASSERT_TRUE(loaded.JumpTo(3));
     EXPECT_EQ(std::vector<int>({1, 2, 4}), loaded.m_Applied);
-    ASSERT_EQ(4, loaded.Add(3, 900, 5));
+    ASSERT_EQ(4, loaded.Add(3, 40, 5));
     ASSERT_EQ(5, loaded.Add(3, 10, 6));
-    EXPECT_EQ(std::vector<int>({255, 3, 3, 3, 255}), Types(loaded));
+    EXPECT_EQ(std::vector<int>({255, 3, 255, 3, 255}), Types(loaded));
 }
 
 TEST_F(HistoryFileTest, RefusedOrFailedLoadLeavesTheHistoryAsItWas)
@@ -493,6 +495,17 @@ TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
     strcpy(h.m_szPath, path.c_str());
     EXPECT_EQ(2, h.m_nNotRecorded);
     EXPECT_TRUE(testutil::FileExists("/dev/full"));
+    // the lost bytes never reached the file, yet the write offset counts them: the history
+    // still saves, and loads back
+    {
+        const std::string block = testutil::ScratchPath("history-after-full.blk");
+        const std::vector<unsigned char> saved = SavedBlock(h, block);
+        EXPECT_EQ(8u + HISTORY_ENTRY_BYTES + h.m_nWriteOffset, saved.size());
+        FakeHistory loaded;
+        ASSERT_TRUE(loaded.InitInFolder(testutil::ScratchDir().c_str()));
+        loaded.m_Sizes = h.m_Sizes;
+        EXPECT_TRUE(LoadBlock(loaded, saved, block));
+    }
 #endif
     const int refused = h.m_nNotRecorded;
     ASSERT_EQ(2, h.Add(3, 20, 4, "next"));
@@ -504,6 +517,20 @@ TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
     ASSERT_TRUE(h.JumpTo(1));
     ASSERT_TRUE(h.JumpTo(2));
     EXPECT_EQ(std::vector<int>({1, 4}), h.m_Applied);
+}
+
+// A step lost before its payload (the file cannot be opened) leaves the document ahead of
+// the history as much as one lost after it.
+TEST_F(HistoryFileTest, StepLostBeforeItsPayloadMakesTheNextOneASnapshot)
+{
+    ASSERT_EQ(1, h.Add(255, 100, 1));
+    ASSERT_EQ(2, h.Add(3, 10, 2));
+    const std::string path = h.m_szPath;
+    strcpy(h.m_szPath, testutil::ScratchPath("no-such-folder/history.twh").c_str());
+    EXPECT_EQ(2, h.Add(6, 10, 3));
+    strcpy(h.m_szPath, path.c_str());
+    ASSERT_EQ(3, h.Add(3, 10, 4));
+    EXPECT_EQ(std::vector<int>({255, 3, 255}), Types(h));
 }
 
 // Stored offsets are u32: a file position past 4 GiB must neither wrap nor be recorded.

@@ -340,6 +340,13 @@ TEST_F(LayerHistoryTest, MaskWithoutPixelsStaysInTheList)
     ASSERT_EQ(0, m_Doc.GetMask(0)->Create(6, 6));
     FillChannel(*m_Doc.GetMask(0), 5);
     Record(HIS_MASK_PIXELS, 0);
+
+    // a channel gone from the list is a removal (type 10), not a pixel step: refused, and
+    // the step after it holds the removal
+    m_Doc.RemoveMask(m_Doc.GetMask(0));
+    EXPECT_EQ(4, m_History.AddStep(&m_Doc, HIS_MASK_PIXELS, 0, "gone"));
+    Record(HIS_MASK_REMOVED, 0);
+    EXPECT_EQ(HIS_FULL_SNAPSHOT, (int)m_History.GetStep(4).nType);
     ExpectEveryJump();
 }
 
