@@ -31,29 +31,17 @@ bool ReadEntry(FILE* fp, HISTORY_ENTRY* e)
 }
 
 // Copies exactly count bytes from in into out in blocks; FALSE when in ends before.
-bool CopyBytes(FILE* in, FILE* out, uint64_t count)
-{
-    std::vector<char> block(HISTORY_COPY_BLOCK);
-    while (count > 0) {
-        const size_t want = count < block.size() ? (size_t)count : block.size();
-        if (fread(block.data(), 1, want, in) != want || fwrite(block.data(), 1, want, out) != want)
-            return false;
-        count -= want;
-    }
-    return true;
-}
-
-// Like CopyBytes, but a file that ends early is completed with zeros: the bytes a step lost
-// on a full disk never reached the file, while the write offset already counts them as dead
-// space behind which later steps lie.
-bool CopyBytesPadded(FILE* in, FILE* out, uint64_t count)
+// Copies count bytes. With padShort, an input that ends early is completed with zeros: the
+// bytes of a step lost on a full disk never reached the file, while the write offset already
+// counts them as dead space behind which later steps lie.
+bool CopyBytes(FILE* in, FILE* out, uint64_t count, bool padShort = false)
 {
     std::vector<char> block(HISTORY_COPY_BLOCK);
     while (count > 0) {
         const size_t want = count < block.size() ? (size_t)count : block.size();
         const size_t got = fread(block.data(), 1, want, in);
         if (got < want) {
-            if (ferror(in))
+            if (!padShort || ferror(in))
                 return false;
             memset(block.data() + got, 0, want - got);
         }
@@ -341,7 +329,7 @@ BOOL CHistoryFile::SaveToStream(FILE* out)
     // Only the data up to the write offset: bytes past it are the remains of a step that was
     // refused, and a block carrying them would load with a wrong write offset, or not at all
     // when they reach past 4 GiB.
-    ok = ok && CopyBytesPadded(fp, out, m_nWriteOffset) && fflush(out) == 0;
+    ok = ok && CopyBytes(fp, out, m_nWriteOffset, true) && fflush(out) == 0;
     fclose(fp);
     return ok ? TRUE : FALSE;
 }
