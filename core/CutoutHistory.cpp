@@ -1,6 +1,6 @@
 #include "CutoutHistory.h"
 
-#include "HistoryIO.h"
+#include "DocStream.h"
 #include "MatteDoc.h"
 
 #include <cstring>
@@ -10,14 +10,14 @@ namespace {
 bool WriteRect(FILE* fp, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     // four i32, whatever the width of the platform's RECT fields
-    return histio::WriteI32(fp, left) && histio::WriteI32(fp, top) && histio::WriteI32(fp, right) &&
-           histio::WriteI32(fp, bottom);
+    return StreamWriteI32(fp, left) && StreamWriteI32(fp, top) && StreamWriteI32(fp, right) &&
+           StreamWriteI32(fp, bottom);
 }
 
 bool ReadRect(FILE* fp, int32_t r[4])
 {
     for (int i = 0; i < 4; i++)
-        if (!histio::ReadI32(fp, &r[i]))
+        if (!StreamReadI32(fp, &r[i]))
             return false;
     return true;
 }
@@ -111,8 +111,8 @@ BOOL CCutoutHistory::WriteRecord(int flags, int width, int height, FILE* fp, BOO
         if ((flags & part.flag) && part.channel->m_pData &&
             ((int64_t)part.channel->m_nWidth != width || (int64_t)part.channel->m_nHeight != height))
             return FALSE;
-    if (!histio::WriteU32(fp, (uint32_t)flags) || !histio::WriteU32(fp, (uint32_t)width) ||
-        !histio::WriteU32(fp, (uint32_t)height))
+    if (!StreamWriteU32(fp, (uint32_t)flags) || !StreamWriteU32(fp, (uint32_t)width) ||
+        !StreamWriteU32(fp, (uint32_t)height))
         return FALSE;
     if ((flags & CUTOUT_INNER) && !WriteChannel(doc->GetInnerMask(), &m_InnerCache, fp, bWhole))
         return FALSE;
@@ -198,7 +198,7 @@ BOOL CCutoutHistory::ApplyStep(const HISTORY_ENTRY& /*entry*/, FILE* fp)
 {
     CMatteDoc* doc = (CMatteDoc*)m_pDocument;
     uint32_t flags, width, height;
-    if (!doc || !histio::ReadU32(fp, &flags) || !histio::ReadU32(fp, &width) || !histio::ReadU32(fp, &height) ||
+    if (!doc || !StreamReadU32(fp, &flags) || !StreamReadU32(fp, &width) || !StreamReadU32(fp, &height) ||
         width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return FALSE;
     if ((flags & CUTOUT_INNER) && !ReadChannel(doc->GetInnerMask(), (int)width, (int)height, fp))

@@ -24,3 +24,16 @@ inline int64_t Tell64(FILE* f)
     return (int64_t)ftello(f);
 #endif
 }
+
+// Bytes from the position to the end of the file, the position kept; -1 when the file cannot
+// tell (a pipe) or cannot be put back.
+inline int64_t BytesLeft(FILE* f)
+{
+    const int64_t pos = Tell64(f);
+    if (pos < 0 || Seek64(f, 0, SEEK_END) != 0)
+        return -1;
+    const int64_t end = Tell64(f);
+    if (Seek64(f, pos, SEEK_SET) != 0 || end < pos)
+        return -1;
+    return end - pos;
+}

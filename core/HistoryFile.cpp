@@ -1,7 +1,8 @@
 #include "HistoryFile.h"
 
+#include "DocStream.h"
+#include "FileOffset.h"
 #include "HistoryFileSystem.h"
-#include "HistoryIO.h"
 #include "lpimg/TempFile.h"
 #include "lpimg/TempFileSystem.h"
 
@@ -18,8 +19,8 @@ const uint32_t kMaxSteps = 1u << 20;
 
 bool WriteEntry(FILE* fp, const HISTORY_ENTRY& e)
 {
-    return fwrite(e.szName, 1, sizeof(e.szName), fp) == sizeof(e.szName) && histio::WriteU32(fp, e.nOffset) &&
-           histio::WriteU32(fp, e.nType) && histio::WriteU32(fp, e.nParam);
+    return fwrite(e.szName, 1, sizeof(e.szName), fp) == sizeof(e.szName) && StreamWriteU32(fp, e.nOffset) &&
+           StreamWriteU32(fp, e.nType) && StreamWriteU32(fp, e.nParam);
 }
 
 bool ReadEntry(FILE* fp, HISTORY_ENTRY* e)
@@ -27,7 +28,7 @@ bool ReadEntry(FILE* fp, HISTORY_ENTRY* e)
     if (fread(e->szName, 1, sizeof(e->szName), fp) != sizeof(e->szName))
         return false;
     e->szName[sizeof(e->szName) - 1] = 0;  // the history pane prints it
-    return histio::ReadU32(fp, &e->nOffset) && histio::ReadU32(fp, &e->nType) && histio::ReadU32(fp, &e->nParam);
+    return StreamReadU32(fp, &e->nOffset) && StreamReadU32(fp, &e->nType) && StreamReadU32(fp, &e->nParam);
 }
 
 // Copies exactly count bytes from in into out in blocks; FALSE when in ends before.
@@ -224,7 +225,7 @@ BOOL CHistoryFile::JumpTo(int n)
         return FALSE;
     int i = start;
     bool applied = false;
-    while (i < n && histfs::Seek(fp, m_Steps[i].nOffset) == 0) {
+    while (i < n && Seek64(fp, m_Steps[i].nOffset, SEEK_SET) == 0) {
         applied = true;
         if (!ApplyStep(m_Steps[i], fp))
             break;
@@ -267,7 +268,7 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
         m_bSnapshotDue = TRUE;
         return count;
     }
-    if (histfs::Seek(fp, m_nWriteOffset) != 0) {
+    if (Seek64(fp, m_nWriteOffset, SEEK_SET) != 0) {
         fclose(fp);
         m_bSnapshotDue = TRUE;
         return -1;
@@ -284,7 +285,7 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
     entry.nParam = (uint32_t)param;
 
     BOOL ok = writer->WritePayload(type, param, fp);
-    const int64_t end = histfs::Tell(fp);
+    const int64_t end = Tell64(fp);
     if (fclose(fp) != 0)
         ok = FALSE;
     // A payload that would end beyond what a u32 offset reaches is not kept: the next step
@@ -323,7 +324,7 @@ BOOL CHistoryFile::SaveToStream(FILE* out)
     FILE* fp = m_szPath[0] ? fopen(m_szPath, "rb") : nullptr;
     if (!fp)
         return FALSE;
-    bool ok = histio::WriteU32(out, (uint32_t)m_Steps.size()) && histio::WriteU32(out, (uint32_t)m_nCurrent);
+    bool ok = StreamWriteU32(out, (uint32_t)m_Steps.size()) && StreamWriteU32(out, (uint32_t)m_nCurrent);
     for (size_t i = 0; ok && i < m_Steps.size(); i++)
         ok = WriteEntry(out, m_Steps[i]);
     // Only the data up to the write offset: bytes past it are the remains of a step that was
@@ -340,16 +341,13 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
         return FALSE;
     // Everything is checked and copied aside first: a block that is refused, or a copy that
     // fails, leaves the history the user has now as it was.
-    const int64_t start = histfs::Tell(in);
-    if (start < 0 || histfs::SeekEnd(in) != 0)
+    const int64_t left = BytesLeft(in);
+    if (left < 0)
         return FALSE;
-    const int64_t end = histfs::Tell(in);
-    if (end < start || histfs::Seek(in, (uint64_t)start) != 0)
-        return FALSE;
-    const uint64_t remaining = (uint64_t)(end - start);
+    const uint64_t remaining = (uint64_t)left;
 
     uint32_t count, current;
-    if (remaining < 8 || !histio::ReadU32(in, &count) || !histio::ReadU32(in, &current))
+    if (remaining < 8 || !StreamReadU32(in, &count) || !StreamReadU32(in, &current))
         return FALSE;
     if (count > kMaxSteps || (uint64_t)count * HISTORY_ENTRY_BYTES > remaining - 8 || current > count ||
         (count > 0 && current < 1))

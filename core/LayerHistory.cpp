@@ -1,7 +1,7 @@
 #include "LayerHistory.h"
 
 #include "DocStream.h"
-#include "HistoryFileSystem.h"
+#include "FileOffset.h"
 #include "LayerDoc.h"
 #include "WorkBuffer.h"
 
@@ -84,11 +84,8 @@ bool WholeBox(const RowBox& r)
 // whose size came from the file.
 bool Remains(FILE* fp, uint64_t bytes)
 {
-    const int64_t pos = histfs::Tell(fp);
-    if (pos < 0 || histfs::SeekEnd(fp) != 0)
-        return false;
-    const int64_t end = histfs::Tell(fp);
-    return histfs::Seek(fp, (uint64_t)pos) == 0 && end >= pos && (uint64_t)(end - pos) >= bytes;
+    const int64_t left = BytesLeft(fp);
+    return left >= 0 && (uint64_t)left >= bytes;
 }
 
 BOOL WriteBox(FILE* fp, const RowBox& r)

@@ -2,7 +2,7 @@
 
 #include "DocStream.h"
 #include "FileMove.h"
-#include "HistoryFileSystem.h"
+#include "FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerHistory.h"
 #include "lpimg/TempFile.h"
@@ -29,12 +29,12 @@ BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHi
         return FALSE;
     if (!bWithHistory)
         return TRUE;
-    const int64_t offset = histfs::Tell(fp);
+    const int64_t offset = Tell64(fp);
     if (offset < 0 || !WriteProjectHistory(history, fp))
         return FALSE;
     // the header keeps both as u32
-    const int64_t end = histfs::Tell(fp);
-    if (end < offset || end > (int64_t)UINT32_MAX || histfs::Seek(fp, 0) != 0)
+    const int64_t end = Tell64(fp);
+    if (end < offset || end > (int64_t)UINT32_MAX || Seek64(fp, 0, SEEK_SET) != 0)
         return FALSE;
     return WriteProjectHeader(fp, (uint32_t)offset, (uint32_t)(end - offset));
 }
@@ -84,9 +84,9 @@ BOOL LoadProject(CLayerDoc* doc, CLayerHistory* history, const char* path, const
     // A history block without steps is no history: the file opens as one without.
     bool withHistory = ok && historySize != 0;
     if (withHistory) {
-        const int64_t at = histfs::Tell(fp);
+        const int64_t at = Tell64(fp);
         uint32_t count = 0;
-        ok = at >= 0 && StreamReadU32(fp, &count) && histfs::Seek(fp, (uint64_t)at) == 0;
+        ok = at >= 0 && StreamReadU32(fp, &count) && Seek64(fp, at, SEEK_SET) == 0;
         withHistory = count != 0;
     }
     if (ok && withHistory)

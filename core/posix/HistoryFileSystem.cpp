@@ -34,19 +34,4 @@ void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
     closedir(dir);
 }
 
-int Seek(FILE* fp, uint64_t offset)
-{
-    return fseeko(fp, (off_t)offset, SEEK_SET);
-}
-
-int SeekEnd(FILE* fp)
-{
-    return fseeko(fp, 0, SEEK_END);
-}
-
-int64_t Tell(FILE* fp)
-{
-    return (int64_t)ftello(fp);
-}
-
 }  // namespace histfs

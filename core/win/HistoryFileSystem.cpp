@@ -28,19 +28,4 @@ void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
     FindClose(h);
 }
 
-int Seek(FILE* fp, uint64_t offset)
-{
-    return _fseeki64(fp, (__int64)offset, SEEK_SET);
-}
-
-int SeekEnd(FILE* fp)
-{
-    return _fseeki64(fp, 0, SEEK_END);
-}
-
-int64_t Tell(FILE* fp)
-{
-    return (int64_t)_ftelli64(fp);
-}
-
 }  // namespace histfs
