@@ -28,3 +28,7 @@
 #define ID_EDIT_PASTE 57637
 #define ID_EDIT_UNDO 57643
 #define ID_EDIT_REDO 57644
+
+// Dialogs.
+#define IDD_PROCESS_PROGRESS 190
+#define IDD_HELP_TIP 242

@@ -1,0 +1,8 @@
+#include "foundation/AppContext.h"
+
+CAppContext::CAppContext()
+    : m_CompositeDoc(TRUE)
+{
+}
+
+CAppContext::~CAppContext() {}

@@ -1,0 +1,86 @@
+// The editor's one global context, g_AppContext: the program's folder and settings file, the
+// built-in text table, the tip popup, the documents of both modes, the worker thread, both
+// undo histories, the photo program's path, the pending-frame flag and the painting colour.
+#pragma once
+
+#include <vector>
+
+#include "classlib/Afx.h"
+#include "core/CompositeDoc.h"
+#include "core/LPImage.h"
+#include "core/MatteDoc.h"
+#include "foundation/HelpTipWnd.h"
+
+class CProcessThread;
+class CLayerHistory;
+class CCutoutHistory;
+class CMainFrame;
+
+// One row of the built-in text table.
+struct TextItem {
+    char key[32];
+    char text[512];
+};
+
+// The photo program's flag file "lpflag.rg" in the Windows system folder: only its first 612
+// bytes are read.
+struct PhotoProgramFlagFile {
+    enum {
+        FolderOffset = 96,
+        FolderSize = 512,
+        VersionOffset = 608,
+        Size = 612,
+        MinVersion = 46,  // version 4.6, times ten
+    };
+};
+
+class CAppContext {
+public:
+    CAppContext();
+    virtual ~CAppContext();
+    CAppContext(const CAppContext&) = delete;
+    CAppContext& operator=(const CAppContext&) = delete;
+
+    // Once, from the application's start-up. 1, or 0 when a history or the button strip
+    // cannot be made (the steps after a failed one are skipped).
+    int Init();
+    void InitWorkDir();
+
+    int GetInt(LPCSTR lpszKey, int nDefault);
+    BOOL WriteInt(LPCSTR lpszKey, int nValue);
+    BOOL WriteString(LPCSTR lpszKey, LPCSTR lpszValue);
+
+    // Text lookup: "Workdir", "Profile", the built-in table, section "Str", else empty.
+    CString GetText(LPCSTR lpszKey);
+    // The same text in one shared 512-byte buffer (user-interface thread only).
+    LPCSTR GetTextBuf(LPCSTR lpszKey);
+    int FindText(LPCSTR lpszKey) const;
+    void LoadDefaultTexts();
+
+    CString GetSkinPath(LPCSTR lpszFile);
+    void SetProgress(int nPercent);
+    CMainFrame* GetMainFrame();
+    void FindPhotoProgram();
+
+    char m_szWorkDir[512];
+    char m_szProfile[512];
+    std::vector<TextItem> m_Texts;
+    CHelpTipWnd m_HelpTip;
+    CCompositeDoc m_CompositeDoc;
+    char m_szDocPath[512];
+    CMatteDoc m_MatteDoc;
+    CProcessThread* m_pProcessThread;
+    CLayerHistory* m_pLayerHistory;
+    CCutoutHistory* m_pCutoutHistory;
+    char m_szPhotoProgram[512];
+    int m_bFramePending;
+    int m_ForeColor;
+};
+
+extern CAppContext g_AppContext;
+// The tip popup is the context's member.
+extern CHelpTipWnd& g_HelpTip;
+
+// The three-row skin strip of push buttons, and a pointer to it once it has loaded.
+extern CLPImage g_ButtonSkin;
+extern CLPImage* g_pButtonSkin;

@@ -1,0 +1,3 @@
+#include "foundation/ProgressStatusBar.h"
+
+CProgressStatusBar* g_pStatusBar = nullptr;
