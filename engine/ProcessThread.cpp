@@ -4,28 +4,238 @@
 
 StatusProgressProc g_pfnStatusProgress = nullptr;
 
+namespace {
+
+// m_hProgressDlg once the job has ended before its dialog existed; never a window.
+const HWND kJobEnded = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+
+// Where the running job's progress goes. The progress callback is a plain function without
+// context, and it runs on the worker thread during the run: the job's receivers are taken
+// from here rather than from the thread object, whose fields the next caller may be about to
+// write once the job has ended.
+struct RunningJob {
+    HWND hNotifyWnd;
+    IJobNotify* pNotify;
+};
+thread_local const RunningJob* t_pRunningJob = nullptr;
+
+}  // namespace
+
+int ProcessProgressCallback(int kind, int value)
+{
+    if (kind != 1)
+        return 0;
+    if (const RunningJob* job = t_pRunningJob) {
+        if (job->hNotifyWnd)
+            ::PostMessageA(job->hNotifyWnd, WM_JOB_NOTIFY, 0, (LPARAM)value);
+        if (job->pNotify)
+            job->pNotify->OnJobNotify(0, value);
+    }
+    if (g_pfnStatusProgress)
+        g_pfnStatusProgress(value);
+    return 0;
+}
+
+// ---- the progress dialog ----
+
 BEGIN_MESSAGE_MAP(CProcessProgressDlg, CDialog)
     ON_MESSAGE(WM_JOB_CLOSE_PROGRESS, OnCloseProgress)
 END_MESSAGE_MAP()
-LRESULT CProcessProgressDlg::OnCloseProgress(WPARAM, LPARAM) { return 1; }
 
 CProcessProgressDlg::CProcessProgressDlg() : CDialog(IDD_PROCESS_PROGRESS) {}
-BOOL CProcessProgressDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
+
+BOOL CProcessProgressDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The worker waits only 10 ms before a run, so a short job may end before this window
+    // exists; the worker then found no window to post the close to, and we close ourselves.
+    if (m_pThread && m_pThread->m_hProgressDlg.exchange(m_hWnd) == kJobEnded)
+        EndDialog(IDCANCEL);
+    return TRUE;
+}
+
 void CProcessProgressDlg::OnOK() {}
-void CProcessProgressDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CProcessProgressDlg::OnCancel()
+{
+    if (m_pThread && m_pThread->IsBusy()) {
+        m_pThread->CancelJob();
+        // a processor that does not look at its abort flag runs on to its end
+        while (m_pThread->IsBusy())
+            ::Sleep(100);
+    }
+    CDialog::OnCancel();
+}
+
+LRESULT CProcessProgressDlg::OnCloseProgress(WPARAM, LPARAM)
+{
+    EndDialog(IDCANCEL);
+    return 1;
+}
+
+// ---- the thread ----
 
 IMPLEMENT_DYNCREATE(CProcessThread, CWinThread)
 
 BEGIN_MESSAGE_MAP(CProcessThread, CWinThread)
     ON_THREAD_MESSAGE(WM_JOB_RUN, OnRunJob)
 END_MESSAGE_MAP()
-void CProcessThread::OnRunJob(WPARAM, LPARAM) {}
 
 CProcessThread::CProcessThread()
     : m_hNotifyWnd(nullptr), m_bBusy(0), m_nResult(0), m_pParams(nullptr), m_nTag(0), m_pImageJob(nullptr),
-      m_pChannelJob(nullptr), m_pJobNotify(nullptr)
+      m_pChannelJob(nullptr), m_pJobNotify(nullptr), m_hProgressDlg(nullptr)
 {
+    // a static object: the thread's end must not delete it
     m_bAutoDelete = FALSE;
+    m_dlgProgress.m_pThread = this;
 }
-CProcessThread::~CProcessThread() {}
-BOOL CProcessThread::InitInstance() { return TRUE; }
+
+CProcessThread::~CProcessThread()
+{
+    Stop();
+}
+
+BOOL CProcessThread::InitInstance()
+{
+    return TRUE;
+}
+
+int CProcessThread::StartJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi,
+                             int noModal)
+{
+    return Start(0, notifyWnd, job, params, tag, lo, hi, noModal);
+}
+
+int CProcessThread::StartChannelJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo,
+                                    int hi, int noModal)
+{
+    return Start(1, notifyWnd, job, params, tag, lo, hi, noModal);
+}
+
+int CProcessThread::Start(WPARAM kind, HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo,
+                          int hi, int noModal)
+{
+    while (m_bBusy)
+        ::Sleep(100);
+    m_nTag = tag;
+    m_pParams = params;
+    m_hNotifyWnd = notifyWnd;
+    // only one of them is the job: the other may point at a processor that is gone by now
+    m_pImageJob = kind == 0 ? job : nullptr;
+    m_pChannelJob = kind == 1 ? job : nullptr;
+    m_hProgressDlg = nullptr;
+    m_notifyLock.Lock();
+    m_pRunNotify = m_pJobNotify;
+    m_nRunNotifySets = m_nNotifySets;
+    m_notifyLock.Unlock();
+    // A cancel that came after the processor's last look at its abort flag is still set; it
+    // belonged to the earlier run and must not stop this one.
+    job->m_bAbort = 0;
+    m_bBusy = 1;
+    job->SetProgressRange(lo, hi);
+    job->SetCallback(ProcessProgressCallback);
+    if (!PostToWorker(WM_JOB_RUN, kind)) {
+        // no worker to run it: refused, as a job nobody would hear of
+        m_nResult = -1;
+        EndJob();
+    }
+    if (noModal == 0)
+        return (int)m_dlgProgress.DoModal();
+    return noModal;
+}
+
+void CProcessThread::SetJobNotify(IJobNotify* pNotify)
+{
+    m_notifyLock.Lock();
+    m_pJobNotify = pNotify;
+    ++m_nNotifySets;
+    m_notifyLock.Unlock();
+}
+
+void CProcessThread::CancelJob()
+{
+    if (!m_bBusy)
+        return;
+    CImageProcessor* job = m_pImageJob ? m_pImageJob : m_pChannelJob;
+    if (job)
+        job->Abort();
+}
+
+BOOL CProcessThread::IsBusy() const
+{
+    return m_bBusy != 0;
+}
+
+int CProcessThread::GetResult() const
+{
+    return m_nResult;
+}
+
+BOOL CProcessThread::PostToWorker(UINT message, WPARAM wParam)
+{
+    if (!m_hThread)
+        return FALSE;
+    // A thread that has only just been started may not have its message queue yet.
+    while (!PostThreadMessage(message, wParam, 0)) {
+        if (::WaitForSingleObject(m_hThread, 0) != WAIT_TIMEOUT)
+            return FALSE;
+        ::Sleep(1);
+    }
+    return TRUE;
+}
+
+void CProcessThread::EndJob()
+{
+    HWND hDlg = m_hProgressDlg.exchange(kJobEnded);
+    m_bBusy = 0;
+    if (hDlg && hDlg != kJobEnded)
+        ::PostMessageA(hDlg, WM_JOB_CLOSE_PROGRESS, 0, 0);
+}
+
+void CProcessThread::OnRunJob(WPARAM wParam, LPARAM)
+{
+    // The completion goes to this job's receivers, taken while the job is still ours: once
+    // busy is cleared the user-interface thread may store the next job over these fields.
+    const RunningJob job = {m_hNotifyWnd, m_pRunNotify};
+    if (!job.hNotifyWnd && !job.pNotify) {
+        // nobody would hear of the run: refused, and the refusal is this job's result
+        m_nResult = -1;
+        EndJob();
+        return;
+    }
+    ::Sleep(10);
+    CImageProcessor* processor = wParam == 0 ? m_pImageJob : wParam == 1 ? m_pChannelJob : nullptr;
+    if (!processor)
+        return;
+    const int nTag = m_nTag;
+    m_bBusy = 1;
+    t_pRunningJob = &job;
+    m_nResult = wParam == 0 ? processor->Process(m_pParams) : processor->ProcessChannel(m_pParams);
+    t_pRunningJob = nullptr;
+    // Forgotten only while it is still this job's: the next caller may have set its own.
+    m_notifyLock.Lock();
+    if (m_nNotifySets == m_nRunNotifySets)
+        m_pJobNotify = nullptr;
+    m_notifyLock.Unlock();
+    EndJob();
+    if (job.hNotifyWnd)
+        ::PostMessageA(job.hNotifyWnd, WM_JOB_NOTIFY, 1, (LPARAM)nTag);
+    if (job.pNotify)
+        job.pNotify->OnJobNotify(1, nTag);
+}
+
+void CProcessThread::Stop()
+{
+    if (!m_hThread)
+        return;
+    if (m_bBusy) {
+        CancelJob();
+        while (m_bBusy && ::WaitForSingleObject(m_hThread, 10) == WAIT_TIMEOUT) {
+        }
+    }
+    if (PostToWorker(WM_QUIT, 0))
+        ::WaitForSingleObject(m_hThread, INFINITE);
+    ::CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    m_nThreadID = 0;
+}

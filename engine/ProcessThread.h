@@ -20,6 +20,8 @@
 // Posted to the progress dialog when the job has run.
 #define WM_JOB_CLOSE_PROGRESS (WM_USER + 261)
 
+class CProcessThread;
+
 // Dialog template 190: "处理中...如果操作支持中断，可按ESC取消".
 class CProcessProgressDlg : public CDialog {
 public:
@@ -34,6 +36,11 @@ public:
 protected:
     LRESULT OnCloseProgress(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+private:
+    friend class CProcessThread;
+    // The thread whose jobs this dialog shows.
+    CProcessThread* m_pThread = nullptr;
 };
 
 class CProcessThread : public CWinThread {
@@ -54,8 +61,8 @@ public:
     int GetResult() const;
     HWND GetNotifyWnd() const { return m_hNotifyWnd; }
     // The notify object of the next job; cleared by the worker once that job's completion
-    // has been reported.
-    void SetJobNotify(IJobNotify* pNotify) { m_pJobNotify = pNotify; }
+    // has been reported, unless it was set again meanwhile.
+    void SetJobNotify(IJobNotify* pNotify);
     IJobNotify* GetJobNotify() const { return m_pJobNotify; }
 
     BOOL InitInstance() override;
@@ -72,12 +79,37 @@ public:
     int m_nTag;
     CImageProcessor* m_pImageJob;
     CImageProcessor* m_pChannelJob;
-    IJobNotify* m_pJobNotify;
+    // Set by the user-interface thread, cleared by the worker.
+    std::atomic<IJobNotify*> m_pJobNotify;
     CProcessProgressDlg m_dlgProgress;
 
 protected:
     void OnRunJob(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+private:
+    friend class CProcessProgressDlg;
+    int Start(WPARAM kind, HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi,
+              int noModal);
+    // Posts a thread message to the worker; FALSE when no worker thread runs to take it.
+    BOOL PostToWorker(UINT message, WPARAM wParam);
+    // Marks the job ended: the progress dialog is told to close and the worker is idle again.
+    void EndJob();
+
+    // The current job's notify object, taken when the job is handed over: SetJobNotify may name
+    // the next job's while this one runs. m_nNotifySets counts SetJobNotify calls, so that the
+    // worker forgets m_pJobNotify only when nobody has set it since the hand-over, not even to
+    // the same object for its next job; m_notifyLock guards both.
+    IJobNotify* m_pRunNotify = nullptr;
+    CCriticalSection m_notifyLock;
+    unsigned m_nNotifySets = 0;
+    unsigned m_nRunNotifySets = 0;
+
+    // Who closes the current job's progress dialog: null while neither the dialog nor the
+    // end of the job has come, the dialog's window once it exists, or the end-of-job mark
+    // when the job ended first. Both sides exchange it, so exactly one of them sees the
+    // other and the close can be neither lost nor aimed at the next job's dialog.
+    std::atomic<HWND> m_hProgressDlg;
 };
 
 // The ProgressProc every job gets: kind 1 reports progress to the job's window, its notify

@@ -1,1 +1,587 @@
+// The worker thread under Wine: jobs handed over from this (the user-interface) thread, their
+// progress and completion as posted messages and notify calls, the modal progress dialog with
+// Esc, and the thread's stop.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TestApp.h"
+#include "engine/ProcessThread.h"
+
+namespace {
+
+typedef std::vector<std::pair<int, int>> Calls;
+
+// ---- test processors ----
+
+// No work of its own: reports 0, 25, 50, 75 and 100 percent when asked to, notes where and
+// with what it ran, and answers the int its parameter block holds (0 without one).
+class CEchoJob : public CImageProcessor {
+public:
+    bool bReport = true;
+    std::atomic<int> nRuns{0};
+    std::atomic<int> nLastRun{-1};  // 0 image run, 1 channel run
+    std::atomic<DWORD> dwThread{0};
+    std::atomic<const void*> pLastParams{nullptr};
+
+    HRESULT Process(const void* params) override { return Run(0, params); }
+    HRESULT ProcessChannel(const void* params) override { return Run(1, params); }
+
+private:
+    HRESULT Run(int kind, const void* params)
+    {
+        dwThread = ::GetCurrentThreadId();
+        pLastParams = params;
+        nLastRun = kind;
+        if (bReport)
+            for (int p = 0; p <= 100; p += 25)
+                ReportProgress(p);
+        ++nRuns;
+        return params ? *static_cast<const int*>(params) : 0;
+    }
+};
+
+// Looks at its abort flag every millisecond, nPolls times; E_FAIL when it was aborted.
+class CPollingJob : public CImageProcessor {
+public:
+    explicit CPollingJob(int polls) : nPolls(polls) {}
+    int nPolls;
+    std::atomic<bool> bStarted{false};
+
+    HRESULT Process(const void*) override
+    {
+        bStarted = true;
+        for (int i = 0; i < nPolls; ++i) {
+            if (TestAbort())
+                return E_FAIL;
+            ::Sleep(1);
+        }
+        return 0;
+    }
+};
+
+// Runs for a while without ever looking at its abort flag.
+class CSlowJob : public CImageProcessor {
+public:
+    explicit CSlowJob(DWORD ms) : dwMs(ms) {}
+    DWORD dwMs;
+    std::atomic<bool> bStarted{false};
+    std::atomic<bool> bFinished{false};
+    std::atomic<const void*> pParams{nullptr};
+
+    HRESULT Process(const void* params) override
+    {
+        pParams = params;
+        bStarted = true;
+        ::Sleep(dwMs);
+        bFinished = true;
+        return 0;
+    }
+};
+
+// ---- receivers ----
+
+// A notify object: records every call, on whichever thread, with the worker's result and busy
+// flag at the time.
+class CNotifyRecorder : public IJobNotify {
+public:
+    CProcessThread* pWorker = nullptr;
+    struct Call {
+        int kind, value, result;
+        BOOL busy;
+    };
+
+    void OnJobNotify(int kind, int value) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back({kind, value, pWorker->GetResult(), pWorker->IsBusy()});
+    }
+    std::vector<Call> GetCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    int Finished()
+    {
+        int n = 0;
+        for (const Call& c : GetCalls())
+            n += c.kind == 1;
+        return n;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Call> m_calls;
+};
+
+// The job's window: records each WM_JOB_NOTIFY with the worker's result and busy flag at the
+// time it is handled.
+class CJobSink : public CWnd {
+public:
+    struct Msg {
+        int kind, value, result;
+        BOOL busy;
+    };
+    CProcessThread* pWorker = nullptr;
+    std::vector<Msg> msgs;
+
+    BOOL Create(CProcessThread* worker)
+    {
+        pWorker = worker;
+        return CreateEx(0, nullptr, "job sink", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+    }
+    int Finished() const
+    {
+        int n = 0;
+        for (const Msg& m : msgs)
+            n += m.kind == 1;
+        return n;
+    }
+
+protected:
+    LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam)
+    {
+        msgs.push_back({(int)wParam, (int)lParam, pWorker->GetResult(), pWorker->IsBusy()});
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CJobSink, CWnd)
+    ON_MESSAGE(WM_JOB_NOTIFY, OnJobNotify)
+END_MESSAGE_MAP()
+
+// The status-bar hook's end: every value with the thread it came on.
+std::mutex g_statusMutex;
+std::vector<std::pair<int, DWORD>> g_statusValues;
+void RecordStatus(int percent)
+{
+    std::lock_guard<std::mutex> lock(g_statusMutex);
+    g_statusValues.push_back({percent, ::GetCurrentThreadId()});
+}
+
+// Handles this thread's messages until pred holds; false after ten seconds.
+bool PumpUntil(const std::function<bool()>& pred)
+{
+    const DWORD start = ::GetTickCount();
+    while (!pred()) {
+        if (::GetTickCount() - start > 10000)
+            return false;
+        PumpPending();
+        ::Sleep(1);
+    }
+    PumpPending();
+    return true;
+}
+
+// ---- the modal dialog's clock ----
+
+// While a test's progress dialog runs modally, this thread does nothing but the dialog's
+// loop: a thread timer calls the test's tick in that loop. The tick gets the milliseconds
+// since the start.
+std::function<void(DWORD)> g_tick;
+DWORD g_tickStart;
+void CALLBACK TickProc(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_tick)
+        g_tick(::GetTickCount() - g_tickStart);
+}
+
+class ModalClock {
+public:
+    explicit ModalClock(std::function<void(DWORD)> tick)
+    {
+        g_tick = std::move(tick);
+        g_tickStart = ::GetTickCount();
+        m_id = ::SetTimer(nullptr, 0, 10, TickProc);
+    }
+    ~ModalClock()
+    {
+        ::KillTimer(nullptr, m_id);
+        g_tick = nullptr;
+    }
+
+private:
+    UINT_PTR m_id;
+};
+
+// Holds up the creation of every window of this thread while it lives: a dialog then comes
+// only after a short job has long ended.
+class SlowWindowCreation {
+public:
+    SlowWindowCreation() { m_hHook = ::SetWindowsHookExA(WH_CBT, Hook, nullptr, ::GetCurrentThreadId()); }
+    ~SlowWindowCreation() { ::UnhookWindowsHookEx(m_hHook); }
+
+private:
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        if (nCode == HCBT_CREATEWND)
+            ::Sleep(150);
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+    HHOOK m_hHook;
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        worker.reset(new CProcessThread);
+        ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
+        ASSERT_TRUE(sink.Create(worker.get()));
+    }
+    void TearDown() override
+    {
+        worker.reset();
+        sink.DestroyWindow();
+        PumpPending();
+    }
+
+    // Runs the job modally under a clock: tick runs in the dialog's loop; after ten seconds
+    // the dialog is ended with 99, so that a dialog that never closes fails the test instead of
+    // hanging it.
+    int RunModal(HWND notifyWnd, CImageProcessor* job, const void* params, std::function<void(HWND)> tick = nullptr)
+    {
+        CProcessProgressDlg& dlg = worker->m_dlgProgress;
+        ModalClock clock([&](DWORD ms) {
+            if (!dlg.m_hWnd)
+                return;
+            if (ms > 10000)
+                dlg.EndDialog(99);
+            else if (tick)
+                tick(dlg.m_hWnd);
+        });
+        return worker->StartJob(notifyWnd, job, params, 0, 0, 100, 0);
+    }
+
+    std::unique_ptr<CProcessThread> worker;
+    CJobSink sink;
+};
+
+TEST_F(WorkerTest, JobReportsMappedProgressAndFinishesOnceWithItsResultAndTag)
+{
+    struct Case {
+        bool channel;
+        int lo, hi;
+        std::vector<int> progress;
+    };
+    const Case cases[] = {
+        {false, 0, 100, {0, 25, 50, 75, 100}},
+        {true, 20, 80, {20, 35, 50, 65, 80}},
+        {false, 100, 0, {100, 75, 50, 25, 0}},
+    };
+    const StatusProgressProc oldHook = g_pfnStatusProgress;
+    g_pfnStatusProgress = RecordStatus;
+    int tag = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+        sink.msgs.clear();
+        g_statusValues.clear();
+        CEchoJob job;
+        CNotifyRecorder notify;
+        notify.pWorker = worker.get();
+        const int result = 7 + tag;
+        ++tag;
+        worker->SetJobNotify(&notify);
+        int ret = c.channel ? worker->StartChannelJob(sink.m_hWnd, &job, &result, tag, c.lo, c.hi, 1)
+                            : worker->StartJob(sink.m_hWnd, &job, &result, tag, c.lo, c.hi, 1);
+        EXPECT_EQ(1, ret);
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() >= 1 && notify.Finished() >= 1; }));
+        ::Sleep(50);
+        PumpPending();
+
+        EXPECT_EQ(c.channel ? 1 : 0, job.nLastRun.load());
+        EXPECT_EQ(worker->m_nThreadID, job.dwThread.load()) << "the job ran on the worker";
+        EXPECT_EQ(&result, job.pLastParams.load());
+        EXPECT_EQ(nullptr, worker->GetJobNotify()) << "the notify object is forgotten after its job";
+
+        // the window: the progress in order, then one completion with the tag, the result already there
+        ASSERT_EQ(c.progress.size() + 1, sink.msgs.size());
+        for (size_t i = 0; i < c.progress.size(); ++i) {
+            EXPECT_EQ(0, sink.msgs[i].kind);
+            EXPECT_EQ(c.progress[i], sink.msgs[i].value);
+        }
+        EXPECT_EQ(1, sink.msgs.back().kind);
+        EXPECT_EQ(tag, sink.msgs.back().value);
+        EXPECT_EQ(result, sink.msgs.back().result);
+        EXPECT_FALSE(sink.msgs.back().busy);
+
+        // the notify object: the same, called on the worker
+        std::vector<CNotifyRecorder::Call> calls = notify.GetCalls();
+        ASSERT_EQ(c.progress.size() + 1, calls.size());
+        for (size_t i = 0; i < c.progress.size(); ++i)
+            EXPECT_EQ(std::make_pair(0, c.progress[i]), std::make_pair(calls[i].kind, calls[i].value));
+        EXPECT_EQ(std::make_pair(1, tag), std::make_pair(calls.back().kind, calls.back().value));
+        EXPECT_EQ(result, calls.back().result);
+
+        // the status bar's hook: the same values, from the worker
+        std::lock_guard<std::mutex> lock(g_statusMutex);
+        ASSERT_EQ(c.progress.size(), g_statusValues.size());
+        for (size_t i = 0; i < c.progress.size(); ++i) {
+            EXPECT_EQ(c.progress[i], g_statusValues[i].first);
+            EXPECT_EQ(worker->m_nThreadID, g_statusValues[i].second);
+        }
+    }
+    g_pfnStatusProgress = oldHook;
+}
+
+TEST_F(WorkerTest, ProgressDialogClosesByItselfWhenTheJobEnds)
+{
+    struct Case {
+        const char* name;
+        DWORD workMs;      // 0: a job with no work at all
+        bool slowDialog;   // the dialog's window comes only after the job has ended
+        bool afterJobWithoutDialog;  // the end of that job must not close this one's dialog
+    };
+    const Case cases[] = {
+        {"zero-work job", 0, false, false},
+        {"job ended before the dialog existed", 0, true, false},
+        {"job of a third of a second", 300, false, false},
+        {"job of a third of a second after a job without dialog", 300, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.afterJobWithoutDialog) {
+            CEchoJob before;
+            worker->StartJob(sink.m_hWnd, &before, nullptr, 0, 0, 100, 1);
+            ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+            sink.msgs.clear();
+        }
+        CSlowJob job(c.workMs);
+        HWND hOwner = nullptr;
+        BOOL bMainEnabled = TRUE;
+        int ret;
+        {
+            std::unique_ptr<SlowWindowCreation> slow(c.slowDialog ? new SlowWindowCreation : nullptr);
+            ret = RunModal(sink.m_hWnd, &job, nullptr, [&](HWND hDlg) {
+                hOwner = ::GetWindow(hDlg, GW_OWNER);
+                bMainEnabled = MainWnd().IsWindowEnabled();
+            });
+        }
+        EXPECT_EQ(IDCANCEL, ret) << "99: the dialog did not close within ten seconds";
+        EXPECT_TRUE(job.bFinished);
+        EXPECT_FALSE(worker->IsBusy());
+        EXPECT_EQ(0, worker->GetResult());
+        if (c.workMs) {
+            EXPECT_EQ(MainWnd().m_hWnd, hOwner);
+            EXPECT_FALSE(bMainEnabled) << "the main window is disabled while the dialog is up";
+        }
+        EXPECT_TRUE(MainWnd().IsWindowEnabled());
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() >= 1; }));
+        sink.msgs.clear();
+    }
+}
+
+// Enter does nothing; Esc cancels a job that looks at its abort flag, and waits for one that
+// does not.
+TEST_F(WorkerTest, EscCancelsAPollingJobAndWaitsForOneThatDoesNotPoll)
+{
+    struct Case {
+        const char* name;
+        bool polling;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"polling job", true, E_FAIL},
+        {"non-polling job", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPollingJob polling(20000);
+        CSlowJob slow(400);
+        CImageProcessor* job = c.polling ? static_cast<CImageProcessor*>(&polling) : &slow;
+        std::atomic<bool>& started = c.polling ? polling.bStarted : slow.bStarted;
+        int step = 0;
+        bool bUpAfterEnter = false;
+        int ret = RunModal(sink.m_hWnd, job, nullptr, [&](HWND hDlg) {
+            if (step == 0 && started) {
+                ::PostMessageA(hDlg, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+                step = 1;
+            } else if (step >= 1 && step < 5) {
+                ++step;
+            } else if (step == 5) {
+                bUpAfterEnter = ::IsWindowVisible(hDlg) != 0;
+                ::PostMessageA(hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                step = 6;
+            }
+        });
+        EXPECT_EQ(IDCANCEL, ret);
+        EXPECT_TRUE(bUpAfterEnter) << "Enter closed the dialog";
+        EXPECT_FALSE(worker->IsBusy()) << "Esc ends the dialog only once the job has ended";
+        EXPECT_EQ(c.result, worker->GetResult());
+        if (!c.polling) {
+            EXPECT_TRUE(slow.bFinished);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() >= 1; }));
+        sink.msgs.clear();
+    }
+}
+
+// A cancel that came after the processor last looked at its abort flag (a late Esc) is left
+// set in the processor; its next job must still run.
+TEST_F(WorkerTest, ALateCancelDoesNotStopTheProcessorsNextJob)
+{
+    CPollingJob job(20);
+    job.Abort();
+    worker->StartJob(sink.m_hWnd, &job, nullptr, 5, 0, 100, 1);
+    ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+    EXPECT_EQ(0, worker->GetResult());
+}
+
+TEST_F(WorkerTest, SecondJobWaitsForTheFirstAndGetsOnlyItsOwnCompletion)
+{
+    CSlowJob first(200);
+    CEchoJob second;
+    CNotifyRecorder firstNotify, secondNotify;
+    firstNotify.pWorker = secondNotify.pWorker = worker.get();
+    const int firstParams = 0, secondParams = 3;
+
+    worker->SetJobNotify(&firstNotify);
+    EXPECT_EQ(1, worker->StartJob(sink.m_hWnd, &first, &firstParams, 1, 0, 100, 1));
+    worker->SetJobNotify(&secondNotify);
+    EXPECT_EQ(1, worker->StartJob(sink.m_hWnd, &second, &secondParams, 2, 0, 100, 1));
+    EXPECT_TRUE(first.bFinished) << "the second job was handed over while the first still ran";
+    EXPECT_EQ(&firstParams, first.pParams.load());
+
+    ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 2 && secondNotify.Finished() == 1; }));
+    std::vector<std::pair<int, int>> done;
+    for (const CJobSink::Msg& m : sink.msgs)
+        if (m.kind == 1)
+            done.push_back({m.value, m.result});
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 0}, {2, 3}}), done);
+    ASSERT_EQ(1u, firstNotify.GetCalls().size());
+    EXPECT_EQ(1, firstNotify.GetCalls()[0].value);
+    EXPECT_EQ(2, secondNotify.GetCalls().back().value);
+}
+
+// A caller that runs its jobs one after the other with itself as their notify object sets it
+// again while its first job still runs: the first job's end must not take it from the second.
+TEST_F(WorkerTest, NotifyObjectSetAgainForTheNextJobIsKeptForIt)
+{
+    CSlowJob first(200);
+    CEchoJob second;
+    CNotifyRecorder notify;
+    notify.pWorker = worker.get();
+    const int secondParams = 9;
+    worker->SetJobNotify(&notify);
+    worker->StartJob(nullptr, &first, nullptr, 1, 0, 100, 1);
+    worker->SetJobNotify(&notify);
+    worker->StartJob(nullptr, &second, &secondParams, 2, 0, 100, 1);
+    ASSERT_TRUE(PumpUntil([&] { return notify.Finished() == 2; }));
+    EXPECT_EQ(1, second.nRuns.load());
+    EXPECT_EQ(9, notify.GetCalls().back().result);
+    EXPECT_EQ(2, notify.GetCalls().back().value);
+    EXPECT_EQ(nullptr, worker->GetJobNotify());
+}
+
+// Many short jobs, each started the moment the worker is idle again, each with its own tag,
+// result and notify object: every completion must be its own job's.
+TEST_F(WorkerTest, BackToBackShortJobsEachGetTheirOwnCompletion)
+{
+    const int kJobs = 300;
+    CEchoJob job;
+    job.bReport = false;
+    std::vector<int> params(kJobs);
+    std::vector<std::unique_ptr<CNotifyRecorder>> notifies;
+    for (int i = 0; i < kJobs; ++i) {
+        params[i] = 1000 + i;
+        notifies.emplace_back(new CNotifyRecorder);
+        notifies.back()->pWorker = worker.get();
+    }
+    for (int i = 0; i < kJobs; ++i) {
+        while (worker->IsBusy()) {
+        }
+        worker->SetJobNotify(notifies[i].get());
+        worker->StartJob(sink.m_hWnd, &job, &params[i], i, 0, 100, 1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !worker->IsBusy() && sink.Finished() == kJobs; }))
+        << sink.Finished() << " completions arrived";
+    EXPECT_EQ(kJobs, job.nRuns.load());
+    for (int i = 0; i < kJobs; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<CNotifyRecorder::Call> calls = notifies[i]->GetCalls();
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(1, calls[0].kind);
+        EXPECT_EQ(i, calls[0].value);
+        EXPECT_EQ(params[i], calls[0].result);
+        // handled only after the loop: the result they saw is the last job's
+        EXPECT_EQ(1, sink.msgs[i].kind);
+        EXPECT_EQ(i, sink.msgs[i].value);
+    }
+}
+
+// A job that nobody would hear of does not run, and says so; its dialog closes.
+TEST_F(WorkerTest, RefusedJobReportsMinusOneAndClosesItsDialog)
+{
+    for (int noModal : {1, 0}) {
+        SCOPED_TRACE(noModal);
+        CEchoJob ok, refused;
+        worker->StartJob(sink.m_hWnd, &ok, nullptr, 0, 0, 100, 1);
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+        ASSERT_EQ(0, worker->GetResult());
+
+        int ret = noModal ? worker->StartJob(nullptr, &refused, nullptr, 1, 0, 100, 1)
+                          : RunModal(nullptr, &refused, nullptr);
+        EXPECT_EQ(noModal ? 1 : IDCANCEL, ret);
+        ASSERT_TRUE(PumpUntil([&] { return !worker->IsBusy(); }));
+        EXPECT_EQ(-1, worker->GetResult());
+        EXPECT_EQ(0, refused.nRuns.load());
+        sink.msgs.clear();
+    }
+}
+
+// Destroying the thread object stops the thread: a job still running is asked to abort (a
+// polling one then ends at once) or waited for.
+TEST_F(WorkerTest, DestroyingTheThreadObjectEndsTheJobAndTheThread)
+{
+    for (bool polling : {true, false}) {
+        SCOPED_TRACE(polling ? "polling job" : "non-polling job");
+        if (!worker) {
+            worker.reset(new CProcessThread);
+            ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
+        }
+        CPollingJob pollingJob(20000);
+        CSlowJob slowJob(300);
+        CImageProcessor* job = polling ? static_cast<CImageProcessor*>(&pollingJob) : &slowJob;
+        worker->StartJob(sink.m_hWnd, job, nullptr, 0, 0, 100, 1);
+        ASSERT_TRUE(PumpUntil([&] { return polling ? pollingJob.bStarted.load() : slowJob.bStarted.load(); }));
+
+        HANDLE hThread = nullptr;
+        ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), worker->m_hThread, ::GetCurrentProcess(), &hThread,
+                                      SYNCHRONIZE, FALSE, 0));
+        // on a thread of its own, so that a stop that hangs fails here instead
+        std::thread destroyer([&] { worker.reset(); });
+        EXPECT_EQ((DWORD)WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 10000));
+        destroyer.join();
+        ::CloseHandle(hThread);
+        if (!polling) {
+            EXPECT_TRUE(slowJob.bFinished);
+        }
+        PumpPending();
+        sink.msgs.clear();
+    }
+}
+
+TEST(Worker, AThreadNeverStartedStopsAtOnceAndRefusesJobs)
+{
+    CProcessThread worker;
+    CEchoJob job;
+    CJobSink sink;
+    ASSERT_TRUE(sink.Create(&worker));
+    EXPECT_EQ(1, worker.StartJob(sink.m_hWnd, &job, nullptr, 0, 0, 100, 1));
+    EXPECT_FALSE(worker.IsBusy());
+    EXPECT_EQ(-1, worker.GetResult());
+    worker.Stop();
+    worker.Stop();
+    sink.DestroyWindow();
+}
+
+}  // namespace
