@@ -532,3 +532,49 @@ TEST(DocStreamWrite, FailedWritesAreReported)
 }
 
 }  // namespace
+
+// The pieces both stream readers are built from: a chunk's reader never reads past the chunk's
+// stated length, and a chunk longer than the file is refused at its header.
+TEST(DocStreamHelpers, ChunkReaderStaysInsideItsPayload)
+{
+    StreamBuilder s;
+    s.Chunk(2, 6).U32(7).U16(8).U32(0xA5A5A5A5u).Chunk(9, 11).Zeros(10);
+    std::string path = testutil::ScratchPath("chunks.bin");
+    ASSERT_TRUE(testutil::WriteFileBytes(path, s.b));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    DOCCHUNK_HEADER chunk;
+    ASSERT_TRUE(ReadDocChunkHeader(f, &chunk));
+    EXPECT_EQ(2, chunk.type);
+    EXPECT_EQ(6u, chunk.length);
+    DocChunkReader in(f, chunk.length);
+    BYTE buf[8];
+    EXPECT_FALSE(in.Read(buf, 8));
+    EXPECT_EQ(6u, in.Left());
+    uint32_t v = 0;
+    EXPECT_TRUE(in.ReadU32(&v));
+    EXPECT_EQ(7u, v);
+    EXPECT_FALSE(in.ReadU32(&v));
+    EXPECT_TRUE(in.SkipRest());
+    EXPECT_EQ(14L, ftell(f));
+    // The bytes after the payload were not consumed; the next header claims one byte too many.
+    EXPECT_TRUE(in.SkipRest());
+    BYTE after[4];
+    ASSERT_EQ(4u, fread(after, 1, 4, f));
+    EXPECT_EQ(0xA5, after[0]);
+    EXPECT_FALSE(ReadDocChunkHeader(f, &chunk));
+    fclose(f);
+
+    const struct { uint32_t w, h; uint64_t left; BOOL fits; } sizes[] = {
+        {2, 2, 16, TRUE}, {2, 2, 15, FALSE}, {0, 0, 0, TRUE}, {0, 1, 100, FALSE}, {1, 0, 100, FALSE},
+        {65536, 65536, 1ull << 34, TRUE}, {65536, 65536, (1ull << 34) - 1, FALSE},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, UINT64_MAX, FALSE},
+    };
+    for (const auto& c : sizes) {
+        LAYER_RECORD rec = {};
+        rec.width = c.w;
+        rec.height = c.h;
+        uint64_t pixels;
+        EXPECT_EQ(c.fits, LayerPixelsFit(rec, c.left, &pixels)) << c.w << " x " << c.h << " in " << c.left;
+    }
+}
