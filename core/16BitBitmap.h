@@ -2,13 +2,14 @@
 // Exported for other programs; the editor itself does not use it.
 #pragma once
 
+#include "ImageExport.h"
 #include "LPImage.h"
 #include "Pixel.h"
 #include "WinTypes.h"
 
 #include <cstdint>
 
-struct C16BitPixel {
+struct FL_IMAGE_API C16BitPixel {
     uint16_t blue;
     uint16_t green;
     uint16_t red;
@@ -23,7 +24,7 @@ struct C16BitPixel {
 };
 static_assert(sizeof(C16BitPixel) == 6, "16-bit pixel is three packed channels");
 
-class C16BitBitmap {
+class FL_IMAGE_API C16BitBitmap {
 public:
     C16BitPixel* m_pData;  // width * height pixels, rows top-down without gaps; NULL: empty
     int m_nWidth;

@@ -69,3 +69,53 @@ BOOL ReadLayerRecord(FILE* fp, LAYER_RECORD* record);
 // The same record in a 56-byte memory block (for payloads already read into memory).
 void LayerRecordToBytes(const LAYER_RECORD& record, BYTE out[LAYER_RECORD_BYTES]);
 void LayerRecordFromBytes(const BYTE in[LAYER_RECORD_BYTES], LAYER_RECORD* record);
+
+// Reading a stream chunk by chunk. The editor's reader and the layer-document library's each
+// walk the chunks their own way, but read every header, record and payload through these, so
+// that both refuse the same broken files before allocating or copying anything.
+
+class CLayerDoc;
+
+// One chunk's payload; reads never go past its stated length.
+class DocChunkReader {
+public:
+    DocChunkReader(FILE* fp, uint32_t length) : m_fp(fp), m_left(length) {}
+    uint64_t Left() const { return m_left; }
+    bool Read(void* data, size_t count)
+    {
+        if (count > m_left)
+            return false;
+        m_left -= count;
+        return StreamReadBytes(m_fp, data, count) != FALSE;
+    }
+    bool ReadU32(uint32_t* value);
+    bool Skip(uint64_t count);
+    // Passes over what the chunk holds past the part that was read.
+    bool SkipRest() { return Skip(m_left); }
+
+private:
+    FILE* m_fp;
+    uint64_t m_left;
+};
+
+// The header: its size field, the rest of the 20 bytes, and header bytes past them skipped.
+// FALSE for a short header or a size that no writer of ours would give.
+BOOL ReadDocStreamHeader(FILE* fp, DOCSTREAM_HEADER* head);
+// The next chunk's header. FALSE for a short read (the stream's end), and for a payload longer
+// than any chunk can need or, where the file can tell, longer than what is left of the file.
+BOOL ReadDocChunkHeader(FILE* fp, DOCCHUNK_HEADER* chunk);
+// A mask or selection payload (width, height, width x height bytes) into ch. With canvas (its
+// width and height) the channel must have exactly that size, as the selection must. A zero area
+// leaves the channel without a buffer. FALSE when the payload is short or ch cannot be created.
+BOOL ReadChannelPayload(DocChunkReader& in, CLPChannel* ch, const uint32_t canvas[2]);
+// The record at the start of a layer payload; FALSE unless the payload holds it and its stated
+// extra block.
+BOOL ReadLayerRecordFrom(DocChunkReader& in, LAYER_RECORD* record);
+// Whether the record's pixels fit in left bytes (what follows the extra block): *pixels gets
+// width x height. A layer without pixels is 0 x 0; one side 0 alone is refused.
+BOOL LayerPixelsFit(const LAYER_RECORD& record, uint64_t left, uint64_t* pixels);
+// Name, opacity, blend mode, offset and visible flag from the record.
+void LayerFromRecord(const LAYER_RECORD& record, CLayer* layer);
+// The link chunk: for each of the first layerCount layers of doc, an i16 mask index; only values
+// naming one of doc's channels link. FALSE when the payload is short of those layers.
+BOOL ReadDocLinks(DocChunkReader& in, int layerCount, CLayerDoc* doc);

@@ -2,6 +2,7 @@
 // boundary. Creating one never clears it; whoever needs defined pixels fills them.
 #pragma once
 
+#include "ImageExport.h"
 #include "Pixel.h"
 #include "WinTypes.h"
 
@@ -9,7 +10,7 @@
 
 class CLPChannel;
 
-class CLPImage {
+class FL_IMAGE_API CLPImage {
 public:
     void* m_pBlock;   // what the allocator gave us
     CPixel* m_pData;  // first pixel, 16-byte aligned; NULL: no image

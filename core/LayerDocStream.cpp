@@ -59,88 +59,22 @@ BOOL WriteChannelChunk(FILE* fp, BYTE type, const CLPChannel& ch)
            StreamWriteBytes(fp, ch.m_pData, (size_t)bytes);
 }
 
-// One chunk's payload; reads never go past its stated length.
-class ChunkReader {
-public:
-    ChunkReader(FILE* fp, uint32_t length) : m_fp(fp), m_left(length) {}
-    uint64_t Left() const { return m_left; }
-    bool Read(void* data, size_t count)
-    {
-        if (count > m_left)
-            return false;
-        m_left -= count;
-        return StreamReadBytes(m_fp, data, count) != FALSE;
-    }
-    bool ReadU32(uint32_t* value)
-    {
-        BYTE b[4];
-        if (!Read(b, 4))
-            return false;
-        *value = GetLe32(b);
-        return true;
-    }
-    bool Skip(uint64_t count)
-    {
-        BYTE buf[4096];
-        while (count) {
-            size_t n = count < sizeof buf ? (size_t)count : sizeof buf;
-            if (!Read(buf, n))
-                return false;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    FILE* m_fp;
-    uint64_t m_left;
-};
-
-// A mask or selection payload: width, height and width x height bytes; what the chunk holds
-// past them is left for the caller to skip. The selection is read against the canvas pixel for
-// pixel, so it must have the canvas size (canvas: width, height; NULL for a mask). A zero area
-// leaves the channel without a buffer, as it was written.
-bool ReadChannel(ChunkReader& in, CLPChannel* ch, const uint32_t* canvas)
-{
-    uint32_t w, h;
-    if (!in.ReadU32(&w) || !in.ReadU32(&h))
-        return false;
-    const uint64_t bytes = (uint64_t)w * h;
-    if (bytes > in.Left())
-        return false;
-    if (canvas && (w != canvas[0] || h != canvas[1]))
-        return false;
-    if (bytes == 0) {
-        ch->Free();
-        return true;
-    }
-    return ch->Create((int)w, (int)h) == 0 && in.Read(ch->m_pData, (size_t)bytes);
-}
-
 enum LayerChunkResult { LAYER_BROKEN, LAYER_SKIPPED, LAYER_MADE };
 
 // A layer chunk: record, extra block (u32 kind first), pixels; what the chunk holds past them
 // is left for the caller to skip. A text layer's extra block is exactly the 1100 bytes its
 // layer takes back.
-LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
+LayerChunkResult ReadLayerChunk(DocChunkReader& in, CLayer** made)
 {
-    BYTE recBytes[LAYER_RECORD_BYTES], extra[CTextLayer::EXTRA_BYTES];
+    BYTE extra[CTextLayer::EXTRA_BYTES];
     LAYER_RECORD rec;
-    if (!in.Read(recBytes, sizeof recBytes))
-        return LAYER_BROKEN;
-    LayerRecordFromBytes(recBytes, &rec);
-    if (rec.extraSize < IMAGE_EXTRA_BYTES || rec.extraSize > in.Left() || !in.Read(extra, IMAGE_EXTRA_BYTES))
+    if (!ReadLayerRecordFrom(in, &rec) || rec.extraSize < IMAGE_EXTRA_BYTES || !in.Read(extra, IMAGE_EXTRA_BYTES))
         return LAYER_BROKEN;
     uint32_t kind = GetLe32(extra);
     if (kind != LAYER_KIND_IMAGE && kind != LAYER_KIND_TEXT)
         return LAYER_SKIPPED;
-    // A layer without pixels is written 0 x 0; one side 0 alone would make an image of no
-    // pixels with a width or height that nothing could draw.
-    if ((rec.width == 0) != (rec.height == 0))
-        return LAYER_BROKEN;
-    // Compared before multiplying by 4, which could pass 2^64 for two 32-bit sides.
-    const uint64_t pixels = (uint64_t)rec.width * rec.height;
-    if (pixels > (in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES)) / 4)
+    uint64_t pixels;
+    if (!LayerPixelsFit(rec, in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES), &pixels))
         return LAYER_BROKEN;
 
     CLayer* layer;
@@ -158,12 +92,7 @@ LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
     }
     if (!layer)
         return LAYER_BROKEN;
-    memcpy(layer->m_szName, rec.name, sizeof layer->m_szName);
-    layer->m_nOpacity = rec.opacity;
-    layer->m_nBlendMode = rec.blendMode;
-    layer->m_x = rec.x;
-    layer->m_y = rec.y;
-    layer->m_bVisible = rec.visible;
+    LayerFromRecord(rec, layer);
     // Running out of memory for the pixels fails the read rather than dropping the layer.
     if (pixels != 0 &&
         (layer->m_Image.Create(rec.width, rec.height) != 0 || !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
@@ -175,6 +104,120 @@ LayerChunkResult ReadLayerChunk(ChunkReader& in, CLayer** made)
 }
 
 }  // namespace
+
+bool DocChunkReader::ReadU32(uint32_t* value)
+{
+    BYTE b[4];
+    if (!Read(b, 4))
+        return false;
+    *value = GetLe32(b);
+    return true;
+}
+
+bool DocChunkReader::Skip(uint64_t count)
+{
+    BYTE buf[4096];
+    while (count) {
+        size_t n = count < sizeof buf ? (size_t)count : sizeof buf;
+        if (!Read(buf, n))
+            return false;
+        count -= n;
+    }
+    return true;
+}
+
+BOOL ReadDocStreamHeader(FILE* fp, DOCSTREAM_HEADER* head)
+{
+    BYTE b[DOCSTREAM_HEADER_BYTES - 4];
+    uint32_t size;
+    if (!StreamReadU32(fp, &size) || size < DOCSTREAM_HEADER_BYTES || size > kMaxHeaderBytes ||
+        !StreamReadBytes(fp, b, sizeof b) ||
+        !DocChunkReader(fp, size - DOCSTREAM_HEADER_BYTES).SkipRest())
+        return FALSE;
+    head->size = size;
+    head->version = b[0];
+    head->layerCount = b[1];
+    head->maskCount = b[2];
+    head->currentLayer = b[3];
+    head->hasSelection = b[4];
+    head->width = GetLe32(b + 8);
+    head->height = GetLe32(b + 12);
+    return TRUE;
+}
+
+BOOL ReadDocChunkHeader(FILE* fp, DOCCHUNK_HEADER* chunk)
+{
+    BYTE b[DOCCHUNK_HEADER_BYTES];
+    if (!StreamReadBytes(fp, b, sizeof b))
+        return FALSE;
+    chunk->type = b[0];
+    chunk->length = GetLe32(b + 4);
+    if (chunk->length > kMaxPayload)
+        return FALSE;
+    // A file that cannot tell its end (a pipe) is read until a read comes up short.
+    const int64_t left = BytesLeft(fp);
+    return left < 0 || chunk->length <= (uint64_t)left;
+}
+
+BOOL ReadChannelPayload(DocChunkReader& in, CLPChannel* ch, const uint32_t canvas[2])
+{
+    uint32_t w, h;
+    if (!in.ReadU32(&w) || !in.ReadU32(&h))
+        return FALSE;
+    const uint64_t bytes = (uint64_t)w * h;
+    if (bytes > in.Left())
+        return FALSE;
+    if (canvas && (w != canvas[0] || h != canvas[1]))
+        return FALSE;
+    if (bytes == 0) {
+        ch->Free();
+        return TRUE;
+    }
+    return ch->Create((int)w, (int)h) == 0 && in.Read(ch->m_pData, (size_t)bytes);
+}
+
+BOOL ReadLayerRecordFrom(DocChunkReader& in, LAYER_RECORD* record)
+{
+    BYTE b[LAYER_RECORD_BYTES];
+    if (!in.Read(b, sizeof b))
+        return FALSE;
+    LayerRecordFromBytes(b, record);
+    return record->extraSize <= in.Left();
+}
+
+BOOL LayerPixelsFit(const LAYER_RECORD& record, uint64_t left, uint64_t* pixels)
+{
+    // One side 0 alone would make an image of no pixels with a size that nothing could draw.
+    if ((record.width == 0) != (record.height == 0))
+        return FALSE;
+    // Compared before multiplying by 4, which could pass 2^64 for two 32-bit sides.
+    *pixels = (uint64_t)record.width * record.height;
+    return *pixels <= left / 4;
+}
+
+void LayerFromRecord(const LAYER_RECORD& record, CLayer* layer)
+{
+    memcpy(layer->m_szName, record.name, sizeof layer->m_szName);
+    layer->m_szName[sizeof layer->m_szName - 1] = 0;
+    layer->m_nOpacity = record.opacity;
+    layer->m_nBlendMode = record.blendMode;
+    layer->m_x = record.x;
+    layer->m_y = record.y;
+    layer->m_bVisible = record.visible;
+}
+
+BOOL ReadDocLinks(DocChunkReader& in, int layerCount, CLayerDoc* doc)
+{
+    for (int i = 0; i < layerCount && i < doc->GetLayerCount(); i++) {
+        BYTE v[2];
+        if (!in.Read(v, 2))
+            return FALSE;
+        int link = (int16_t)(v[0] | (v[1] << 8));
+        if (link >= 0 && link < doc->GetMaskCount())
+            doc->m_Layers[i]->m_pMask = doc->m_Masks[link];
+    }
+    return TRUE;
+}
 
 BOOL StreamWriteBytes(FILE* fp, const void* data, size_t count)
 {
@@ -359,38 +402,21 @@ BOOL CLayerDoc::Read(FILE* fp)
     if (!fp)
         return FALSE;
     RemoveAll();
-    uint32_t headerSize;
-    BYTE head[DOCSTREAM_HEADER_BYTES - 4];
-    if (!StreamReadU32(fp, &headerSize) || headerSize < DOCSTREAM_HEADER_BYTES || headerSize > kMaxHeaderBytes ||
-        !StreamReadBytes(fp, head, sizeof head) ||
-        !ChunkReader(fp, headerSize - DOCSTREAM_HEADER_BYTES).Skip(headerSize - DOCSTREAM_HEADER_BYTES))
+    DOCSTREAM_HEADER head;
+    if (!ReadDocStreamHeader(fp, &head))
         return FALSE;
     // Version, counts and the selection flag are not checked: the chunks say what there is.
-    const int layerCount = head[1], curLayer = head[3];
-    const uint32_t canvas[2] = {GetLe32(head + 8), GetLe32(head + 12)};
-    m_nWidth = (int)canvas[0];
-    m_nHeight = (int)canvas[1];
-
-    // Where the file can tell its end, no payload may claim more than is left of it.
-    int64_t end = -1, pos = Tell64(fp);
-    if (pos >= 0 && Seek64(fp, 0, SEEK_END) == 0) {
-        end = Tell64(fp);
-        if (Seek64(fp, pos, SEEK_SET) != 0)
-            return FALSE;
-    }
+    const uint32_t canvas[2] = {head.width, head.height};
+    m_nWidth = (int)head.width;
+    m_nHeight = (int)head.height;
 
     int layerChunks = 0;
     for (;;) {
-        BYTE chunk[DOCCHUNK_HEADER_BYTES];
-        if (!StreamReadBytes(fp, chunk, sizeof chunk))
+        DOCCHUNK_HEADER chunk;
+        if (!ReadDocChunkHeader(fp, &chunk))
             return FALSE;
-        const uint32_t length = GetLe32(chunk + 4);
-        if (length > kMaxPayload)
-            return FALSE;
-        if (end >= 0 && ((pos = Tell64(fp)) < 0 || length > end - pos))
-            return FALSE;
-        ChunkReader in(fp, length);
-        switch (chunk[0]) {
+        DocChunkReader in(fp, chunk.length);
+        switch (chunk.type) {
         case DOCCHUNK_LAYER: {
             CLayer* layer = nullptr;
             LayerChunkResult r = ReadLayerChunk(in, &layer);
@@ -402,43 +428,35 @@ BOOL CLayerDoc::Read(FILE* fp)
                 delete layer;
                 return FALSE;
             }
-            if (layerChunks++ == curLayer)
+            if (layerChunks++ == head.currentLayer)
                 m_nCurLayer = GetLayerCount() - 1;
             break;
         }
         case DOCCHUNK_MASK: {
             CLPChannel* mask = new (std::nothrow) CLPChannel;
-            if (!mask || !ReadChannel(in, mask, nullptr) || !engine::TryPush(m_Masks, mask)) {
+            if (!mask || !ReadChannelPayload(in, mask, nullptr) || !engine::TryPush(m_Masks, mask)) {
                 delete mask;
                 return FALSE;
             }
             break;
         }
         case DOCCHUNK_SELECTION:
-            if (!ReadChannel(in, &m_SelMask, canvas)) {
+            if (!ReadChannelPayload(in, &m_SelMask, canvas)) {
                 m_SelMask.Free();
                 return FALSE;
             }
             break;
         case DOCCHUNK_LINKS:
-            // Only the layers the header counts, and only values naming an existing channel.
-            for (int i = 0; i < layerCount && i < GetLayerCount(); i++) {
-                BYTE v[2];
-                if (!in.Read(v, 2))
-                    return FALSE;
-                int link = (int16_t)(v[0] | (v[1] << 8));
-                if (link >= 0 && link < GetMaskCount())
-                    m_Layers[i]->m_pMask = m_Masks[link];
-            }
-            // The rest (links of layers past the count byte) is passed over, so that whatever
+            // Only the layers the header counts, and only values naming an existing channel. The
+            // rest (links of layers past the count byte) is passed over, so that whatever
             // follows the stream in the file is read from its start.
-            return in.Skip(in.Left());
+            return ReadDocLinks(in, head.layerCount, this) && in.SkipRest();
         default:
             break;
         }
         // A chunk may hold more than its content needs (and an unknown one is all such bytes):
         // the rest is passed over so that the next chunk is read from its own header.
-        if (!in.Skip(in.Left()))
+        if (!in.SkipRest())
             return FALSE;
     }
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace doctest {
 
@@ -121,5 +123,50 @@ inline void ExpectSameDocument(const CLayerDoc& a, const CLayerDoc& b)
         ExpectSameChannel(*a.GetMask(i), *b.GetMask(i), "mask " + std::to_string(i));
     ExpectSameChannel(a.m_SelMask, b.m_SelMask, "selection");
 }
+
+// Streams the writer never makes, built field by field.
+struct StreamBuilder {
+    std::vector<unsigned char> b;
+    StreamBuilder& U8(int v)
+    {
+        b.push_back((unsigned char)v);
+        return *this;
+    }
+    StreamBuilder& U16(int v) { return U8(v).U8(v >> 8); }
+    StreamBuilder& U32(uint32_t v) { return U16((int)(v & 0xFFFF)).U16((int)(v >> 16)); }
+    StreamBuilder& Zeros(size_t n)
+    {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    StreamBuilder& Header(uint32_t w, uint32_t h, int layers = 0, uint32_t size = 20)
+    {
+        U32(size).U8(10).U8(layers).U8(0).U8(0).U8(0).Zeros(3).U32(w).U32(h);
+        return Zeros(size > 20 ? size - 20 : 0);
+    }
+    StreamBuilder& Chunk(int type, uint32_t length) { return U8(type).Zeros(3).U32(length); }
+    // A layer record and the kind that starts its extra block.
+    StreamBuilder& Record(uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
+    {
+        return U32(0).U32(0).U8(1).Zeros(32).U8(255).U8(0).U8(0).U32(w).U32(h).U32(extra).U32(kind);
+    }
+    // A layer chunk with the given stated length, record sizes and kind; zero extra and pixels
+    // up to what the length states.
+    StreamBuilder& Layer(uint32_t length, uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
+    {
+        size_t start = b.size() + 8;
+        Chunk(1, length).Record(w, h, extra, kind);
+        return Zeros(length - (b.size() - start));
+    }
+    StreamBuilder& Layer(uint32_t w, uint32_t h, uint32_t kind = 0)
+    {
+        uint32_t extra = kind == 1 ? 1100 : 4;
+        return Layer(56 + extra + w * h * 4, w, h, extra, kind);
+    }
+    StreamBuilder& Channel(int type, uint32_t w, uint32_t h)
+    {
+        return Chunk(type, 8 + w * h).U32(w).U32(h).Zeros(w * h);
+    }
+};
 
 }  // namespace doctest

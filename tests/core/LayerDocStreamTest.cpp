@@ -79,51 +79,6 @@ void PutU32At(Bytes& b, size_t at, uint32_t v)
     PutU16At(b, at + 2, (uint16_t)(v >> 16));
 }
 
-// Streams the writer never makes, built field by field.
-struct StreamBuilder {
-    Bytes b;
-    StreamBuilder& U8(int v)
-    {
-        b.push_back((unsigned char)v);
-        return *this;
-    }
-    StreamBuilder& U16(int v) { return U8(v).U8(v >> 8); }
-    StreamBuilder& U32(uint32_t v) { return U16((int)(v & 0xFFFF)).U16((int)(v >> 16)); }
-    StreamBuilder& Zeros(size_t n)
-    {
-        b.insert(b.end(), n, 0);
-        return *this;
-    }
-    StreamBuilder& Header(uint32_t w, uint32_t h, int layers = 0, uint32_t size = 20)
-    {
-        U32(size).U8(10).U8(layers).U8(0).U8(0).U8(0).Zeros(3).U32(w).U32(h);
-        return Zeros(size > 20 ? size - 20 : 0);
-    }
-    StreamBuilder& Chunk(int type, uint32_t length) { return U8(type).Zeros(3).U32(length); }
-    // A layer record and the kind that starts its extra block.
-    StreamBuilder& Record(uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
-    {
-        return U32(0).U32(0).U8(1).Zeros(32).U8(255).U8(0).U8(0).U32(w).U32(h).U32(extra).U32(kind);
-    }
-    // A layer chunk with the given stated length, record sizes and kind; zero extra and pixels
-    // up to what the length states.
-    StreamBuilder& Layer(uint32_t length, uint32_t w, uint32_t h, uint32_t extra, uint32_t kind)
-    {
-        size_t start = b.size() + 8;
-        Chunk(1, length).Record(w, h, extra, kind);
-        return Zeros(length - (b.size() - start));
-    }
-    StreamBuilder& Layer(uint32_t w, uint32_t h, uint32_t kind = 0)
-    {
-        uint32_t extra = kind == 1 ? 1100 : 4;
-        return Layer(56 + extra + w * h * 4, w, h, extra, kind);
-    }
-    StreamBuilder& Channel(int type, uint32_t w, uint32_t h)
-    {
-        return Chunk(type, 8 + w * h).U32(w).U32(h).Zeros(w * h);
-    }
-};
-
 CTextLayer* AsText(CLayer* layer)
 {
     return dynamic_cast<CTextLayer*>(layer);
@@ -577,3 +532,49 @@ TEST(DocStreamWrite, FailedWritesAreReported)
 }
 
 }  // namespace
+
+// The pieces both stream readers are built from: a chunk's reader never reads past the chunk's
+// stated length, and a chunk longer than the file is refused at its header.
+TEST(DocStreamHelpers, ChunkReaderStaysInsideItsPayload)
+{
+    StreamBuilder s;
+    s.Chunk(2, 6).U32(7).U16(8).U32(0xA5A5A5A5u).Chunk(9, 11).Zeros(10);
+    std::string path = testutil::ScratchPath("chunks.bin");
+    ASSERT_TRUE(testutil::WriteFileBytes(path, s.b));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    DOCCHUNK_HEADER chunk;
+    ASSERT_TRUE(ReadDocChunkHeader(f, &chunk));
+    EXPECT_EQ(2, chunk.type);
+    EXPECT_EQ(6u, chunk.length);
+    DocChunkReader in(f, chunk.length);
+    BYTE buf[8];
+    EXPECT_FALSE(in.Read(buf, 8));
+    EXPECT_EQ(6u, in.Left());
+    uint32_t v = 0;
+    EXPECT_TRUE(in.ReadU32(&v));
+    EXPECT_EQ(7u, v);
+    EXPECT_FALSE(in.ReadU32(&v));
+    EXPECT_TRUE(in.SkipRest());
+    EXPECT_EQ(14L, ftell(f));
+    // The bytes after the payload were not consumed; the next header claims one byte too many.
+    EXPECT_TRUE(in.SkipRest());
+    BYTE after[4];
+    ASSERT_EQ(4u, fread(after, 1, 4, f));
+    EXPECT_EQ(0xA5, after[0]);
+    EXPECT_FALSE(ReadDocChunkHeader(f, &chunk));
+    fclose(f);
+
+    const struct { uint32_t w, h; uint64_t left; BOOL fits; } sizes[] = {
+        {2, 2, 16, TRUE}, {2, 2, 15, FALSE}, {0, 0, 0, TRUE}, {0, 1, 100, FALSE}, {1, 0, 100, FALSE},
+        {65536, 65536, 1ull << 34, TRUE}, {65536, 65536, (1ull << 34) - 1, FALSE},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, UINT64_MAX, FALSE},
+    };
+    for (const auto& c : sizes) {
+        LAYER_RECORD rec = {};
+        rec.width = c.w;
+        rec.height = c.h;
+        uint64_t pixels;
+        EXPECT_EQ(c.fits, LayerPixelsFit(rec, c.left, &pixels)) << c.w << " x " << c.h << " in " << c.left;
+    }
+}

@@ -1,0 +1,321 @@
+#include "ComplexImageUtils.h"
+
+#include "core/DocStream.h"
+#include "core/LayerDoc.h"
+#include "core/LayerMerge.h"
+#include "core/WorkBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The part of a layer's image that falls inside a destination of dw x dh, in destination
+// coordinates (64-bit: offsets come from files). Empty when x0 >= x1 or y0 >= y1.
+struct Overlap {
+    long long x0, y0, x1, y1;
+    Overlap(const CLayer& layer, UINT dw, UINT dh)
+        : x0(std::max<long long>(layer.m_x, 0)),
+          y0(std::max<long long>(layer.m_y, 0)),
+          x1(std::min<long long>((long long)layer.m_x + layer.m_Image.m_nWidth, dw)),
+          y1(std::min<long long>((long long)layer.m_y + layer.m_Image.m_nHeight, dh))
+    {
+    }
+};
+
+// Folds a layer below the current one into the opaque background. A hidden layer is not part
+// of the picture the user sees, so it adds nothing.
+void FoldIntoBackground(CLPImage& back, const CLayer& layer)
+{
+    const CLPImage& src = layer.m_Image;
+    if (!layer.m_bVisible || !src.m_pData || !back.m_pData)
+        return;
+    const Overlap r(layer, back.m_nWidth, back.m_nHeight);
+    const int opacity = layer.m_nOpacity;
+    for (long long y = r.y0; y < r.y1; y++) {
+        BYTE* d = (BYTE*)back.GetBuffer((int)r.x0, (int)y);
+        const BYTE* s = (const BYTE*)src.GetBuffer((int)(r.x0 - layer.m_x), (int)(y - layer.m_y));
+        for (long long x = r.x0; x < r.x1; x++, d += 4, s += 4) {
+            BYTE out[4];
+            BlendPixel(d, s, out, layer.m_nBlendMode);
+            const int a = (opacity * s[3]) / 255;
+            for (int c = 0; c < 3; c++)
+                d[c] = (BYTE)((d[c] * (255 - a) + out[c] * a) / 255);
+            d[3] = 255;
+        }
+    }
+}
+
+// Lays a layer above the current one onto the combined upper picture, which starts transparent
+// and keeps its own coverage in alpha. Hidden layers add nothing here either.
+void CombineOnto(CLPImage& dst, const CLayer& layer)
+{
+    const CLPImage& src = layer.m_Image;
+    if (!layer.m_bVisible || !src.m_pData || !dst.m_pData)
+        return;
+    const Overlap r(layer, dst.m_nWidth, dst.m_nHeight);
+    const int opacity = layer.m_nOpacity;
+    for (long long y = r.y0; y < r.y1; y++) {
+        BYTE* d = (BYTE*)dst.GetBuffer((int)r.x0, (int)y);
+        const BYTE* s = (const BYTE*)src.GetBuffer((int)(r.x0 - layer.m_x), (int)(y - layer.m_y));
+        for (long long x = r.x0; x < r.x1; x++, d += 4, s += 4) {
+            BYTE out[4];
+            BlendPixel(d, s, out, layer.m_nBlendMode);
+            const int a = (opacity * s[3]) / 255;
+            if (a == 0)
+                continue;
+            const int A = (a * 255 + (255 - a) * d[3]) / 255;
+            const int w = a * 255 / A;
+            for (int c = 0; c < 3; c++)
+                d[c] = (BYTE)((w * out[c] + d[c] * (255 - w) + 127) / 255);
+            d[3] = (BYTE)A;
+        }
+    }
+}
+
+// One layer chunk as a plain image layer, whatever its kind: the host edits pixels, and a text
+// layer's pixels are its rendered text. FALSE ends the reading (a broken chunk, no memory).
+bool ReadImageLayer(DocChunkReader& in, CLayerDoc* doc, bool* made)
+{
+    LAYER_RECORD rec;
+    uint64_t pixels;
+    *made = false;
+    if (!ReadLayerRecordFrom(in, &rec) || !in.Skip(rec.extraSize) || !LayerPixelsFit(rec, in.Left(), &pixels))
+        return false;
+    CLayer* layer = new (std::nothrow) CLayer;
+    if (!layer)
+        return false;
+    LayerFromRecord(rec, layer);
+    if (pixels != 0) {
+        // A layer too big to hold is left out; the rest of the picture is still read.
+        if (layer->m_Image.Create(rec.width, rec.height) != 0) {
+            delete layer;
+            return true;
+        }
+        if (!in.Read(layer->m_Image.m_pData, (size_t)pixels * 4)) {
+            delete layer;
+            return false;
+        }
+    }
+    if (!engine::TryPush(doc->m_Layers, layer)) {
+        delete layer;
+        return false;
+    }
+    *made = true;
+    return true;
+}
+
+// Reads the stream into doc, chunk by chunk while a whole chunk header and its whole payload
+// are there. TRUE only when the link chunk, which ends every complete stream, was read.
+bool ReadStream(FILE* fp, CLayerDoc* doc)
+{
+    DOCSTREAM_HEADER head;
+    if (!ReadDocStreamHeader(fp, &head))
+        return false;
+    const uint32_t canvas[2] = {head.width, head.height};
+    doc->m_nWidth = (int)head.width;
+    doc->m_nHeight = (int)head.height;
+
+    int layersMade = 0;
+    DOCCHUNK_HEADER chunk;
+    while (ReadDocChunkHeader(fp, &chunk)) {
+        DocChunkReader in(fp, chunk.length);
+        switch (chunk.type) {
+        case DOCCHUNK_LAYER: {
+            bool made;
+            if (!ReadImageLayer(in, doc, &made))
+                return false;
+            if (made && layersMade++ == head.currentLayer)
+                doc->m_nCurLayer = doc->GetLayerCount() - 1;
+            break;
+        }
+        case DOCCHUNK_MASK: {
+            CLPChannel* mask = new (std::nothrow) CLPChannel;
+            if (!mask || !ReadChannelPayload(in, mask, nullptr) || !engine::TryPush(doc->m_Masks, mask)) {
+                delete mask;
+                return false;
+            }
+            break;
+        }
+        case DOCCHUNK_SELECTION:
+            if (!ReadChannelPayload(in, &doc->m_SelMask, canvas)) {
+                doc->m_SelMask.Free();
+                return false;
+            }
+            break;
+        case DOCCHUNK_LINKS:
+            return ReadDocLinks(in, head.layerCount, doc) != FALSE;
+        default:
+            break;
+        }
+        if (!in.SkipRest())
+            return false;
+    }
+    return false;
+}
+
+INTERNAL_IMAGE MakeImage(int width, int height, unsigned char* pixels)
+{
+    INTERNAL_IMAGE image;
+    image.width = width;
+    image.height = height;
+    image.pixels = pixels;
+    return image;
+}
+
+}  // namespace
+
+CComplexImageUtils::CComplexImageUtils()
+    : m_pDoc(nullptr), m_nCompositeWidth(0), m_nCompositeHeight(0), m_pComposite(nullptr)
+{
+}
+
+CComplexImageUtils::~CComplexImageUtils()
+{
+    delete m_pDoc;
+    free(m_pComposite);
+}
+
+int CComplexImageUtils::FromFile(char* path)
+{
+    if (!m_pDoc) {
+        m_pDoc = new (std::nothrow) CLayerDoc;
+        if (!m_pDoc)
+            return 0;
+    }
+    // A second file replaces the first: its links index its own masks, and the composite of
+    // the earlier picture no longer belongs to the document.
+    m_pDoc->RemoveAll();
+    free(m_pComposite);
+    m_pComposite = nullptr;
+    m_nCompositeWidth = m_nCompositeHeight = 0;
+
+    FILE* fp = path ? fopen(path, "rb") : nullptr;
+    if (!fp)
+        return 0;
+    const bool complete = ReadStream(fp, m_pDoc);
+    fclose(fp);
+    return complete ? Merge() : 0;
+}
+
+int CComplexImageUtils::Merge()
+{
+    CLayerDoc* doc = m_pDoc;
+    if (!doc || doc->GetLayerCount() == 0)
+        return 0;
+    int k = doc->m_nCurLayer;
+    if (k < 0 || k >= doc->GetLayerCount())
+        k = doc->m_nCurLayer = 0;
+
+    // Below the current layer: everything folds into the background.
+    if (k >= 1) {
+        CLPImage& back = doc->GetLayer(0)->m_Image;
+        for (int i = 1; i < k; i++)
+            FoldIntoBackground(back, *doc->GetLayer(i));
+        for (int i = 1; i < k; i++)
+            doc->DeleteLayer(1);
+        k = doc->m_nCurLayer = 1;
+    }
+
+    // Above it: one canvas-sized layer holding what the upper layers show.
+    if (k + 1 < doc->GetLayerCount()) {
+        CLPImage upper;
+        if (upper.Create((UINT)doc->m_nWidth, (UINT)doc->m_nHeight) != 0)
+            return 0;
+        memset(upper.m_pData, 0, upper.m_nSize);
+        for (int i = k + 1; i < doc->GetLayerCount(); i++)
+            CombineOnto(upper, *doc->GetLayer(i));
+        CLayer* above = doc->GetLayer(k + 1);
+        above->m_Image.SwapWith(upper);
+        above->m_x = 0;
+        above->m_y = 0;
+        above->m_nOpacity = 255;
+        above->m_nBlendMode = BLEND_NORMAL;
+        // It holds only what was visible; hidden, it would hide every visible layer it took in.
+        above->m_bVisible = 1;
+        while (doc->GetLayerCount() > k + 2)
+            doc->DeleteLayer(doc->GetLayerCount() - 1);
+    }
+
+    CLPImage merged;
+    if (!MergeLayers(doc, &merged, FALSE))
+        return 0;
+    free(m_pComposite);
+    m_pComposite = nullptr;
+    m_nCompositeWidth = m_nCompositeHeight = 0;
+    m_pComposite = (unsigned char*)malloc(merged.m_nSize ? merged.m_nSize : 1);
+    if (!m_pComposite)
+        return 0;
+    memcpy(m_pComposite, merged.m_pData, merged.m_nSize);
+    m_nCompositeWidth = (int)merged.m_nWidth;
+    m_nCompositeHeight = (int)merged.m_nHeight;
+    return 1;
+}
+
+INTERNAL_IMAGE CComplexImageUtils::GetImageForEdit()
+{
+    CLayer* layer = m_pDoc ? m_pDoc->GetCurLayer() : nullptr;
+    if (!layer || !layer->m_Image.m_pData)
+        return MakeImage(0, 0, nullptr);
+    const CLPImage& img = layer->m_Image;
+    return MakeImage((int)img.m_nWidth, (int)img.m_nHeight, (unsigned char*)img.m_pData);
+}
+
+INTERNAL_IMAGE CComplexImageUtils::MaybeChanged(INTERNAL_IMAGE edited)
+{
+    CLayer* layer = m_pDoc ? m_pDoc->GetCurLayer() : nullptr;
+    if (!layer)
+        return edited;
+    CLPImage& img = layer->m_Image;
+    const int w = img.m_pData ? (int)img.m_nWidth : 0, h = img.m_pData ? (int)img.m_nHeight : 0;
+    if (edited.width != w || edited.height != h || (img.m_pData && !edited.pixels))
+        return edited;
+
+    const size_t count = (size_t)w * h;
+    BYTE* d = (BYTE*)img.m_pData;
+    const BYTE* e = edited.pixels;
+    size_t first = 0;
+    while (first < count && d[4 * first] == e[4 * first] && d[4 * first + 1] == e[4 * first + 1] &&
+           d[4 * first + 2] == e[4 * first + 2])
+        first++;
+    if (first == count)
+        return MakeImage(m_nCompositeWidth, m_nCompositeHeight, m_pComposite);
+
+    // The edit goes into the layer's colours; its alpha stays the layer's own.
+    const CLPChannel& sel = m_pDoc->m_SelMask;
+    if (sel.m_pData) {
+        for (int y = 0; y < h; y++) {
+            const long long cy = (long long)layer->m_y + y;
+            if (cy < 0 || cy >= sel.m_nHeight)
+                continue;
+            for (int x = 0; x < w; x++) {
+                const long long cx = (long long)layer->m_x + x;
+                if (cx < 0 || cx >= sel.m_nWidth)
+                    continue;
+                const int m = *sel.GetPixelPtr((int)cx, (int)cy);
+                BYTE* p = d + 4 * ((size_t)y * w + x);
+                const BYTE* n = e + 4 * ((size_t)y * w + x);
+                for (int c = 0; c < 3; c++)
+                    p[c] = (BYTE)((n[c] * m + p[c] * (255 - m)) / 255);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < count; i++)
+            memcpy(d + 4 * i, e + 4 * i, 3);
+    }
+
+    CLPImage merged;
+    if (!MergeLayers(m_pDoc, &merged, FALSE) || !m_pComposite || (int)merged.m_nWidth != m_nCompositeWidth ||
+        (int)merged.m_nHeight != m_nCompositeHeight)
+        return edited;
+    memcpy(m_pComposite, merged.m_pData, merged.m_nSize);
+    return MakeImage(m_nCompositeWidth, m_nCompositeHeight, m_pComposite);
+}
+
+extern "C" CComplexImageUtils* CreateMergekitInstance()
+{
+    return new (std::nothrow) CComplexImageUtils;
+}
