@@ -77,7 +77,7 @@ int CAppContext::Init()
 
     FindPhotoProgram();
 
-    // The earlier product's key, which other programs of ours still read to find the editor.
+    // The earlier product's key also names the running editor.
     char exe[512];
     GetExePath(exe);
     HKEY hKey = nullptr;
