@@ -32,6 +32,13 @@ struct PhotoProgramFlagFile {
         Size = 612,
         MinVersion = 46,  // version 4.6, times ten
     };
+    static const char ProgramName[];  // "Lumenpad.exe", after the folder
+
+    // The photo program's executable named by the first `size` bytes of a flag file, into
+    // path (room for 512 bytes). FALSE, with path empty, unless all 612 bytes are there, the
+    // version is new enough, the folder field is terminated within its 512 bytes and the
+    // folder with the program's name fits. Whether that file exists is the caller's check.
+    static BOOL GetProgramPath(const BYTE* data, size_t size, char* path);
 };
 
 class CAppContext {
@@ -45,6 +52,8 @@ public:
     // cannot be made (the steps after a failed one are skipped).
     int Init();
     void InitWorkDir();
+    // The same from a given executable path.
+    void InitWorkDirFrom(LPCSTR lpszExePath);
 
     int GetInt(LPCSTR lpszKey, int nDefault);
     BOOL WriteInt(LPCSTR lpszKey, int nValue);
@@ -61,6 +70,8 @@ public:
     void SetProgress(int nPercent);
     CMainFrame* GetMainFrame();
     void FindPhotoProgram();
+    // The same with the flag file looked for in the given folder (no trailing separator).
+    void FindPhotoProgramIn(LPCSTR lpszSystemDir);
 
     char m_szWorkDir[512];
     char m_szProfile[512];

@@ -1,1 +1,283 @@
+// The application context: settings, the work folder, the photo program's flag file and the
+// start-up initialisation.
+#include "foundation/AppContext.h"
+
 #include <gtest/gtest.h>
+
+#include <direct.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "ContextTestUtil.h"
+#include "core/CutoutHistory.h"
+#include "core/LayerHistory.h"
+#include "engine/ProcessThread.h"
+
+using contexttest::ExeFolder;
+using contexttest::FreshProfile;
+using contexttest::UseProfile;
+using testutil::FileExists;
+using testutil::ScratchPath;
+using testutil::WriteFileBytes;
+
+namespace {
+
+// The global context writes its colour when the program ends: into a settings file of ours,
+// never into one in the system's folders.
+class ScratchProfileEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { UseProfile(ScratchPath("atexit.ini")); }
+};
+const bool registered = (::testing::AddGlobalTestEnvironment(new ScratchProfileEnvironment), true);
+
+// ---- settings ----
+
+TEST(AppContextSettings, IntegersRoundTripAndTheColourKeepsItsLow24Bits)
+{
+    FreshProfile("ints.ini");
+    for (int v : {0, -5, 0x123456, INT_MAX, INT_MIN}) {
+        ASSERT_TRUE(g_AppContext.WriteInt("value", v));
+        EXPECT_EQ(v, g_AppContext.GetInt("value", 7)) << v;
+    }
+    EXPECT_EQ(7, g_AppContext.GetInt("absent", 7));
+
+    const struct {
+        int color;
+        int stored;
+    } colours[] = {{(int)0xFF123456, 0x123456}, {0x00ABCDEF, 0xABCDEF}, {(int)0x80000000, 0}};
+    for (const auto& c : colours) {
+        {
+            CAppContext ending;  // a second context, ended as the program's is at exit
+            ending.m_ForeColor = c.color;
+        }
+        EXPECT_EQ(c.stored, g_AppContext.GetInt("ForeColor", -1)) << std::hex << c.color;
+    }
+}
+
+TEST(AppContextSettings, OddSettingsFilesAreReadAsTheProfileFunctionsReadThem)
+{
+    const std::string ini = FreshProfile("odd.ini");
+    const std::string longText(5000, 'q');
+    const std::string text = "[Int]\r\nword=abc\r\nhuge=99999999999999999999\r\nneg=-12\r\nhex=0x10\r\nempty=\r\n"
+                             "spaced=  42  \r\nmixed=12abc\r\n[Str]\r\nlong=" + longText + "\r\n";
+    ASSERT_TRUE(WriteFileBytes(ini, std::vector<unsigned char>(text.begin(), text.end())));
+    for (const char* key : {"word", "huge", "neg", "hex", "empty", "spaced", "mixed", "absent"}) {
+        EXPECT_EQ((int)::GetPrivateProfileIntA("Int", key, 7, ini.c_str()), g_AppContext.GetInt(key, 7)) << key;
+    }
+    EXPECT_EQ(-12, g_AppContext.GetInt("neg", 7));
+    EXPECT_EQ(7, g_AppContext.GetInt("absent", 7));
+    EXPECT_EQ(longText, (LPCSTR)g_AppContext.GetText("long"));
+    EXPECT_EQ(longText.substr(0, 511), g_AppContext.GetTextBuf("long"));
+
+    // a file without the sections, and no file at all
+    const std::string bare = "just some words\r\n[Other]\r\nForeColor=5\r\n";
+    ASSERT_TRUE(WriteFileBytes(ini, std::vector<unsigned char>(bare.begin(), bare.end())));
+    EXPECT_EQ(7, g_AppContext.GetInt("ForeColor", 7));
+    EXPECT_EQ("", std::string(g_AppContext.GetText("nowhere")));
+    FreshProfile("missing.ini");
+    EXPECT_EQ(7, g_AppContext.GetInt("ForeColor", 7));
+    EXPECT_EQ("", std::string(g_AppContext.GetText("nowhere")));
+}
+
+// ---- work folder ----
+
+TEST(AppContextWorkDir, IsTheExecutablesDriveAndFolder)
+{
+    const struct {
+        const char* exe;
+        const char* dir;
+    } cases[] = {
+        {"C:\\a\\b.exe", "C:\\a\\"},
+        {"C:\\b.exe", "C:\\"},
+        {"\\\\server\\share\\b.exe", "\\\\server\\share\\"},
+        // the second byte of this double-byte character is a backslash
+        {"C:\\a\\淺.exe", "C:\\a\\"},
+    };
+    CAppContext& ctx = g_AppContext;
+    for (const auto& c : cases) {
+        ctx.InitWorkDirFrom(c.exe);
+        EXPECT_STREQ(c.dir, ctx.m_szWorkDir) << c.exe;
+    }
+    ctx.InitWorkDir();
+    EXPECT_EQ(ExeFolder(), ctx.m_szWorkDir);
+}
+
+// ---- the photo program's flag file ----
+
+// A flag file: 96 bytes that are not read, the folder field, the version; cut to `size`.
+std::vector<unsigned char> FlagFile(const std::string& folder, int version, size_t size = 612, bool terminated = true)
+{
+    std::vector<unsigned char> bytes(612, 'z');
+    std::fill(bytes.begin() + 96, bytes.begin() + 608, terminated ? 0 : 'f');
+    std::copy(folder.begin(), folder.end(), bytes.begin() + 96);
+    for (int i = 0; i < 4; ++i)
+        bytes[608 + i] = (unsigned char)((unsigned)version >> (8 * i));
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(PhotoProgramFlag, OnlyAWholeFileWithARecentVersionAndABoundedFolderNamesTheProgram)
+{
+    const std::string lp = "D:\\Lumenpad\\";
+    const std::string longest(499, 'd');  // with the program's name: 511 characters
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::string path;
+    } cases[] = {
+        {"empty", {}, ""},
+        {"79 bytes", FlagFile(lp, 46, 79), ""},
+        {"80 bytes", FlagFile(lp, 46, 80), ""},
+        {"200 bytes", FlagFile(lp, 46, 200), ""},
+        {"611 bytes", FlagFile(lp, 46, 611), ""},
+        {"version 4.5", FlagFile(lp, 45), ""},
+        {"version 4.6", FlagFile(lp, 46), lp + "Lumenpad.exe"},
+        {"negative version", FlagFile(lp, -46), ""},
+        {"unterminated folder", FlagFile(std::string(512, 'f'), 46, 612, false), ""},
+        {"longest folder", FlagFile(longest, 46), longest + "Lumenpad.exe"},
+        {"folder too long", FlagFile(longest + "d", 46), ""},
+    };
+    for (const auto& c : cases) {
+        char path[512];
+        memset(path, 'x', sizeof(path));
+        const BOOL found = PhotoProgramFlagFile::GetProgramPath(c.bytes.data(), c.bytes.size(), path);
+        EXPECT_EQ(!c.path.empty(), !!found) << c.name;
+        EXPECT_EQ(c.path, path) << c.name;
+    }
+}
+
+TEST(PhotoProgramFlag, FoundOnlyWhenTheNamedProgramIsAFile)
+{
+    const std::string sys = ScratchPath("system");
+    const std::string lp = ScratchPath("lumenpad\\");
+    const std::string dirLp = ScratchPath("lumenpad-dir\\");
+    _mkdir(sys.c_str());
+    _mkdir(lp.c_str());
+    _mkdir(dirLp.c_str());
+    ASSERT_TRUE(WriteFileBytes(lp + "Lumenpad.exe", {'M', 'Z'}));
+    _mkdir((dirLp + "Lumenpad.exe").c_str());
+    const std::string flag = sys + "\\lpflag.rg";
+
+    const struct {
+        const char* name;
+        const char* folder;  // null: no flag file
+        std::string path;
+    } cases[] = {
+        {"installed", lp.c_str(), lp + "Lumenpad.exe"},
+        {"a folder by the program's name", dirLp.c_str(), ""},
+        {"not installed", "C:\\no such folder\\", ""},
+        {"no flag file", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        remove(flag.c_str());
+        if (c.folder) {
+            ASSERT_TRUE(WriteFileBytes(flag, FlagFile(c.folder, 46)));
+        }
+        strcpy(g_AppContext.m_szPhotoProgram, "stale");
+        g_AppContext.FindPhotoProgramIn(sys.c_str());
+        EXPECT_EQ(c.path, g_AppContext.m_szPhotoProgram) << c.name;
+    }
+    remove(flag.c_str());
+}
+
+// ---- start-up ----
+
+// Init runs beside the test program (in a folder of its own): the settings file and the skin
+// folder go there, and are removed again.
+class AppContextInit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Dir = ExeFolder();
+        m_Ini = m_Dir + "Fennlight.ini";
+        m_Skin = m_Dir + "skin";
+        m_Strip = m_Skin + "\\btnst.bmp";
+        remove(m_Ini.c_str());
+        remove(m_Strip.c_str());
+        ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Trimwell");
+    }
+    void TearDown() override
+    {
+        g_pButtonSkin = nullptr;
+        g_ButtonSkin.Free();
+        remove(m_Strip.c_str());
+        ::RemoveDirectoryA(m_Skin.c_str());
+        ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Trimwell");
+        FreshProfile("after-init.ini");
+        remove(m_Ini.c_str());
+    }
+
+    static std::string RegisteredPath()
+    {
+        HKEY hKey;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Trimwell", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+            return "(no key)";
+        char value[1024] = "";
+        DWORD type = 0, size = sizeof(value) - 1;
+        LONG r = ::RegQueryValueExA(hKey, nullptr, nullptr, &type, (BYTE*)value, &size);
+        ::RegCloseKey(hKey);
+        return r == ERROR_SUCCESS && type == REG_SZ ? value : "(no value)";
+    }
+
+    std::string m_Dir, m_Ini, m_Skin, m_Strip;
+};
+
+TEST_F(AppContextInit, WithoutTheButtonStripEveryOtherStepIsDoneAndTheAnswerIsZero)
+{
+    ASSERT_TRUE(::WritePrivateProfileStringA("Int", "ForeColor", "1193046", m_Ini.c_str()));  // 0x123456
+    strcpy(g_AppContext.m_szPhotoProgram, "stale");
+
+    MessageBoxAnswerer boxes;
+    EXPECT_EQ(0, g_AppContext.Init());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+
+    EXPECT_EQ(m_Dir, g_AppContext.m_szWorkDir);
+    EXPECT_EQ(m_Ini, g_AppContext.m_szProfile);
+    EXPECT_EQ(m_Ini, theApp.m_pszProfileName);
+    EXPECT_NE((void*)g_AppContext.m_szProfile, (void*)theApp.m_pszProfileName);
+    EXPECT_EQ(166u, g_AppContext.m_Texts.size());
+
+    EXPECT_EQ(&g_ProcessThread, g_AppContext.m_pProcessThread);
+    ASSERT_NE(nullptr, g_ProcessThread.m_hThread);
+    EXPECT_EQ((DWORD)WAIT_TIMEOUT, ::WaitForSingleObject(g_ProcessThread.m_hThread, 0)) << "the worker is not running";
+
+    EXPECT_EQ(0x123456, g_AppContext.m_ForeColor);
+    ASSERT_NE(nullptr, g_AppContext.m_pLayerHistory);
+    ASSERT_NE(nullptr, g_AppContext.m_pCutoutHistory);
+    EXPECT_TRUE(FileExists(g_AppContext.m_pLayerHistory->m_szPath));
+    EXPECT_TRUE(FileExists(g_AppContext.m_pCutoutHistory->m_szPath));
+
+    EXPECT_STREQ("", g_AppContext.m_szPhotoProgram);
+    char exe[512] = "";
+    ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    EXPECT_EQ(exe, RegisteredPath());
+
+    EXPECT_EQ(nullptr, g_pButtonSkin);
+}
+
+TEST_F(AppContextInit, WithTheButtonStripTheAnswerIsOne)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_Skin.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    CLPImage strip;
+    ASSERT_EQ(0, strip.Create(12, 9));
+    for (UINT y = 0; y < 9; ++y)
+        for (UINT x = 0; x < 12; ++x)
+            strip.PutPixel(x, y, CPixel::FromBGRA((BYTE)(x * 20), (BYTE)(y * 25), 200, 255));
+    ASSERT_EQ(0, strip.SaveToFile(m_Strip.c_str()));
+
+    MessageBoxAnswerer boxes;
+    {
+        CAppContext second;  // its histories go with it
+        EXPECT_EQ(1, second.Init());
+        EXPECT_EQ(&g_ButtonSkin, g_pButtonSkin);
+        EXPECT_EQ(12u, g_ButtonSkin.m_nWidth);
+        EXPECT_EQ(9u, g_ButtonSkin.m_nHeight);
+        EXPECT_EQ(strip.GetPixel(5, 4) & 0xFFFFFF, g_ButtonSkin.GetPixel(5, 4) & 0xFFFFFF);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace
