@@ -145,7 +145,10 @@ TEST(CompositeDoc, EditsWhileTheThreadMergesEndInTheRightPicture)
         doc.OnLayersChanged();
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 3 * 10));
     }
+    // The last merge may already have been told before this count is read: one more request
+    // after it, so that a notification is still to come.
     const int before = sink.Count();
+    doc.OnLayersChanged();
     ASSERT_TRUE(WaitFor([&] { return !doc.m_MergeThread.m_bMergeRequested && sink.Count() > before; }));
     // one poll and one merge after the last change, the composite shows it
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
