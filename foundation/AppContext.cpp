@@ -6,3 +6,10 @@ CAppContext::CAppContext()
 }
 
 CAppContext::~CAppContext() {}
+
+CString CAppContext::GetSkinPath(LPCSTR lpszFile)
+{
+    CString path;
+    path.Format("%sskin\\%s", m_szWorkDir, lpszFile);
+    return path;
+}
