@@ -118,11 +118,11 @@ CSize CHelpTipWnd::MeasureText()
     CFont* pOldFont = pDC->SelectObject(&m_Font);
     std::vector<std::string> lines = CutLines(m_szText);
     CSize size;
-    if (lines.size() <= 1) {
+    if (lines.empty()) {
         size = pDC->GetTextExtent(m_szText, (int)strlen(m_szText));
     } else {
         // Drawn line by line, so sized that way: the widest line, and one line's height below
-        // the last line's top.
+        // the last line's top (for one line, just its extent).
         for (const std::string& line : lines) {
             CSize ext = pDC->GetTextExtent(line.c_str(), (int)line.size());
             if (ext.cx > size.cx)
