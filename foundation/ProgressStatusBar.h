@@ -3,6 +3,8 @@
 // percentage written over it.
 #pragma once
 
+#include <atomic>
+
 #include "classlib/Afx.h"
 #include "core/LPImage.h"
 
@@ -28,7 +30,16 @@ public:
 protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
+    LRESULT OnPostedProgress(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Takes a valid percentage on the bar's own thread: stores, composes, invalidates.
+    void ApplyProgress(int nPercent);
+
+    DWORD m_dwThreadId;                 // the bar's own thread: the one that made the object
+    std::atomic<int> m_nPostedPercent;  // the latest value from another thread
+    std::atomic<bool> m_bPostPending;   // a hand-off message is on its way
 };
 
 // The main frame's status bar; null while none exists.
