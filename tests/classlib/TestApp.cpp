@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-CTestApp theApp;
+// Constructed before every other static object, whichever library the linker puts first: the
+// foundation's global objects use the application's profile file name up to their own
+// destruction at exit, which therefore has to come before the application object's.
+CTestApp theApp __attribute__((init_priority(200)));
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
     ON_COMMAND(ID_TEST_APP_COMMAND, OnTestCommand)

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContextTestUtil.h"
@@ -25,11 +28,82 @@ using testutil::WriteFileBytes;
 
 namespace {
 
+// What the context does as the program ends is seen only once the process has ended: such a
+// test runs this test program again as a child, for itself alone, with the scenario named in
+// this variable; the child plays the scenario and ends, the parent looks at what it left.
+const char kChildVar[] = "FENNLIGHT_CONTEXT_CHILD";
+const char kChildIniVar[] = "FENNLIGHT_CONTEXT_INI";
+
+std::string ChildScenario()
+{
+    const char* s = getenv(kChildVar);
+    return s ? s : "";
+}
+
+bool IsChild()
+{
+    return !ChildScenario().empty();
+}
+
+bool SameName(const std::string& entry, const std::string& name)
+{
+    // "=C:=C:\..." entries begin with the separator itself
+    const size_t eq = entry.find('=', 1);
+    return _stricmp(entry.substr(0, eq).c_str(), name.c_str()) == 0;
+}
+
+// Runs the current test again in a child process whose environment is ours with `vars` set;
+// answers the child's exit code (0 when its test passed), or -1 when it could not start.
+int RunChild(const std::vector<std::pair<std::string, std::string>>& vars)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    char exe[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    std::string cmd = std::string("\"") + exe + "\" --gtest_brief=1 --gtest_filter=" + test->test_suite_name() + "." +
+                      test->name();
+
+    std::vector<std::string> entries;
+    char* env = ::GetEnvironmentStringsA();
+    for (const char* p = env; *p; p += strlen(p) + 1) {
+        const bool replaced = std::any_of(vars.begin(), vars.end(), [&](const auto& v) { return SameName(p, v.first); });
+        if (!replaced)
+            entries.push_back(p);
+    }
+    ::FreeEnvironmentStringsA(env);
+    for (const auto& v : vars)
+        entries.push_back(v.first + "=" + v.second);
+    // the block is kept sorted by name, without regard to case
+    std::sort(entries.begin(), entries.end(),
+              [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
+    std::string block;
+    for (const std::string& e : entries)
+        block.append(e).push_back('\0');
+    block.push_back('\0');
+
+    fflush(stdout);
+    fflush(stderr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA(exe, &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], nullptr, &si, &pi))
+        return -1;
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = (DWORD)-1;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
 // The global context writes its colour when the program ends: into a settings file of ours,
-// never into one in the system's folders.
+// never into one in the system's folders. A child sets its own.
 class ScratchProfileEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { UseProfile(ScratchPath("atexit.ini")); }
+    void SetUp() override
+    {
+        if (!IsChild())
+            UseProfile(ScratchPath("atexit.ini"));
+    }
 };
 const bool registered = (::testing::AddGlobalTestEnvironment(new ScratchProfileEnvironment), true);
 
@@ -55,6 +129,22 @@ TEST(AppContextSettings, IntegersRoundTripAndTheColourKeepsItsLow24Bits)
         }
         EXPECT_EQ(c.stored, g_AppContext.GetInt("ForeColor", -1)) << std::hex << c.color;
     }
+}
+
+TEST(AppContextSettings, TheGlobalContextWritesItsColourAsTheProgramEnds)
+{
+    if (ChildScenario() == "colour") {
+        const char* ini = getenv(kChildIniVar);
+        ASSERT_NE(nullptr, ini);
+        UseProfile(ini);
+        g_AppContext.m_ForeColor = (int)0xFF123456;
+        return;  // the rest is the program's end
+    }
+    const std::string ini = ScratchPath("at-exit.ini");
+    remove(ini.c_str());
+    ASSERT_EQ(0, RunChild({{kChildVar, "colour"}, {kChildIniVar, ini}}));
+    EXPECT_EQ(0x123456, (int)::GetPrivateProfileIntA("Int", "ForeColor", -1, ini.c_str()));
+    remove(ini.c_str());
 }
 
 TEST(AppContextSettings, OddSettingsFilesAreReadAsTheProfileFunctionsReadThem)
@@ -186,11 +276,14 @@ TEST(PhotoProgramFlag, FoundOnlyWhenTheNamedProgramIsAFile)
 // ---- start-up ----
 
 // Init runs beside the test program (in a folder of its own): the settings file and the skin
-// folder go there, and are removed again.
+// folder go there, and are removed again. A child run leaves them to its parent, which
+// prepares them before and looks at them after.
 class AppContextInit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (IsChild())
+            return;
         m_Dir = ExeFolder();
         m_Ini = m_Dir + "Fennlight.ini";
         m_Skin = m_Dir + "skin";
@@ -201,6 +294,8 @@ protected:
     }
     void TearDown() override
     {
+        if (IsChild())
+            return;
         g_pButtonSkin = nullptr;
         g_ButtonSkin.Free();
         remove(m_Strip.c_str());
@@ -220,6 +315,17 @@ protected:
         LONG r = ::RegQueryValueExA(hKey, nullptr, nullptr, &type, (BYTE*)value, &size);
         ::RegCloseKey(hKey);
         return r == ERROR_SUCCESS && type == REG_SZ ? value : "(no value)";
+    }
+
+    // A 12 x 9 button strip in the skin folder beside the program.
+    void WriteStrip(CLPImage* strip)
+    {
+        ASSERT_TRUE(::CreateDirectoryA(m_Skin.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_EQ(0, strip->Create(12, 9));
+        for (UINT y = 0; y < 9; ++y)
+            for (UINT x = 0; x < 12; ++x)
+                strip->PutPixel(x, y, CPixel::FromBGRA((BYTE)(x * 20), (BYTE)(y * 25), 200, 255));
+        ASSERT_EQ(0, strip->SaveToFile(m_Strip.c_str()));
     }
 
     std::string m_Dir, m_Ini, m_Skin, m_Strip;
@@ -260,13 +366,8 @@ TEST_F(AppContextInit, WithoutTheButtonStripEveryOtherStepIsDoneAndTheAnswerIsZe
 
 TEST_F(AppContextInit, WithTheButtonStripTheAnswerIsOne)
 {
-    ASSERT_TRUE(::CreateDirectoryA(m_Skin.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     CLPImage strip;
-    ASSERT_EQ(0, strip.Create(12, 9));
-    for (UINT y = 0; y < 9; ++y)
-        for (UINT x = 0; x < 12; ++x)
-            strip.PutPixel(x, y, CPixel::FromBGRA((BYTE)(x * 20), (BYTE)(y * 25), 200, 255));
-    ASSERT_EQ(0, strip.SaveToFile(m_Strip.c_str()));
+    ASSERT_NO_FATAL_FAILURE(WriteStrip(&strip));
 
     MessageBoxAnswerer boxes;
     {
@@ -278,6 +379,28 @@ TEST_F(AppContextInit, WithTheButtonStripTheAnswerIsOne)
         EXPECT_EQ(strip.GetPixel(5, 4) & 0xFFFFFF, g_ButtonSkin.GetPixel(5, 4) & 0xFFFFFF);
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The temporary folder does not exist: the first history cannot make its file, and start-up
+// ends there, though the strip is in place and the key could be written.
+TEST_F(AppContextInit, AHistoryWithoutItsFileEndsStartUpBeforeTheProgramSearchTheKeyAndTheStrip)
+{
+    if (ChildScenario() == "no temporary folder") {
+        strcpy(g_AppContext.m_szPhotoProgram, "stale");
+        MessageBoxAnswerer boxes;
+        EXPECT_EQ(0, g_AppContext.Init());
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_NE(nullptr, g_AppContext.m_pLayerHistory);
+        EXPECT_EQ(nullptr, g_AppContext.m_pCutoutHistory);
+        EXPECT_STREQ("stale", g_AppContext.m_szPhotoProgram);
+        EXPECT_EQ(nullptr, g_pButtonSkin);
+        return;
+    }
+    CLPImage strip;
+    ASSERT_NO_FATAL_FAILURE(WriteStrip(&strip));
+    const std::string missing = ScratchPath("no such folder");
+    ASSERT_EQ(0, RunChild({{kChildVar, "no temporary folder"}, {"TMP", missing}, {"TEMP", missing}}));
+    EXPECT_EQ("(no key)", RegisteredPath());
 }
 
 }  // namespace
