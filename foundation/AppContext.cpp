@@ -171,6 +171,14 @@ BOOL PhotoProgramFlagFile::GetProgramPath(const BYTE* data, size_t size, char* p
     const size_t n = (size_t)(zero - folder);
     if (n + sizeof(ProgramName) > 512)
         return FALSE;
+    // The program is started later, from whatever folder is current then: only a folder from
+    // a drive's root or on a network share names the same file both times.
+    const char d = folder[0];
+    const bool driveRoot = n >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && folder[1] == ':' &&
+                           folder[2] == '\\';
+    const bool share = n >= 2 && folder[0] == '\\' && folder[1] == '\\';
+    if (!driveRoot && !share)
+        return FALSE;
     memcpy(path, folder, n);
     memcpy(path + n, ProgramName, sizeof(ProgramName));
     return TRUE;

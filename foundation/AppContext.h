@@ -36,8 +36,9 @@ struct PhotoProgramFlagFile {
 
     // The photo program's executable named by the first `size` bytes of a flag file, into
     // path (room for 512 bytes). FALSE, with path empty, unless all 612 bytes are there, the
-    // version is new enough, the folder field is terminated within its 512 bytes and the
-    // folder with the program's name fits. Whether that file exists is the caller's check.
+    // version is new enough, the folder field is terminated within its 512 bytes, the folder
+    // is absolute (a drive letter, a colon and a backslash, or a share's two backslashes) and
+    // the folder with the program's name fits. Whether that file exists is the caller's check.
     static BOOL GetProgramPath(const BYTE* data, size_t size, char* path);
 };
 

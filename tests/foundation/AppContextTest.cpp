@@ -212,7 +212,7 @@ std::vector<unsigned char> FlagFile(const std::string& folder, int version, size
 TEST(PhotoProgramFlag, OnlyAWholeFileWithARecentVersionAndABoundedFolderNamesTheProgram)
 {
     const std::string lp = "D:\\Lumenpad\\";
-    const std::string longest(499, 'd');  // with the program's name: 511 characters
+    const std::string longest = "D:\\" + std::string(496, 'd');  // with the program's name: 511 characters
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -226,9 +226,18 @@ TEST(PhotoProgramFlag, OnlyAWholeFileWithARecentVersionAndABoundedFolderNamesThe
         {"version 4.5", FlagFile(lp, 45), ""},
         {"version 4.6", FlagFile(lp, 46), lp + "Lumenpad.exe"},
         {"negative version", FlagFile(lp, -46), ""},
-        {"unterminated folder", FlagFile(std::string(512, 'f'), 46, 612, false), ""},
+        {"unterminated folder", FlagFile("D:\\" + std::string(509, 'f'), 46, 612, false), ""},
         {"longest folder", FlagFile(longest, 46), longest + "Lumenpad.exe"},
         {"folder too long", FlagFile(longest + "d", 46), ""},
+        // the folder must say where it is whatever folder is current
+        {"lower-case drive", FlagFile("d:\\Lumenpad\\", 46), "d:\\Lumenpad\\Lumenpad.exe"},
+        {"network share", FlagFile("\\\\server\\share\\", 46), "\\\\server\\share\\Lumenpad.exe"},
+        {"empty folder", FlagFile("", 46), ""},
+        {"drive alone", FlagFile("D:", 46), ""},
+        {"folder on the drive's current folder", FlagFile("D:Lumenpad\\", 46), ""},
+        {"folder from the drive's root", FlagFile("\\Lumenpad\\", 46), ""},
+        {"relative folder", FlagFile("Lumenpad\\", 46), ""},
+        {"no drive letter", FlagFile("1:\\Lumenpad\\", 46), ""},
     };
     for (const auto& c : cases) {
         char path[512];
@@ -239,17 +248,50 @@ TEST(PhotoProgramFlag, OnlyAWholeFileWithARecentVersionAndABoundedFolderNamesThe
     }
 }
 
+// Scratch files and folders made by a test, removed when it ends however it ends: the files,
+// then the folders innermost first; the current folder is given back before that.
+class ScratchTree {
+public:
+    ScratchTree() { ::GetCurrentDirectoryA(sizeof(m_szCurrent), m_szCurrent); }
+    ~ScratchTree()
+    {
+        ::SetCurrentDirectoryA(m_szCurrent);
+        for (const std::string& f : m_Files)
+            remove(f.c_str());
+        for (auto it = m_Folders.rbegin(); it != m_Folders.rend(); ++it)
+            ::RemoveDirectoryA(it->c_str());
+    }
+    std::string Folder(const std::string& name)
+    {
+        m_Folders.push_back(ScratchPath(name));
+        _mkdir(m_Folders.back().c_str());
+        return m_Folders.back() + "\\";
+    }
+    std::string File(const std::string& path)
+    {
+        m_Files.push_back(path);
+        return path;
+    }
+
+private:
+    char m_szCurrent[MAX_PATH] = "";
+    std::vector<std::string> m_Files;
+    std::vector<std::string> m_Folders;
+};
+
 TEST(PhotoProgramFlag, FoundOnlyWhenTheNamedProgramIsAFile)
 {
-    const std::string sys = ScratchPath("system");
-    const std::string lp = ScratchPath("lumenpad\\");
-    const std::string dirLp = ScratchPath("lumenpad-dir\\");
-    _mkdir(sys.c_str());
-    _mkdir(lp.c_str());
-    _mkdir(dirLp.c_str());
-    ASSERT_TRUE(WriteFileBytes(lp + "Lumenpad.exe", {'M', 'Z'}));
-    _mkdir((dirLp + "Lumenpad.exe").c_str());
-    const std::string flag = sys + "\\lpflag.rg";
+    ScratchTree tree;
+    const std::string sys = tree.Folder("system");
+    const std::string lp = tree.Folder("lumenpad");
+    const std::string dirLp = tree.Folder("lumenpad-dir");
+    tree.Folder("lumenpad-dir\\Lumenpad.exe");
+    ASSERT_TRUE(WriteFileBytes(tree.File(lp + "Lumenpad.exe"), {'M', 'Z'}));
+    const std::string flag = tree.File(sys + "lpflag.rg");
+    // From the program's own folder a relative name would find it, but it is started later
+    // from another current folder.
+    ASSERT_TRUE(::SetCurrentDirectoryA(lp.c_str()));
+    const std::string drive = lp.substr(0, 2);
 
     const struct {
         const char* name;
@@ -260,6 +302,8 @@ TEST(PhotoProgramFlag, FoundOnlyWhenTheNamedProgramIsAFile)
         {"a folder by the program's name", dirLp.c_str(), ""},
         {"not installed", "C:\\no such folder\\", ""},
         {"no flag file", nullptr, ""},
+        {"empty folder, the current one", "", ""},
+        {"the drive's current folder", drive.c_str(), ""},
     };
     for (const auto& c : cases) {
         remove(flag.c_str());
@@ -267,10 +311,9 @@ TEST(PhotoProgramFlag, FoundOnlyWhenTheNamedProgramIsAFile)
             ASSERT_TRUE(WriteFileBytes(flag, FlagFile(c.folder, 46)));
         }
         strcpy(g_AppContext.m_szPhotoProgram, "stale");
-        g_AppContext.FindPhotoProgramIn(sys.c_str());
+        g_AppContext.FindPhotoProgramIn(sys.substr(0, sys.size() - 1).c_str());
         EXPECT_EQ(c.path, g_AppContext.m_szPhotoProgram) << c.name;
     }
-    remove(flag.c_str());
 }
 
 // ---- start-up ----
