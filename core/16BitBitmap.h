@@ -18,9 +18,12 @@ struct FL_IMAGE_API C16BitPixel {
     CPixel GetPixel() const;
     // Widening v << 8 (255 gives 0xFF00); alpha is dropped.
     C16BitPixel& operator=(CPixel p);
-    bool operator==(const C16BitPixel& o) const { return blue == o.blue && green == o.green && red == o.red; }
-    bool operator!=(const C16BitPixel& o) const { return !(*this == o); }
-    int GetGray() const { return (3 * red + 6 * green + blue) / 10; }
+    FL_IMAGE_INLINE_API bool operator==(const C16BitPixel& o) const
+    {
+        return blue == o.blue && green == o.green && red == o.red;
+    }
+    FL_IMAGE_INLINE_API bool operator!=(const C16BitPixel& o) const { return !(*this == o); }
+    FL_IMAGE_INLINE_API int GetGray() const { return (3 * red + 6 * green + blue) / 10; }
 };
 static_assert(sizeof(C16BitPixel) == 6, "16-bit pixel is three packed channels");
 
@@ -38,11 +41,11 @@ public:
 
     void Free();
     int Create(int w, int h);
-    C16BitPixel* GetBuffer(int x, int y) const
+    FL_IMAGE_INLINE_API C16BitPixel* GetBuffer(int x, int y) const
     {
         return m_pData ? m_pData + ((ptrdiff_t)y * m_nWidth + x) : nullptr;
     }
-    C16BitPixel GetPixel(int x, int y) const { return *GetBuffer(x, y); }
+    FL_IMAGE_INLINE_API C16BitPixel GetPixel(int x, int y) const { return *GetBuffer(x, y); }
     // Out-of-range coordinates read the nearest edge pixel, on either side.
     C16BitPixel SafeGetPixel(int x, int y) const;
 

@@ -2,6 +2,7 @@
 
 #include "LPChannel.h"
 #include "RasterBlock.h"
+#include "WorkBuffer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -272,11 +273,8 @@ long CLPImage::LoadFromFile(const char* path)
         return 9;
 
     std::vector<BYTE> row;
-    try {
-        row.resize((size_t)rowLen);
-    } catch (const std::bad_alloc&) {
+    if (!engine::TryResize(row, (size_t)rowLen))
         return 8;
-    }
     long rc = Create(width, height);
     if (rc != 0)
         return rc;
@@ -315,11 +313,8 @@ long CLPImage::SaveToFile(const char* path) const
     const uint32_t imageBytes = stride * m_nHeight;
 
     std::vector<BYTE> row;
-    try {
-        row.assign(stride, 0);
-    } catch (const std::bad_alloc&) {
+    if (!engine::TryAssign(row, (size_t)stride, (BYTE)0))
         return 2;
-    }
     FILE* f = fopen(path, "wb");
     if (!f)
         return 2;

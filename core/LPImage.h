@@ -30,17 +30,20 @@ public:
     // Exchanges the rasters of two images (no pixel is copied).
     void SwapWith(CLPImage& other);
 
-    CPixel* GetBuffer(int x, int y) const { return m_pData + ((ptrdiff_t)y * m_nWidth + x); }
-    DWORD GetPixel(int x, int y) const { return GetBuffer(x, y)->Value(); }
-    CPixel GetPixel2(int x, int y) const { return *GetBuffer(x, y); }
-    void PutPixel(int x, int y, CPixel p) { *GetBuffer(x, y) = p; }
+    FL_IMAGE_INLINE_API CPixel* GetBuffer(int x, int y) const
+    {
+        return m_pData + ((ptrdiff_t)y * m_nWidth + x);
+    }
+    FL_IMAGE_INLINE_API DWORD GetPixel(int x, int y) const { return GetBuffer(x, y)->Value(); }
+    FL_IMAGE_INLINE_API CPixel GetPixel2(int x, int y) const { return *GetBuffer(x, y); }
+    FL_IMAGE_INLINE_API void PutPixel(int x, int y, CPixel p) { *GetBuffer(x, y) = p; }
     CPixel GetSafePixel(int x, int y) const;
-    void GetSize(UINT& width, UINT& height) const
+    FL_IMAGE_INLINE_API void GetSize(UINT& width, UINT& height) const
     {
         width = m_nWidth;
         height = m_nHeight;
     }
-    UINT GetAreaByteSize() const { return m_nSize; }
+    FL_IMAGE_INLINE_API UINT GetAreaByteSize() const { return m_nSize; }
 
     int ChannelFrom(const CLPChannel* channel, int index);
     UINT BuildGrayChannel();

@@ -119,7 +119,10 @@ bool ReadStream(FILE* fp, CLayerDoc* doc)
     doc->m_nWidth = (int)head.width;
     doc->m_nHeight = (int)head.height;
 
-    int layersMade = 0;
+    // The header's current byte counts layer chunks, those left out included: counting only
+    // the layers made would hand the host another layer to edit after a drop. When the current
+    // layer itself is left out there is nothing the host may edit in its place.
+    int layerChunks = 0;
     DOCCHUNK_HEADER chunk;
     while (ReadDocChunkHeader(fp, &chunk)) {
         DocChunkReader in(fp, chunk.length);
@@ -128,8 +131,11 @@ bool ReadStream(FILE* fp, CLayerDoc* doc)
             bool made;
             if (!ReadImageLayer(in, doc, &made))
                 return false;
-            if (made && layersMade++ == head.currentLayer)
+            if (layerChunks++ == head.currentLayer) {
+                if (!made)
+                    return false;
                 doc->m_nCurLayer = doc->GetLayerCount() - 1;
+            }
             break;
         }
         case DOCCHUNK_MASK: {
@@ -181,24 +187,39 @@ CComplexImageUtils::~CComplexImageUtils()
 
 int CComplexImageUtils::FromFile(char* path)
 {
-    if (!m_pDoc) {
-        m_pDoc = new (std::nothrow) CLayerDoc;
-        if (!m_pDoc)
-            return 0;
+    // The file is read into a document of its own, which replaces the one held only once the
+    // whole stream was read and merged: a path that cannot be read, or a file cut short, leaves
+    // the host the picture and the composite it had. The new file's links name its own masks.
+    CLayerDoc* doc = new (std::nothrow) CLayerDoc;
+    if (!doc)
+        return 0;
+    FILE* fp = path ? fopen(path, "rb") : nullptr;
+    const bool complete = fp && ReadStream(fp, doc);
+    if (fp)
+        fclose(fp);
+    if (!complete) {
+        delete doc;
+        return 0;
     }
-    // A second file replaces the first: its links index its own masks, and the composite of
-    // the earlier picture no longer belongs to the document.
-    m_pDoc->RemoveAll();
-    free(m_pComposite);
+
+    CLayerDoc* const oldDoc = m_pDoc;
+    unsigned char* const oldComposite = m_pComposite;
+    const int oldWidth = m_nCompositeWidth, oldHeight = m_nCompositeHeight;
+    m_pDoc = doc;
     m_pComposite = nullptr;
     m_nCompositeWidth = m_nCompositeHeight = 0;
-
-    FILE* fp = path ? fopen(path, "rb") : nullptr;
-    if (!fp)
+    if (!Merge()) {
+        delete m_pDoc;
+        free(m_pComposite);
+        m_pDoc = oldDoc;
+        m_pComposite = oldComposite;
+        m_nCompositeWidth = oldWidth;
+        m_nCompositeHeight = oldHeight;
         return 0;
-    const bool complete = ReadStream(fp, m_pDoc);
-    fclose(fp);
-    return complete ? Merge() : 0;
+    }
+    delete oldDoc;
+    free(oldComposite);
+    return 1;
 }
 
 int CComplexImageUtils::Merge()

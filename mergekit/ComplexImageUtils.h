@@ -60,7 +60,8 @@ public:
     INTERNAL_IMAGE MaybeChanged(INTERNAL_IMAGE edited) override;
     // The current layer's own image; (0, 0, NULL) without a document or a layer.
     INTERNAL_IMAGE GetImageForEdit() override;
-    // 1 when the whole stream was read (up to its link chunk) and merged; 0 otherwise.
+    // 1 when the whole stream was read (up to its link chunk) and merged, and it replaced the
+    // picture held before; 0 otherwise, and the object is left as it was.
     int FromFile(char* path) override;
     virtual ~CComplexImageUtils();
 
@@ -69,7 +70,7 @@ protected:
     // composite. 1 on success.
     int Merge();
 
-    CLayerDoc* m_pDoc;              // owned; NULL before the first FromFile
+    CLayerDoc* m_pDoc;              // owned; NULL before the first FromFile that succeeds
     int m_nCompositeWidth;
     int m_nCompositeHeight;
     unsigned char* m_pComposite;    // owned; width * height * 4 bytes; NULL before a merge

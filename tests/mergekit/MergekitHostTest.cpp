@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #endif
 
 using namespace mergemodel;
@@ -58,6 +62,9 @@ public:
 #endif
     }
     bool Loaded() const { return m_h != nullptr; }
+#ifdef _WIN32
+    HMODULE Handle() const { return m_h; }
+#endif
     void* Find(const char* name) const
     {
         if (!m_h)
@@ -102,18 +109,110 @@ private:
     CComplexImageUtils* m_p;
 };
 
+// Every name the library exports, sorted.
+std::vector<std::string> ExportedNames()
+{
+    std::vector<std::string> names;
+#ifdef _WIN32
+    // From the export directory of the module as it is loaded.
+    const BYTE* base = reinterpret_cast<const BYTE*>(Lib().Handle());
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (!dir.VirtualAddress)
+        return names;
+    const IMAGE_EXPORT_DIRECTORY* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    const DWORD* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; i++)
+        names.push_back(reinterpret_cast<const char*>(base + nameRvas[i]));
+    // A host could also reach an entry by its number alone.
+    const DWORD* entries = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
+    DWORD used = 0;
+    for (DWORD i = 0; i < exports->NumberOfFunctions; i++)
+        used += entries[i] != 0;
+    if (used != exports->NumberOfNames)
+        names.push_back("(" + std::to_string(used - exports->NumberOfNames) + " entries without a name)");
+#else
+    // The defined global symbols of the shared object's dynamic symbol table, from its file.
+    std::vector<unsigned char> file;
+    if (!testutil::ReadFileBytes(MERGEKIT_LIBRARY, &file) || file.size() < sizeof(ElfW(Ehdr)))
+        return names;
+    const unsigned char* at = file.data();
+    const ElfW(Ehdr)* eh = reinterpret_cast<const ElfW(Ehdr)*>(at);
+    if (eh->e_shoff + (size_t)eh->e_shnum * sizeof(ElfW(Shdr)) > file.size())
+        return names;
+    const ElfW(Shdr)* sections = reinterpret_cast<const ElfW(Shdr)*>(at + eh->e_shoff);
+    for (int i = 0; i < eh->e_shnum; i++) {
+        const ElfW(Shdr)& sh = sections[i];
+        if (sh.sh_type != SHT_DYNSYM || sh.sh_link >= eh->e_shnum || sh.sh_offset + sh.sh_size > file.size())
+            continue;
+        const ElfW(Shdr)& strings = sections[sh.sh_link];
+        const ElfW(Sym)* syms = reinterpret_cast<const ElfW(Sym)*>(at + sh.sh_offset);
+        for (size_t j = 0; j < sh.sh_size / sizeof(ElfW(Sym)); j++) {
+            const int binding = syms[j].st_info >> 4;
+            if (syms[j].st_shndx == SHN_UNDEF || binding == STB_LOCAL || syms[j].st_name >= strings.sh_size)
+                continue;
+            names.push_back(reinterpret_cast<const char*>(at + strings.sh_offset + syms[j].st_name));
+        }
+    }
+#endif
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
-TEST(MergekitHost, ExportsTheFactoryAndTheImageTypes)
+// The whole export table: the plain-named factory, the library's class with its virtual table,
+// and every member of the image types shared with the editor, the small ones defined in their
+// class included. Nothing else: no part of the core, and no type record of the standard library
+// that a host built with another runtime could pick up in place of its own.
+TEST(MergekitHost, ExportsTheFactoryTheClassAndTheImageTypesOnly)
 {
     ASSERT_TRUE(Lib().Loaded()) << MERGEKIT_LIBRARY;
-    EXPECT_TRUE(Lib().Find("CreateMergekitInstance"));
-    // The image-type members shared with the editor, by their compiler-given names; the rest
-    // of the core stays inside the library.
-    EXPECT_TRUE(Lib().Find("_ZN8CLPImage6CreateEjj"));
-    EXPECT_TRUE(Lib().Find("_ZN8CLPImage20ComputeLaplasToAlphaEv"));
-    EXPECT_TRUE(Lib().Find("_ZN12C16BitBitmap21ConvertToSimpleBitmapEP8CLPImagei"));
-    EXPECT_FALSE(Lib().Find("_Z11MergeLayersP9CLayerDocP8CLPImagei"));
+    std::vector<std::string> expected = {
+        "CreateMergekitInstance",
+        // CComplexImageUtils
+        "_ZN18CComplexImageUtilsC1Ev", "_ZN18CComplexImageUtilsC2Ev", "_ZN18CComplexImageUtilsD0Ev",
+        "_ZN18CComplexImageUtilsD1Ev", "_ZN18CComplexImageUtilsD2Ev", "_ZN18CComplexImageUtils8FromFileEPc",
+        "_ZN18CComplexImageUtils15GetImageForEditEv", "_ZN18CComplexImageUtils12MaybeChangedE14INTERNAL_IMAGE",
+        "_ZN18CComplexImageUtils5MergeEv", "_ZTV18CComplexImageUtils", "_ZTI18CComplexImageUtils",
+        // CLPImage
+        "_ZN8CLPImageC1Ev", "_ZN8CLPImageC2Ev", "_ZN8CLPImageD0Ev", "_ZN8CLPImageD1Ev", "_ZN8CLPImageD2Ev",
+        "_ZN8CLPImage6CreateEjj", "_ZN8CLPImage4FreeEv", "_ZN8CLPImage13DuplicateFromEPKS_",
+        "_ZN8CLPImage17CreateNewInstanceEv", "_ZN8CLPImage8SwapWithERS_", "_ZNK8CLPImage9GetBufferEii",
+        "_ZNK8CLPImage8GetPixelEii", "_ZNK8CLPImage9GetPixel2Eii", "_ZN8CLPImage8PutPixelEii6CPixel",
+        "_ZNK8CLPImage12GetSafePixelEii", "_ZNK8CLPImage7GetSizeERjS0_", "_ZNK8CLPImage15GetAreaByteSizeEv",
+        "_ZN8CLPImage11ChannelFromEPK10CLPChanneli", "_ZN8CLPImage16BuildGrayChannelEv",
+        "_ZNK8CLPImage15GetAveragePixelEv", "_ZN8CLPImage20ComputeLaplasToAlphaEv",
+        "_ZN8CLPImage12LoadFromFileEPKc", "_ZNK8CLPImage10SaveToFileEPKc", "_ZTV8CLPImage", "_ZTI8CLPImage",
+        // C16BitPixel
+        "_ZNK11C16BitPixel8GetPixelEv", "_ZN11C16BitPixelaSE6CPixel", "_ZNK11C16BitPixeleqERKS_",
+        "_ZNK11C16BitPixelneERKS_", "_ZNK11C16BitPixel7GetGrayEv",
+        // C16BitBitmap
+        "_ZN12C16BitBitmapC1Ev", "_ZN12C16BitBitmapC2Ev", "_ZN12C16BitBitmapD0Ev", "_ZN12C16BitBitmapD1Ev",
+        "_ZN12C16BitBitmapD2Ev", "_ZN12C16BitBitmap4FreeEv", "_ZN12C16BitBitmap6CreateEii",
+        "_ZNK12C16BitBitmap9GetBufferEii", "_ZNK12C16BitBitmap8GetPixelEii", "_ZNK12C16BitBitmap12SafeGetPixelEii",
+        "_ZN12C16BitBitmap21ConvertToSimpleBitmapEP8CLPImagei", "_ZN12C16BitBitmap13SaveToBmpFileEPKc",
+        "_ZN12C16BitBitmap23ConvertFromSimpleBitmapEP8CLPImagei", "_ZN12C16BitBitmap15SmoothInChannelEPtii",
+        "_ZN12C16BitBitmap12SmartConvertEP8CLPImage", "_ZN12C16BitBitmap11ConvertLineEP11C16BitPixelPK6CPixelii",
+        "_ZTV12C16BitBitmap", "_ZTI12C16BitBitmap",
+    };
+#ifndef _WIN32
+    // An ELF type record keeps its class's name in a symbol of its own.
+    for (const char* name : {"_ZTS18CComplexImageUtils", "_ZTS8CLPImage", "_ZTS12C16BitBitmap"})
+        expected.push_back(name);
+#endif
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> got = ExportedNames();
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    for (const std::string& name : missing)
+        ADD_FAILURE() << "not exported: " << name;
+    for (const std::string& name : extra)
+        ADD_FAILURE() << "exported but not ours to give: " << name;
+    for (const std::string& name : expected)
+        EXPECT_TRUE(Lib().Find(name.c_str())) << name;
 }
 
 TEST(MergekitHost, NothingToEditBeforeAFileIsRead)

@@ -3,10 +3,12 @@
 #include "tests/mergekit/MergeModel.h"
 
 #include "core/DocStream.h"
+#include "core/FileOffset.h"
 #include "mergekit/ComplexImageUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,18 +45,51 @@ void ExpectLayer(const Layer& expected, const CLayer& got, const std::string& wh
     }
 }
 
-// Opens the document and checks the reduced layers and the composite against the formulas.
-void ExpectReduced(CLayerDoc& source, const std::string& name)
+// The layers and the composite that the library holds against the formulas applied to source.
+void ExpectReducedFrom(const Probe& kit, const CLayerDoc& source)
 {
     const std::vector<Layer> expected = Reduce(FromDoc(source), source.m_nCurLayer, source.m_nWidth, source.m_nHeight);
-    Probe kit;
-    ASSERT_EQ(1, kit.Open(WriteStream(source, name)));
+    ASSERT_TRUE(kit.Doc());
     const CLayerDoc& doc = *kit.Doc();
     ASSERT_EQ((int)expected.size(), doc.GetLayerCount());
     EXPECT_EQ(source.m_nCurLayer == 0 ? 0 : 1, doc.m_nCurLayer);
     for (size_t i = 0; i < expected.size(); i++)
         ExpectLayer(expected[i], *doc.GetLayer((int)i), "layer " + std::to_string(i));
     ExpectColours(Composite(expected), kit.Composite(), "composite");
+}
+
+// Opens the document and checks the reduced layers and the composite against the formulas.
+void ExpectReduced(CLayerDoc& source, const std::string& name)
+{
+    Probe kit;
+    ASSERT_EQ(1, kit.Open(WriteStream(source, name)));
+    ExpectReducedFrom(kit, source);
+}
+
+// Byte offset of the n-th chunk of a stream (n counted from 0 after the header).
+size_t ChunkAt(const Bytes& stream, int n)
+{
+    size_t at = 20;
+    for (int i = 0; i < n; i++)
+        at += 8 + (stream[at + 4] | stream[at + 5] << 8 | stream[at + 6] << 16 | (size_t)stream[at + 7] << 24);
+    return at;
+}
+
+// The document of mergekit_layers.stream, one of the streams the fuzz target starts from: six
+// layers with the fourth current, one of them hidden, a mask linked to the current layer and a
+// selection.
+void BuildFixtureDoc(CLayerDoc& doc)
+{
+    BuildDoc(doc, 6, 3);
+    doc.GetLayer(4)->m_bVisible = 0;
+    CLPChannel* mask = doc.AddMask();
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(0, mask->Create(2, 2));
+    memset(mask->m_pData, 0x40, 4);
+    doc.GetLayer(3)->m_pMask = mask;
+    ASSERT_EQ(0, doc.m_SelMask.Create(5, 4));
+    for (int i = 0; i < 20; i++)
+        doc.m_SelMask.m_pData[i] = (BYTE)(i * 13);
 }
 
 }  // namespace
@@ -139,8 +174,9 @@ TEST(MergekitMerge, HiddenLayersTakeNoPart)
 }
 
 // A second file replaces the first: no layer, mask or composite of the first is left, and the
-// links of the second name its own masks.
-TEST(MergekitFile, SecondFileReplacesTheFirst)
+// links of the second name its own masks. A file that is not taken, missing or cut short before
+// its link chunk, leaves the picture held and its composite as they were.
+TEST(MergekitFile, SecondFileReplacesTheFirstOnlyWhenRead)
 {
     CLayerDoc first;
     BuildDoc(first, 4, 2);
@@ -157,19 +193,95 @@ TEST(MergekitFile, SecondFileReplacesTheFirst)
     ASSERT_EQ(1, fresh.Open(WriteStream(second, "second.stream")));
     ASSERT_EQ(1, reused.Open(WriteStream(first, "first.stream")));
     ASSERT_EQ(1, reused.Open(WriteStream(second, "second.stream")));
-    const CLayerDoc& doc = *reused.Doc();
-    ASSERT_EQ(3, doc.GetLayerCount());
-    EXPECT_EQ(1, doc.m_nCurLayer);
-    ASSERT_EQ(1, doc.GetMaskCount());
-    EXPECT_EQ(2u, doc.GetMask(0)->m_nWidth);
-    EXPECT_EQ(doc.GetMask(0), doc.GetLayer(1)->m_pMask);
+    const CLayerDoc* doc = reused.Doc();
+    ASSERT_EQ(3, doc->GetLayerCount());
+    EXPECT_EQ(1, doc->m_nCurLayer);
+    ASSERT_EQ(1, doc->GetMaskCount());
+    EXPECT_EQ(2u, doc->GetMask(0)->m_nWidth);
+    EXPECT_EQ(doc->GetMask(0), doc->GetLayer(1)->m_pMask);
     EXPECT_EQ(0, memcmp(fresh.Composite(), reused.Composite(), 5 * 4 * 4));
 
-    // A file that cannot be read leaves no composite of the earlier one behind.
-    EXPECT_EQ(0, reused.Open(testutil::ScratchPath("missing.stream")));
-    EXPECT_FALSE(reused.Composite());
-    INTERNAL_IMAGE edit = reused.GetImageForEdit();
-    EXPECT_FALSE(edit.pixels);
+    Bytes cut;
+    ASSERT_TRUE(testutil::ReadFileBytes(WriteStream(first, "first.stream"), &cut));
+    cut.resize(ChunkAt(cut, first.GetLayerCount()));
+    const std::string notTaken[] = {testutil::ScratchPath("missing.stream"), WriteBytes(cut, "cut.stream")};
+    const unsigned char* composite = reused.Composite();
+    const INTERNAL_IMAGE layer = reused.GetImageForEdit();
+    for (const std::string& path : notTaken) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(0, reused.Open(path));
+        EXPECT_EQ(doc, reused.Doc());
+        EXPECT_EQ(composite, reused.Composite());
+        ExpectReducedFrom(reused, second);
+        const INTERNAL_IMAGE still = reused.GetImageForEdit();
+        EXPECT_EQ(layer.width, still.width);
+        EXPECT_EQ(layer.height, still.height);
+        ASSERT_EQ(layer.pixels, still.pixels);
+        // The edit still goes into the picture held.
+        std::vector<unsigned char> copy(still.pixels, still.pixels + (size_t)still.width * still.height * 4);
+        copy[0] ^= 0xFF;
+        const INTERNAL_IMAGE edited = {still.width, still.height, copy.data()};
+        EXPECT_EQ(composite, reused.MaybeChanged(edited).pixels);
+        copy[0] ^= 0xFF;
+        EXPECT_EQ(composite, reused.MaybeChanged(edited).pixels);
+    }
+}
+
+// A layer whose image cannot be made is left out, as a big one is in a 32-bit host; here its
+// stated size is past what any image may take, its pixels a hole in a sparse file. The header's
+// current byte counts it all the same: a later layer never becomes current in its place, and
+// when the current layer is the one left out nothing is taken.
+TEST(MergekitFile, CurrentLayerCountsTheLayersLeftOut)
+{
+    CLayerDoc kept;
+    BuildDoc(kept, 5, 0);
+    Bytes bytes;
+    ASSERT_TRUE(testutil::ReadFileBytes(WriteStream(kept, "kept.stream"), &bytes));
+    // 2^31 pixel bytes: over the largest image, within the largest payload.
+    const uint32_t hugeWidth = 0x08000000, hugeHeight = 4;
+    const uint64_t hole = (uint64_t)hugeWidth * hugeHeight * 4;
+    const Bytes huge = StreamBuilder().Chunk(1, (uint32_t)(56 + 4 + hole)).Record(hugeWidth, hugeHeight, 4, 0).b;
+    // Left out: the second layer chunk. The link chunk gets one entry more, for it.
+    const size_t at = ChunkAt(bytes, 1), links = ChunkAt(bytes, kept.GetLayerCount());
+    Bytes before(bytes.begin(), bytes.begin() + (long)at), after(bytes.begin() + (long)at, bytes.end());
+    before[5] = (unsigned char)(kept.GetLayerCount() + 1);
+    after[links - at + 4] += 2;
+    after.push_back(0xFF);
+    after.push_back(0xFF);
+
+    const std::string path = testutil::ScratchPath("dropped.stream");
+    // Sparse or not, two gigabytes are not left behind, whatever check stops the test.
+    struct Remover {
+        const std::string& path;
+        ~Remover() { remove(path.c_str()); }
+    } remover = {path};
+    const struct { const char* name; int currentByte; int current; } cases[] = {
+        {"current above the layer left out", 3, 2},
+        {"current is the layer left out", 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        before[7] = (unsigned char)c.currentByte;
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        const bool written = fwrite(before.data(), 1, before.size(), f) == before.size() &&
+                             fwrite(huge.data(), 1, huge.size(), f) == huge.size() &&
+                             Seek64(f, (int64_t)hole, SEEK_CUR) == 0 &&
+                             fwrite(after.data(), 1, after.size(), f) == after.size();
+        ASSERT_EQ(0, fclose(f));
+        ASSERT_TRUE(written);
+
+        Probe kit;
+        if (c.current < 0) {
+            EXPECT_EQ(0, kit.Open(path));
+            EXPECT_FALSE(kit.Doc());
+            EXPECT_FALSE(kit.Composite());
+            continue;
+        }
+        ASSERT_EQ(1, kit.Open(path));
+        kept.SetCurLayerIndex(c.current);
+        ExpectReducedFrom(kit, kept);
+    }
 }
 
 // The reader is the library's own: every layer becomes an image layer, unknown chunks and extra
@@ -265,6 +377,7 @@ TEST(MergekitFile, BrokenStreamsAnswerZero)
         SCOPED_TRACE(c.name);
         Probe kit;
         EXPECT_EQ(0, kit.Open(WriteBytes(c.bytes, "broken.stream")));
+        EXPECT_FALSE(kit.Doc()) << "nothing of a file not taken is kept";
         EXPECT_FALSE(kit.Composite());
         INTERNAL_IMAGE in = {1, 1, good.data()};
         INTERNAL_IMAGE out = kit.MaybeChanged(in);
@@ -274,15 +387,28 @@ TEST(MergekitFile, BrokenStreamsAnswerZero)
     EXPECT_EQ(0, kit.Open(testutil::ScratchPath("no such file.stream")));
 }
 
-// The streams the fuzz target starts from are whole documents the library takes.
+// The streams the fuzz target starts from are whole documents the library takes. The
+// mergekit fixture is made here, by the core's writer: after a deliberate change of the stream's
+// layout it is renewed from the file that the failing check names.
 TEST(MergekitFile, FixtureStreamsOpen)
 {
+    CLayerDoc doc;
+    BuildFixtureDoc(doc);
+    const std::string out = WriteStream(doc, "mergekit_layers.stream");
+    Bytes written, fixture;
+    ASSERT_TRUE(testutil::ReadFileBytes(out, &written));
+    ASSERT_TRUE(testutil::ReadFileBytes(testutil::FixturePath("mergekit_layers.stream"), &fixture));
+    EXPECT_TRUE(written == fixture) << "the fixture differs from the document it holds; the writer's bytes are in " << out;
+    Probe fromWriter;
+    ASSERT_EQ(1, fromWriter.Open(out));
+    ExpectReducedFrom(fromWriter, doc);
+
     // The golden stream's current layer is its top one: nothing is left above it.
     const struct { const char* name; int layers; } cases[] = {{"docstream_golden.stream", 2}, {"mergekit_layers.stream", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Probe kit;
-        EXPECT_EQ(1, kit.Open(testutil::FixturePath(c.name)));
+        ASSERT_EQ(1, kit.Open(testutil::FixturePath(c.name)));
         EXPECT_EQ(c.layers, kit.Doc()->GetLayerCount());
     }
 }
