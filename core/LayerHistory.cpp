@@ -389,7 +389,8 @@ BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes
         return FALSE;
     CDocLockScope lock(doc);
     CLPImage& image = layer->m_Image;
-    const uint64_t rowBytes = (uint64_t)(uint32_t)(box.right - box.left) * 4;
+    // Only once the box has been checked: the file's sides may be anything.
+    auto rowBytes = [&box] { return (uint64_t)(uint32_t)(box.right - box.left) * 4; };
     if (whole == 1) {
         if (!WholeBox(box))
             return FALSE;
@@ -405,7 +406,7 @@ BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes
             image.SwapWith(fresh);
         } else {
             if (attributes) {
-                if (!Remains(fp, rowBytes * (uint64_t)box.bottom))
+                if (!Remains(fp, rowBytes() * (uint64_t)box.bottom))
                     return FALSE;
                 attributes->Apply();
             }
@@ -416,7 +417,7 @@ BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes
         if (!image.m_pData || !Inside(box, image.m_nWidth, image.m_nHeight))
             return FALSE;
         if (attributes) {
-            if (!Remains(fp, rowBytes * (uint64_t)(uint32_t)(box.bottom - box.top)))
+            if (!Remains(fp, rowBytes() * (uint64_t)(uint32_t)(box.bottom - box.top)))
                 return FALSE;
             attributes->Apply();
         }
