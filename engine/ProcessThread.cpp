@@ -117,6 +117,15 @@ int CProcessThread::Start(WPARAM kind, HWND notifyWnd, CImageProcessor* job, con
 {
     while (m_bBusy)
         ::Sleep(100);
+    if (!job) {
+        // Nothing to run: refused at once, without a dialog that no job would close. Its notify
+        // object was meant for this job only.
+        m_notifyLock.Lock();
+        m_pJobNotify = nullptr;
+        m_notifyLock.Unlock();
+        m_nResult = -1;
+        return -1;
+    }
     m_nTag = tag;
     m_pParams = params;
     m_hNotifyWnd = notifyWnd;
@@ -192,6 +201,15 @@ void CProcessThread::EndJob()
         ::PostMessageA(hDlg, WM_JOB_CLOSE_PROGRESS, 0, 0);
 }
 
+void CProcessThread::ForgetRunNotify()
+{
+    // Forgotten only while it is still this job's: the next caller may have set its own.
+    m_notifyLock.Lock();
+    if (m_nNotifySets == m_nRunNotifySets)
+        m_pJobNotify = nullptr;
+    m_notifyLock.Unlock();
+}
+
 void CProcessThread::OnRunJob(WPARAM wParam, LPARAM)
 {
     // The completion goes to this job's receivers, taken while the job is still ours: once
@@ -205,23 +223,30 @@ void CProcessThread::OnRunJob(WPARAM wParam, LPARAM)
     }
     ::Sleep(10);
     CImageProcessor* processor = wParam == 0 ? m_pImageJob : wParam == 1 ? m_pChannelJob : nullptr;
-    if (!processor)
+    if (!processor) {
+        // Nothing to run, but the job was handed over: left as it is the worker would stay
+        // busy for good, and the job's dialog, every later StartJob and the stop at the end of
+        // the run would wait for it.
+        m_nResult = -1;
+        ForgetRunNotify();
+        EndJob();
         return;
+    }
     const int nTag = m_nTag;
     m_bBusy = 1;
     t_pRunningJob = &job;
     m_nResult = wParam == 0 ? processor->Process(m_pParams) : processor->ProcessChannel(m_pParams);
     t_pRunningJob = nullptr;
-    // Forgotten only while it is still this job's: the next caller may have set its own.
-    m_notifyLock.Lock();
-    if (m_nNotifySets == m_nRunNotifySets)
-        m_pJobNotify = nullptr;
-    m_notifyLock.Unlock();
-    EndJob();
-    if (job.hNotifyWnd)
-        ::PostMessageA(job.hNotifyWnd, WM_JOB_NOTIFY, 1, (LPARAM)nTag);
+    // The notify object hears of the end while the worker is still busy: its owner waits for
+    // the worker to be idle and may then free the object or hand the processor a new job.
     if (job.pNotify)
         job.pNotify->OnJobNotify(1, nTag);
+    ForgetRunNotify();
+    EndJob();
+    // The window's handler, on the other hand, may start the next job: its message comes once
+    // the worker is idle.
+    if (job.hNotifyWnd)
+        ::PostMessageA(job.hNotifyWnd, WM_JOB_NOTIFY, 1, (LPARAM)nTag);
 }
 
 void CProcessThread::Stop()

@@ -52,7 +52,8 @@ public:
 
     // Called on the user-interface thread; wait while the worker is busy, then hand the job
     // over. With noModal 0 the progress dialog runs modally and its end code is returned;
-    // else noModal is returned at once. The job's own result is read with GetResult.
+    // else noModal is returned at once. The job's own result is read with GetResult. A null
+    // job is refused: -1, from GetResult too, and no dialog.
     int StartJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi, int noModal);
     int StartChannelJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi,
                         int noModal);
@@ -95,6 +96,9 @@ private:
     BOOL PostToWorker(UINT message, WPARAM wParam);
     // Marks the job ended: the progress dialog is told to close and the worker is idle again.
     void EndJob();
+    // Forgets m_pJobNotify at the end of the running job, unless it was set again since the
+    // job was handed over.
+    void ForgetRunNotify();
 
     // The current job's notify object, taken when the job is handed over: SetJobNotify may name
     // the next job's while this one runs. m_nNotifySets counts SetJobNotify calls, so that the

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "TestApp.h"
 #include "engine/ProcessThread.h"
+#include "foundation/ProgressStatusBar.h"
 
 namespace {
 
@@ -55,24 +58,31 @@ public:
     explicit CPollingJob(int polls) : nPolls(polls) {}
     int nPolls;
     std::atomic<bool> bStarted{false};
+    std::atomic<bool> bFinished{false};
 
     HRESULT Process(const void*) override
     {
         bStarted = true;
+        HRESULT hr = 0;
         for (int i = 0; i < nPolls; ++i) {
-            if (TestAbort())
-                return E_FAIL;
+            if (TestAbort()) {
+                hr = E_FAIL;
+                break;
+            }
             ::Sleep(1);
         }
-        return 0;
+        bFinished = true;
+        return hr;
     }
 };
 
-// Runs for a while without ever looking at its abort flag.
+// Runs for a while without ever looking at its abort flag. With a gate, that while begins only
+// once the test opens the gate (or ten seconds have passed), however slowly the test gets there.
 class CSlowJob : public CImageProcessor {
 public:
-    explicit CSlowJob(DWORD ms) : dwMs(ms) {}
+    explicit CSlowJob(DWORD ms, HANDLE gate = nullptr) : dwMs(ms), hGate(gate) {}
     DWORD dwMs;
+    HANDLE hGate;
     std::atomic<bool> bStarted{false};
     std::atomic<bool> bFinished{false};
     std::atomic<const void*> pParams{nullptr};
@@ -81,6 +91,8 @@ public:
     {
         pParams = params;
         bStarted = true;
+        if (hGate)
+            ::WaitForSingleObject(hGate, 10000);
         ::Sleep(dwMs);
         bFinished = true;
         return 0;
@@ -90,19 +102,34 @@ public:
 // ---- receivers ----
 
 // A notify object: records every call, on whichever thread, with the worker's result and busy
-// flag at the time.
+// flag at the time and whether the worker still names it as the notify object. Its owner marks
+// it gone once it has moved on (and would have freed it); a completion call that comes, or is
+// still going on, by then is counted.
 class CNotifyRecorder : public IJobNotify {
 public:
     CProcessThread* pWorker = nullptr;
+    std::atomic<bool> bGone{false};
+    std::atomic<int> nCallsWhenGone{0};
     struct Call {
         int kind, value, result;
         BOOL busy;
+        bool named;  // GetJobNotify() was this object
     };
 
     void OnJobNotify(int kind, int value) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.push_back({kind, value, pWorker->GetResult(), pWorker->IsBusy()});
+        if (bGone)
+            ++nCallsWhenGone;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_calls.push_back({kind, value, pWorker->GetResult(), pWorker->IsBusy(), pWorker->GetJobNotify() == this});
+        }
+        if (kind == 1) {
+            // a while inside the call, in which an owner that does not wait for it moves on
+            ::Sleep(1);
+            if (bGone)
+                ++nCallsWhenGone;
+        }
     }
     std::vector<Call> GetCalls()
     {
@@ -168,6 +195,44 @@ void RecordStatus(int percent)
     g_statusValues.push_back({percent, ::GetCurrentThreadId()});
 }
 
+// A wait that does not end means that a thread hangs, and a hung thread cannot be got back: the
+// run is failed and ended at once, instead of blocking until the test runner gives up on it.
+void EndRunUnless(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    ADD_FAILURE() << what << ": still not done after ten seconds; ending the run";
+    fflush(stdout);
+    fflush(stderr);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+}
+
+// A crash, on whichever thread, would leave the run waiting for a debugger under Wine: it fails
+// the run and ends it instead.
+LONG WINAPI EndRunOnCrash(EXCEPTION_POINTERS* info)
+{
+    printf("crashed: exception 0x%08lx at %p\n", (unsigned long)info->ExceptionRecord->ExceptionCode,
+           info->ExceptionRecord->ExceptionAddress);
+    fflush(stdout);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Runs fn on a thread of its own and waits ten seconds at most for it.
+void WithinTenSeconds(std::function<void()> fn, const char* what)
+{
+    std::future<void> done = std::async(std::launch::async, std::move(fn));
+    EndRunUnless(done.wait_for(std::chrono::seconds(10)) == std::future_status::ready, what);
+}
+
+// Spins, pumping nothing, until the worker is idle: as soon after the job's end as can be.
+void SpinUntilIdle(const CProcessThread& worker)
+{
+    const DWORD start = ::GetTickCount();
+    while (worker.IsBusy())
+        EndRunUnless(::GetTickCount() - start <= 10000, "waiting for the worker to be idle");
+}
+
 // Handles this thread's messages until pred holds; false after ten seconds.
 bool PumpUntil(const std::function<bool()>& pred)
 {
@@ -213,6 +278,47 @@ private:
     UINT_PTR m_id;
 };
 
+// Calls atEnd once, at the moment the dialog goes: when it is hidden, or when it is destroyed
+// should it never have been shown. Hiding a window takes seconds on a display without a window
+// manager, so what a test finds after the dialog's run has returned says little about the
+// moment the dialog ended.
+class DialogEndWatch {
+public:
+    DialogEndWatch(const CDialog& dlg, std::function<void()> atEnd)
+    {
+        s_pDlg = &dlg;
+        s_atEnd = std::move(atEnd);
+        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~DialogEndWatch()
+    {
+        ::UnhookWindowsHookEx(m_hHook);
+        s_atEnd = nullptr;
+        s_pDlg = nullptr;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (nCode == HC_ACTION && s_atEnd && s_pDlg && s_pDlg->m_hWnd && cwp->hwnd == s_pDlg->m_hWnd) {
+            const bool hidden = cwp->message == WM_WINDOWPOSCHANGING &&
+                                (reinterpret_cast<const WINDOWPOS*>(cwp->lParam)->flags & SWP_HIDEWINDOW);
+            if (hidden || cwp->message == WM_DESTROY) {
+                std::function<void()> atEnd = std::move(s_atEnd);
+                s_atEnd = nullptr;
+                atEnd();
+            }
+        }
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+    static const CDialog* s_pDlg;
+    static std::function<void()> s_atEnd;
+    HHOOK m_hHook;
+};
+const CDialog* DialogEndWatch::s_pDlg = nullptr;
+std::function<void()> DialogEndWatch::s_atEnd;
+
 // Holds up the creation of every window of this thread while it lives: a dialog then comes
 // only after a short job has long ended.
 class SlowWindowCreation {
@@ -234,21 +340,33 @@ class WorkerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        worker.reset(new CProcessThread);
-        ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
+        ::SetUnhandledExceptionFilter(EndRunOnCrash);
+        gate = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        NewWorker();
         ASSERT_TRUE(sink.Create(worker.get()));
     }
     void TearDown() override
     {
-        worker.reset();
+        ::SetEvent(gate);
+        WithinTenSeconds([this] { worker.reset(); }, "destroying the thread object");
+        ::CloseHandle(gate);
         sink.DestroyWindow();
         PumpPending();
     }
 
-    // Runs the job modally under a clock: tick runs in the dialog's loop; after ten seconds
-    // the dialog is ended with 99, so that a dialog that never closes fails the test instead of
-    // hanging it.
-    int RunModal(HWND notifyWnd, CImageProcessor* job, const void* params, std::function<void(HWND)> tick = nullptr)
+    // Replaces the worker by a newly started one.
+    void NewWorker()
+    {
+        WithinTenSeconds([this] { worker.reset(); }, "destroying the thread object");
+        worker.reset(new CProcessThread);
+        ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
+        sink.pWorker = worker.get();
+    }
+
+    // Runs the progress dialog through start under a clock: tick runs in the dialog's loop; after
+    // ten seconds the dialog is ended with 99, so that a dialog that never closes fails the test
+    // instead of hanging it. atEnd runs at the moment the dialog goes.
+    int Modal(const std::function<int()>& start, std::function<void(HWND)> tick, std::function<void()> atEnd)
     {
         CProcessProgressDlg& dlg = worker->m_dlgProgress;
         ModalClock clock([&](DWORD ms) {
@@ -259,11 +377,20 @@ protected:
             else if (tick)
                 tick(dlg.m_hWnd);
         });
-        return worker->StartJob(notifyWnd, job, params, 0, 0, 100, 0);
+        DialogEndWatch watch(dlg, std::move(atEnd));
+        return start();
+    }
+    int RunModal(HWND notifyWnd, CImageProcessor* job, const void* params, std::function<void(HWND)> tick = nullptr,
+                 std::function<void()> atEnd = nullptr)
+    {
+        return Modal([&] { return worker->StartJob(notifyWnd, job, params, 0, 0, 100, 0); }, std::move(tick),
+                     std::move(atEnd));
     }
 
     std::unique_ptr<CProcessThread> worker;
     CJobSink sink;
+    // Opened at the end of every test, so that no gated job outlives it.
+    HANDLE gate = nullptr;
 };
 
 TEST_F(WorkerTest, JobReportsMappedProgressAndFinishesOnceWithItsResultAndTag)
@@ -321,6 +448,7 @@ TEST_F(WorkerTest, JobReportsMappedProgressAndFinishesOnceWithItsResultAndTag)
             EXPECT_EQ(std::make_pair(0, c.progress[i]), std::make_pair(calls[i].kind, calls[i].value));
         EXPECT_EQ(std::make_pair(1, tag), std::make_pair(calls.back().kind, calls.back().value));
         EXPECT_EQ(result, calls.back().result);
+        EXPECT_TRUE(calls.back().named) << "the notify object was forgotten before its completion call";
 
         // the status bar's hook: the same values, from the worker
         std::lock_guard<std::mutex> lock(g_statusMutex);
@@ -358,17 +486,27 @@ TEST_F(WorkerTest, ProgressDialogClosesByItselfWhenTheJobEnds)
         CSlowJob job(c.workMs);
         HWND hOwner = nullptr;
         BOOL bMainEnabled = TRUE;
+        bool ended = false, finishedAtEnd = false;
+        BOOL busyAtEnd = TRUE;
         int ret;
         {
             std::unique_ptr<SlowWindowCreation> slow(c.slowDialog ? new SlowWindowCreation : nullptr);
-            ret = RunModal(sink.m_hWnd, &job, nullptr, [&](HWND hDlg) {
-                hOwner = ::GetWindow(hDlg, GW_OWNER);
-                bMainEnabled = MainWnd().IsWindowEnabled();
-            });
+            ret = RunModal(
+                sink.m_hWnd, &job, nullptr,
+                [&](HWND hDlg) {
+                    hOwner = ::GetWindow(hDlg, GW_OWNER);
+                    bMainEnabled = MainWnd().IsWindowEnabled();
+                },
+                [&] {
+                    ended = true;
+                    busyAtEnd = worker->IsBusy();
+                    finishedAtEnd = job.bFinished;
+                });
         }
         EXPECT_EQ(IDCANCEL, ret) << "99: the dialog did not close within ten seconds";
-        EXPECT_TRUE(job.bFinished);
-        EXPECT_FALSE(worker->IsBusy());
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(finishedAtEnd) << "the dialog ended before the job";
+        EXPECT_FALSE(busyAtEnd) << "the dialog ended while the worker was busy";
         EXPECT_EQ(0, worker->GetResult());
         if (c.workMs) {
             EXPECT_EQ(MainWnd().m_hWnd, hOwner);
@@ -395,31 +533,42 @@ TEST_F(WorkerTest, EscCancelsAPollingJobAndWaitsForOneThatDoesNotPoll)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ::ResetEvent(gate);
         CPollingJob polling(20000);
-        CSlowJob slow(400);
+        // its 300 ms begin only as Esc is pressed
+        CSlowJob slow(300, gate);
         CImageProcessor* job = c.polling ? static_cast<CImageProcessor*>(&polling) : &slow;
         std::atomic<bool>& started = c.polling ? polling.bStarted : slow.bStarted;
+        std::atomic<bool>& finished = c.polling ? polling.bFinished : slow.bFinished;
         int step = 0;
-        bool bUpAfterEnter = false;
-        int ret = RunModal(sink.m_hWnd, job, nullptr, [&](HWND hDlg) {
-            if (step == 0 && started) {
-                ::PostMessageA(hDlg, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-                step = 1;
-            } else if (step >= 1 && step < 5) {
-                ++step;
-            } else if (step == 5) {
-                bUpAfterEnter = ::IsWindowVisible(hDlg) != 0;
-                ::PostMessageA(hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-                step = 6;
-            }
-        });
+        bool bUpAfterEnter = false, ended = false, finishedAtEnd = false;
+        BOOL busyAtEnd = TRUE;
+        int ret = RunModal(
+            sink.m_hWnd, job, nullptr,
+            [&](HWND hDlg) {
+                if (step == 0 && started) {
+                    ::PostMessageA(hDlg, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+                    step = 1;
+                } else if (step >= 1 && step < 5) {
+                    ++step;
+                } else if (step == 5) {
+                    bUpAfterEnter = ::IsWindowVisible(hDlg) != 0;
+                    ::SetEvent(gate);
+                    ::PostMessageA(hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                    step = 6;
+                }
+            },
+            [&] {
+                ended = true;
+                busyAtEnd = worker->IsBusy();
+                finishedAtEnd = finished;
+            });
         EXPECT_EQ(IDCANCEL, ret);
         EXPECT_TRUE(bUpAfterEnter) << "Enter closed the dialog";
-        EXPECT_FALSE(worker->IsBusy()) << "Esc ends the dialog only once the job has ended";
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(busyAtEnd) << "Esc ended the dialog before the job had ended";
+        EXPECT_TRUE(finishedAtEnd);
         EXPECT_EQ(c.result, worker->GetResult());
-        if (!c.polling) {
-            EXPECT_TRUE(slow.bFinished);
-        }
         ASSERT_TRUE(PumpUntil([&] { return sink.Finished() >= 1; }));
         sink.msgs.clear();
     }
@@ -475,16 +624,17 @@ TEST_F(WorkerTest, NotifyObjectSetAgainForTheNextJobIsKeptForIt)
     worker->StartJob(nullptr, &first, nullptr, 1, 0, 100, 1);
     worker->SetJobNotify(&notify);
     worker->StartJob(nullptr, &second, &secondParams, 2, 0, 100, 1);
-    ASSERT_TRUE(PumpUntil([&] { return notify.Finished() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return notify.Finished() == 2 && !worker->IsBusy(); }));
     EXPECT_EQ(1, second.nRuns.load());
     EXPECT_EQ(9, notify.GetCalls().back().result);
     EXPECT_EQ(2, notify.GetCalls().back().value);
     EXPECT_EQ(nullptr, worker->GetJobNotify());
 }
 
-// Many short jobs, each started the moment the worker is idle again, each with its own tag,
-// result and notify object: every completion must be its own job's.
-TEST_F(WorkerTest, BackToBackShortJobsEachGetTheirOwnCompletion)
+// Many short jobs, each with its own tag, result and notify object, whose owner waits for the
+// worker to be idle and then moves on (and would free its notify object), while the next job
+// is handed over at once: every completion must be its own job's, and none may come late.
+TEST_F(WorkerTest, BackToBackShortJobsEachGetTheirOwnCompletionBeforeTheWorkerIsIdle)
 {
     const int kJobs = 300;
     CEchoJob job;
@@ -497,25 +647,30 @@ TEST_F(WorkerTest, BackToBackShortJobsEachGetTheirOwnCompletion)
         notifies.back()->pWorker = worker.get();
     }
     for (int i = 0; i < kJobs; ++i) {
-        while (worker->IsBusy()) {
-        }
         worker->SetJobNotify(notifies[i].get());
         worker->StartJob(sink.m_hWnd, &job, &params[i], i, 0, 100, 1);
+        SpinUntilIdle(*worker);
+        notifies[i]->bGone = true;
     }
     ASSERT_TRUE(PumpUntil([&] { return !worker->IsBusy() && sink.Finished() == kJobs; }))
         << sink.Finished() << " completions arrived";
     EXPECT_EQ(kJobs, job.nRuns.load());
+    int late = 0, unnamed = 0;
     for (int i = 0; i < kJobs; ++i) {
         SCOPED_TRACE(i);
+        late += notifies[i]->nCallsWhenGone;
         std::vector<CNotifyRecorder::Call> calls = notifies[i]->GetCalls();
         ASSERT_EQ(1u, calls.size());
         EXPECT_EQ(1, calls[0].kind);
         EXPECT_EQ(i, calls[0].value);
         EXPECT_EQ(params[i], calls[0].result);
+        unnamed += !calls[0].named;
         // handled only after the loop: the result they saw is the last job's
         EXPECT_EQ(1, sink.msgs[i].kind);
         EXPECT_EQ(i, sink.msgs[i].value);
     }
+    EXPECT_EQ(0, late) << "completion calls that came, or were still going on, after the worker was idle";
+    EXPECT_EQ(0, unnamed) << "completion calls after the notify object had been forgotten";
 }
 
 // A job that nobody would hear of does not run, and says so; its dialog closes.
@@ -538,16 +693,121 @@ TEST_F(WorkerTest, RefusedJobReportsMinusOneAndClosesItsDialog)
     }
 }
 
+// A job without a processor is refused at once: no dialog, the result -1, the worker idle.
+TEST_F(WorkerTest, StartJobRefusesANullJob)
+{
+    for (int noModal : {1, 0}) {
+        SCOPED_TRACE(noModal ? "no processor given, without dialog" : "no processor given, with dialog");
+        CEchoJob ok;
+        worker->StartJob(sink.m_hWnd, &ok, nullptr, 0, 0, 100, 1);
+        SpinUntilIdle(*worker);
+        ASSERT_EQ(0, worker->GetResult());
+        CNotifyRecorder notify;
+        notify.pWorker = worker.get();
+        worker->SetJobNotify(&notify);
+        int ret = noModal ? worker->StartJob(sink.m_hWnd, nullptr, nullptr, 1, 0, 100, 1)
+                          : RunModal(sink.m_hWnd, nullptr, nullptr);
+        EXPECT_EQ(-1, ret) << "no dialog for a job that cannot run";
+        EXPECT_FALSE(worker->IsBusy());
+        EXPECT_EQ(-1, worker->GetResult());
+        EXPECT_EQ(nullptr, worker->GetJobNotify()) << "the refused job's notify object is kept for the next job";
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+        sink.msgs.clear();
+    }
+}
+
+// The worker told to run a job whose processor it does not have, or a job of another kind than
+// image or channel, refuses it: the result is -1, the worker is idle again and the job's
+// dialog closes.
+TEST_F(WorkerTest, AJobWithoutItsProcessorIsRefusedAndItsDialogCloses)
+{
+    struct Case {
+        const char* name;
+        WPARAM kind;
+        bool imageJob, channelJob;
+    };
+    const Case cases[] = {
+        {"image run without image job", 0, false, true},
+        {"channel run without channel job", 1, true, false},
+        {"run of another kind", 2, true, true},
+    };
+    // outlives the test, and so every worker that points at it
+    static CEchoJob job;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWorker();
+        // the fields as StartJob leaves them, but for the processor
+        worker->m_hNotifyWnd = sink.m_hWnd;
+        worker->m_pImageJob = c.imageJob ? &job : nullptr;
+        worker->m_pChannelJob = c.channelJob ? &job : nullptr;
+        worker->m_bBusy = 1;
+        bool ended = false;
+        BOOL busyAtEnd = TRUE;
+        const int ret = Modal(
+            [&] {
+                const DWORD start = ::GetTickCount();
+                while (!worker->PostThreadMessage(WM_JOB_RUN, c.kind, 0))
+                    EndRunUnless(::GetTickCount() - start <= 10000, "posting to the worker");
+                return (int)worker->m_dlgProgress.DoModal();
+            },
+            nullptr,
+            [&] {
+                ended = true;
+                busyAtEnd = worker->IsBusy();
+            });
+        EXPECT_EQ(IDCANCEL, ret) << "99: the dialog did not close within ten seconds";
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(busyAtEnd);
+        ASSERT_TRUE(PumpUntil([&] { return !worker->IsBusy(); }));
+        EXPECT_EQ(-1, worker->GetResult());
+        EXPECT_EQ(0, job.nRuns.load());
+        // a job that did not run has no completion; the worker takes the next one
+        CEchoJob next;
+        const int nextParams = 4;
+        worker->StartJob(sink.m_hWnd, &next, &nextParams, 7, 0, 100, 1);
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+        EXPECT_EQ(4, worker->GetResult());
+        EXPECT_EQ(7, sink.msgs.back().value);
+        sink.msgs.clear();
+    }
+}
+
+// Job progress reaches the status bar's gauge through the context's hook, and the gauge takes
+// it on the bar's own thread.
+TEST_F(WorkerTest, ProgressReachesTheStatusBarsGaugeOnTheBarsThread)
+{
+    ASSERT_NE(nullptr, g_pfnStatusProgress) << "the context points job progress at the status bar";
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "status bar frame"));
+    {
+        CProgressStatusBar bar;
+        ASSERT_EQ(&bar, g_pStatusBar);
+        ASSERT_TRUE(bar.Create(frame));
+        static const UINT indicators[] = {ID_SEPARATOR};
+        ASSERT_TRUE(bar.SetIndicators(indicators, 1));
+        PumpPending();
+        ASSERT_EQ(0, bar.GetPercent());
+
+        CEchoJob job;
+        worker->StartJob(sink.m_hWnd, &job, nullptr, 1, 10, 70, 1);
+        SpinUntilIdle(*worker);
+        EXPECT_EQ(0, bar.GetPercent()) << "the gauge was set on the worker's thread";
+        ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
+        EXPECT_EQ(70, g_pStatusBar->GetPercent()) << "the job's last progress, mapped onto 10..70";
+        bar.DestroyWindow();
+    }
+    frame->DestroyWindow();
+    PumpPending();
+}
+
 // Destroying the thread object stops the thread: a job still running is asked to abort (a
 // polling one then ends at once) or waited for.
 TEST_F(WorkerTest, DestroyingTheThreadObjectEndsTheJobAndTheThread)
 {
     for (bool polling : {true, false}) {
         SCOPED_TRACE(polling ? "polling job" : "non-polling job");
-        if (!worker) {
-            worker.reset(new CProcessThread);
-            ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
-        }
+        if (!worker)
+            NewWorker();
         CPollingJob pollingJob(20000);
         CSlowJob slowJob(300);
         CImageProcessor* job = polling ? static_cast<CImageProcessor*>(&pollingJob) : &slowJob;
@@ -558,13 +818,10 @@ TEST_F(WorkerTest, DestroyingTheThreadObjectEndsTheJobAndTheThread)
         ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), worker->m_hThread, ::GetCurrentProcess(), &hThread,
                                       SYNCHRONIZE, FALSE, 0));
         // on a thread of its own, so that a stop that hangs fails here instead
-        std::thread destroyer([&] { worker.reset(); });
-        EXPECT_EQ((DWORD)WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 10000));
-        destroyer.join();
+        WithinTenSeconds([&] { worker.reset(); }, "destroying the thread object");
+        EXPECT_EQ((DWORD)WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 0)) << "the thread still runs";
         ::CloseHandle(hThread);
-        if (!polling) {
-            EXPECT_TRUE(slowJob.bFinished);
-        }
+        EXPECT_TRUE(polling ? pollingJob.bFinished.load() : slowJob.bFinished.load());
         PumpPending();
         sink.msgs.clear();
     }
