@@ -305,17 +305,16 @@ TEST_F(BarTest, ThePercentageReadsTheNumberASpaceAndAPercentSign)
     Pixels shown = CaptureClient(bar, false);
     ASSERT_GT(shown.height, 0);
 
-    // the same gauge and text, drawn here over a gauge of the same size
+    // the same gauge and text, drawn here: every row of the gauge picture is alike, so each
+    // column of the stretched gauge is one colour
     DibCanvas canvas(kW, shown.height);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = kW;
-    bmi.bmiHeader.biHeight = -kH;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    ::StretchDIBits(canvas.Hdc(), 0, 0, kW, shown.height, 0, 0, kW, kH, bar.m_DrawImage.m_pData, &bmi,
-                    DIB_RGB_COLORS, SRCCOPY);
+    for (int x = 0; x < kW; ++x) {
+        CPixel p = Composed(x, x >= 100);
+        HBRUSH column = ::CreateSolidBrush(RGB(p.red, p.green, p.blue));
+        RECT rcColumn = {x, 0, x + 1, shown.height};
+        ::FillRect(canvas.Hdc(), &rcColumn, column);
+        ::DeleteObject(column);
+    }
     HGDIOBJ oldFont = ::SelectObject(canvas.Hdc(), (HFONT)bar.SendMessage(WM_GETFONT));
     ::SetBkMode(canvas.Hdc(), TRANSPARENT);
     RECT rc = {0, 0, kW, shown.height};
