@@ -150,8 +150,13 @@ CString CAppContext::GetSkinPath(LPCSTR lpszFile)
 
 void CAppContext::SetProgress(int nPercent)
 {
+    // Called by the worker too, while the frame may be destroying the bar: the pointer is read
+    // and called through under the lock that the bar's constructor and destructor take. From
+    // another thread the call only stores the value and posts, so the lock is held briefly.
+    g_StatusBarLock.Lock();
     if (g_pStatusBar)
         g_pStatusBar->SetProgress(nPercent);
+    g_StatusBarLock.Unlock();
 }
 
 BOOL PhotoProgramFlagFile::GetProgramPath(const BYTE* data, size_t size, char* path)

@@ -5,11 +5,14 @@
 // (its profile file name must outlive the context's destructor, which writes the colour): it
 // is constructed at priority 200, these at 300, so that the order holds whichever library the
 // linker puts first; within this file they keep the order in which they are defined. The
-// pointer and the reference need no construction.
+// pointer and the reference need no construction. The status bar's lock comes first: the
+// worker may report progress until it has stopped.
 #include "engine/ProcessThread.h"
 #include "foundation/AppContext.h"
 #include "foundation/FontCache.h"
+#include "foundation/ProgressStatusBar.h"
 
+CCriticalSection g_StatusBarLock __attribute__((init_priority(300)));
 CLPImage g_ButtonSkin __attribute__((init_priority(300)));
 CLPImage* g_pButtonSkin = nullptr;
 CAppContext g_AppContext __attribute__((init_priority(300)));

@@ -23,36 +23,77 @@ BEGIN_MESSAGE_MAP(CProgressStatusBar, CStatusBar)
 END_MESSAGE_MAP()
 
 CProgressStatusBar::CProgressStatusBar()
-    : m_nPercent(0), m_bShown(0), m_dwThreadId(::GetCurrentThreadId()), m_nPostedPercent(0), m_bPostPending(false)
+    : m_nPercent(0), m_bShown(0), m_dwThreadId(::GetCurrentThreadId()), m_hWndPost(nullptr), m_nPostedPercent(0),
+      m_bPostPending(false), m_bWaitingForWindow(false)
 {
+    g_StatusBarLock.Lock();
     g_pStatusBar = this;
+    g_StatusBarLock.Unlock();
 }
 
 CProgressStatusBar::~CProgressStatusBar()
 {
+    // A worker reporting progress right now holds the lock: the bar goes away after its call,
+    // and the next one finds no bar.
+    g_StatusBarLock.Lock();
     m_bShown = 0;
     m_Image.Free();
     m_DrawImage.Free();
+    m_hWndPost = nullptr;
     g_pStatusBar = nullptr;
+    g_StatusBarLock.Unlock();
 }
 
 void CProgressStatusBar::SetProgress(int nPercent)
 {
     if (nPercent < 0 || nPercent > 100)
         nPercent = 100;
-    if (::GetCurrentThreadId() == m_dwThreadId) {
-        ApplyProgress(nPercent);
-        return;
-    }
-    // The worker reports progress many times a second and must never wait for the user
-    // interface: it leaves the latest value and posts one message at a time, and the bar
-    // composes and paints it on its own thread.
+    g_StatusBarLock.Lock();
+    // The bar's thread is the one its window belongs to. Before there is a window nothing is
+    // painted, and the thread that made the object takes the value at once.
+    HWND hWnd = m_hWndPost;
+    DWORD dwOwner = hWnd ? ::GetWindowThreadProcessId(hWnd, nullptr) : m_dwThreadId;
+    // The latest value, whichever thread set it: a hand-off message still on its way then
+    // applies this one rather than an older value from the worker.
     m_nPostedPercent.store(nPercent);
-    if (!m_bPostPending.exchange(true)) {
-        HWND hWnd = m_hWnd;
-        if (!hWnd || !::PostMessageA(hWnd, WM_POSTED_PROGRESS, 0, 0))
-            m_bPostPending.store(false);
+    if (::GetCurrentThreadId() == dwOwner) {
+        ApplyProgress(nPercent);
+    } else if (hWnd) {
+        // The worker reports progress many times a second and must never wait for the user
+        // interface: it leaves the latest value and posts one message at a time, and the bar
+        // composes and paints it on its own thread.
+        PostLatest();
+    } else {
+        m_bWaitingForWindow = true;  // posted once the window exists
     }
+    g_StatusBarLock.Unlock();
+}
+
+void CProgressStatusBar::PostLatest()
+{
+    if (!m_bPostPending.exchange(true) && !::PostMessageA(m_hWndPost, WM_POSTED_PROGRESS, 0, 0))
+        m_bPostPending.store(false);
+}
+
+void CProgressStatusBar::PreSubclassWindow()
+{
+    CStatusBar::PreSubclassWindow();
+    g_StatusBarLock.Lock();
+    m_hWndPost = m_hWnd;
+    m_bPostPending.store(false);  // a message to an earlier window died with it
+    if (m_bWaitingForWindow) {
+        m_bWaitingForWindow = false;
+        PostLatest();
+    }
+    g_StatusBarLock.Unlock();
+}
+
+void CProgressStatusBar::PostNcDestroy()
+{
+    g_StatusBarLock.Lock();
+    m_hWndPost = nullptr;
+    g_StatusBarLock.Unlock();
+    CStatusBar::PostNcDestroy();
 }
 
 LRESULT CProgressStatusBar::OnPostedProgress(WPARAM, LPARAM)

@@ -9,6 +9,7 @@
 #include "foundation/HelpTipWnd.h"
 
 using testutil::CaptureClient;
+using testutil::DibCanvas;
 using testutil::HasDarkPixel;
 using testutil::Pixels;
 using testutil::PixelOf;
@@ -132,19 +133,29 @@ TEST_F(HelpTipTest, HidesOnlyWhenTheMouseMovedMoreThanTenPixels)
     }
 }
 
-TEST_F(HelpTipTest, ItsOwnTimerHidesIt)
+TEST_F(HelpTipTest, ItsOwnTimerHidesItWithinHalfASecond)
 {
     POINT home = ParkCursor();
     tip.ShowAt(60, 60, "tip", nullptr);
     ASSERT_TRUE(tip.IsWindowVisible());
+    // a tick already due is used up with the mouse still where the tip appeared
+    PumpPending();
+    ASSERT_TRUE(tip.IsWindowVisible());
+
     ::SetCursorPos(home.x + 30, home.y);
-    // wait for the timer, with a generous bound so that a stopped timer fails the test
-    DWORD start = ::GetTickCount();
-    while (tip.IsWindowVisible() && ::GetTickCount() - start < 5000) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    const DWORD moved = ::GetTickCount();
+    // Measured up to the pump that hides it: hiding a popup may keep Wine waiting for a window
+    // manager for a while, which is not the tip's doing.
+    DWORD pumpedAfter = 0;
+    while (tip.IsWindowVisible() && ::GetTickCount() - moved < 5000) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pumpedAfter = ::GetTickCount() - moved;
         PumpPending();
     }
     EXPECT_FALSE(tip.IsWindowVisible());
+    // the next tick comes at most half a second after the move; the rest is room for a busy
+    // machine, far below a period of whole seconds
+    EXPECT_LE(pumpedAfter, 700u);
 }
 
 TEST_F(HelpTipTest, ASecondTextWhileVisibleIsDrawnAndKeepsTheFirstCursorPosition)
@@ -164,6 +175,43 @@ TEST_F(HelpTipTest, ASecondTextWhileVisibleIsDrawnAndKeepsTheFirstCursorPosition
     ASSERT_FALSE(painted == first) << "the texts must look different";
     Pixels shown = CaptureClient(tip, false);
     EXPECT_TRUE(shown == painted) << "the screen still shows the first text";
+}
+
+TEST_F(HelpTipTest, SizedToTheTextWithFivePixelsAroundItAndDrawnFromThere)
+{
+    const char* const text = "Magic wand (W)";
+    tip.SetText(text);
+    Pixels painted = CaptureClient(tip, true);
+
+    CDC* pDC = tip.GetDC();
+    CFont* pOldFont = pDC->SelectObject(&tip.m_Font);
+    CSize ext = pDC->GetTextExtent(text, (int)strlen(text));
+    pDC->SelectObject(pOldFont);
+    tip.ReleaseDC(pDC);
+    CRect rc;
+    tip.GetWindowRect(&rc);
+    EXPECT_EQ(ext.cx + 10, rc.Width());
+    EXPECT_EQ(ext.cy + 10, rc.Height());
+    ASSERT_EQ(rc.Width(), painted.width);
+    ASSERT_EQ(rc.Height(), painted.height);
+
+    // the tip as it should look, drawn here
+    DibCanvas canvas(painted.width, painted.height);
+    CDC* pCanvas = CDC::FromHandle(canvas.Hdc());
+    CRect all(0, 0, painted.width, painted.height);
+    pCanvas->FillSolidRect(&all, 0xE0FFF0);
+    CBrush frame(0x808080);
+    pCanvas->FrameRect(&all, &frame);
+    pOldFont = pCanvas->SelectObject(&tip.m_Font);
+    pCanvas->SetTextColor(0);
+    pCanvas->SetBkMode(TRANSPARENT);
+    pCanvas->TextOut(5, 5, text, (int)strlen(text));
+    pCanvas->SelectObject(pOldFont);
+    ::GdiFlush();
+    ASSERT_TRUE(HasDarkPixel(painted, 5, 5, painted.width - 5, painted.height - 5));
+    for (int y = 0; y < painted.height; ++y)
+        for (int x = 0; x < painted.width; ++x)
+            ASSERT_EQ(canvas.At(x, y), painted.At(x, y)) << "at " << x << "," << y;
 }
 
 TEST_F(HelpTipTest, DrawsLinesWithoutCarriageReturnsOrEmptyLines)

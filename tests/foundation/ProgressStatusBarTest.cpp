@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "tests/common/TestUtil.h"
 
 using testutil::CaptureClient;
+using testutil::DibCanvas;
 using testutil::HasDarkPixel;
 using testutil::Pixels;
 using testutil::PixelOf;
@@ -105,10 +108,38 @@ void SetWorkDir(const std::string& dir)
     strcpy(g_AppContext.m_szWorkDir, dir.c_str());
 }
 
+// A bar whose own thread can be held while it composes one chosen value taken over from
+// another thread, until that thread lets it go on.
+class HeldBar : public CProgressStatusBar {
+public:
+    HeldBar()
+        : m_hInside(::CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+          m_hGoOn(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+    ~HeldBar() override
+    {
+        ::CloseHandle(m_hInside);
+        ::CloseHandle(m_hGoOn);
+    }
+    void BuildImage(int nPercent) override
+    {
+        if (nPercent == m_nHoldAt.load()) {
+            m_nHoldAt = -1;
+            ::SetEvent(m_hInside);
+            m_bReleased = ::WaitForSingleObject(m_hGoOn, 10000) == WAIT_OBJECT_0;
+        }
+        CProgressStatusBar::BuildImage(nPercent);
+    }
+    std::atomic<int> m_nHoldAt{-1};
+    HANDLE m_hInside, m_hGoOn;
+    bool m_bReleased = false;
+};
+
 // A bar along the bottom of the test's main window.
 class BarTest : public ::testing::Test {
 protected:
-    CProgressStatusBar bar;
+    HeldBar bar;
 
     void SetUp() override
     {
@@ -218,27 +249,182 @@ TEST_F(BarTest, ProgressFromAnotherThreadIsTakenOnTheBarsThread)
     ExpectGauge(bar.m_DrawImage, 74, "after pumping");
 }
 
-TEST_F(BarTest, AWorkerReportingInALoopWhileTheBarPaints)
+TEST_F(BarTest, AValueSetOnTheBarsThreadOutlastsAWorkerValueStillQueued)
+{
+    SetWorkDir(SkinRoot());
+    // the job's last report, queued for the bar's thread, which waits for the worker
+    // without pumping and then takes the gauge away
+    std::thread worker([] { g_AppContext.SetProgress(45); });
+    worker.join();
+    g_AppContext.SetProgress(0);
+    EXPECT_EQ(0, bar.GetPercent());
+    PumpPending();
+    EXPECT_EQ(0, bar.GetPercent());
+    Pixels shown = CaptureClient(bar, false);
+    EXPECT_EQ(PixelOf(::GetSysColor(COLOR_BTNFACE)), GaugeAt(shown, 5));
+}
+
+TEST_F(BarTest, TheWorkersLastValueWinsWhileTheBarTakesOverAnEarlierOne)
 {
     SetWorkDir(SkinRoot());
     std::atomic<bool> done(false);
-    std::thread worker([this, &done] {
-        for (int i = 0; i < 20000; ++i)
-            bar.SetProgress(i % 101);
-        bar.SetProgress(63);
+    bool inside = false;
+    std::thread worker([this, &done, &inside] {
+        // a job reporting as fast as it can while the bar paints (never 30)
+        for (int i = 0; i < 5000; ++i)
+            g_AppContext.SetProgress(i % 30);
+        // then 30, and the job's last value while the bar's thread is composing the 30
+        bar.m_nHoldAt = 30;
+        g_AppContext.SetProgress(30);
+        inside = ::WaitForSingleObject(bar.m_hInside, 10000) == WAIT_OBJECT_0;
+        g_AppContext.SetProgress(63);
+        ::SetEvent(bar.m_hGoOn);
         done = true;
     });
     while (!done) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
         PumpPending();
         bar.RedrawWindow();
     }
     worker.join();
+    ASSERT_TRUE(inside);
+    ASSERT_TRUE(bar.m_bReleased);
     PumpPending();
     EXPECT_EQ(63, bar.GetPercent());
-    ExpectGauge(bar.m_DrawImage, 126, "after the loop");
+    ExpectGauge(bar.m_DrawImage, 126, "after the job");
     Pixels shown = CaptureClient(bar, false);
     EXPECT_EQ(Rgb(Composed(60, false)), GaugeAt(shown, 60));
     EXPECT_EQ(Rgb(Composed(140, true)), GaugeAt(shown, 140));
+}
+
+TEST_F(BarTest, ThePercentageReadsTheNumberASpaceAndAPercentSign)
+{
+    SetWorkDir(SkinRoot());
+    bar.SetProgress(50);
+    PumpPending();
+    Pixels shown = CaptureClient(bar, false);
+    ASSERT_GT(shown.height, 0);
+
+    // the same gauge and text, drawn here: every row of the gauge picture is alike, so each
+    // column of the stretched gauge is one colour
+    DibCanvas canvas(kW, shown.height);
+    for (int x = 0; x < kW; ++x) {
+        CPixel p = Composed(x, x >= 100);
+        HBRUSH column = ::CreateSolidBrush(RGB(p.red, p.green, p.blue));
+        RECT rcColumn = {x, 0, x + 1, shown.height};
+        ::FillRect(canvas.Hdc(), &rcColumn, column);
+        ::DeleteObject(column);
+    }
+    HGDIOBJ oldFont = ::SelectObject(canvas.Hdc(), (HFONT)bar.SendMessage(WM_GETFONT));
+    ::SetBkMode(canvas.Hdc(), TRANSPARENT);
+    RECT rc = {0, 0, kW, shown.height};
+    ::DrawTextA(canvas.Hdc(), "50 %", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(canvas.Hdc(), oldFont);
+    ::GdiFlush();
+
+    ASSERT_TRUE(HasDarkPixel(shown, shown.width - 201, 0, shown.width - 1, shown.height));
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(canvas.At(x, y), shown.At(shown.width - 201 + x, y)) << "gauge column " << x << " row " << y;
+}
+
+// The bar's object made on another thread than its window: the window's thread is the bar's.
+TEST(ProgressBarThreads, TheBarsThreadIsTheOneItsWindowBelongsTo)
+{
+    std::unique_ptr<CProgressStatusBar> bar;
+    std::thread maker([&bar] { bar.reset(new CProgressStatusBar); });
+    maker.join();
+    ASSERT_TRUE(bar->Create(&MainWnd()));
+    bar->SetProgress(40);
+    EXPECT_EQ(40, bar->GetPercent()) << "taken at once on the window's thread";
+    std::thread other([&bar] { bar->SetProgress(70); });
+    other.join();
+    EXPECT_EQ(40, bar->GetPercent()) << "the thread that made the object hands its value over";
+    PumpPending();
+    EXPECT_EQ(70, bar->GetPercent());
+    bar.reset();
+    PumpPending();
+}
+
+TEST(ProgressBarThreads, AWorkerValueFromBeforeTheWindowIsShownOnceItExists)
+{
+    SetWorkDir(SkinRoot());
+    CProgressStatusBar bar;
+    std::thread worker([] { g_AppContext.SetProgress(45); });
+    worker.join();
+    PumpPending();
+    EXPECT_EQ(0, bar.GetPercent());
+    EXPECT_EQ(0, bar.m_bShown);
+    ASSERT_TRUE(bar.Create(&MainWnd()));
+    PumpPending();
+    EXPECT_EQ(45, bar.GetPercent());
+    EXPECT_EQ(1, bar.m_bShown);
+    ExpectGauge(bar.m_DrawImage, 90, "after the window");
+    bar.DestroyWindow();
+    PumpPending();
+}
+
+// The frame may destroy its bar while a job reports progress: a report and the bar's
+// destruction take turns. Bars here live in storage that is filled with a pattern once the
+// bar is gone, so that a report that reached a bar already destroyed leaves a mark in it.
+alignas(CProgressStatusBar) unsigned char g_barStorage[sizeof(CProgressStatusBar)];
+const unsigned char kGone = 0xA5;
+
+void MarkGone()
+{
+    memset(g_barStorage, kGone, sizeof(g_barStorage));
+}
+
+bool StillGone()
+{
+    for (unsigned char b : g_barStorage)
+        if (b != kGone)
+            return false;
+    return true;
+}
+
+TEST(ProgressBarLifetime, AReportWhileTheBarIsBeingDestroyedWaitsAndThenFindsNoBar)
+{
+    CProgressStatusBar* bar = new (g_barStorage) CProgressStatusBar;
+    std::atomic<int> stage(0);
+    g_StatusBarLock.Lock();  // as the bar's destructor holds it
+    std::thread worker([&stage] {
+        stage = 1;
+        g_AppContext.SetProgress(45);
+        stage = 2;
+    });
+    while (stage == 0)
+        std::this_thread::yield();
+    // room for a report that does not wait to go through
+    for (int i = 0; i < 200 && stage != 2; ++i)
+        ::Sleep(1);
+    EXPECT_EQ(1, stage.load()) << "a report went on while the bar was being destroyed";
+    bar->~CProgressStatusBar();
+    MarkGone();
+    g_StatusBarLock.Unlock();
+    worker.join();
+    EXPECT_TRUE(StillGone()) << "the waiting report reached the destroyed bar";
+    EXPECT_EQ(nullptr, g_pStatusBar);
+}
+
+TEST(ProgressBarLifetime, TheBarGoesOnlyOnceAReportUnderWayHasEnded)
+{
+    CProgressStatusBar* bar = new (g_barStorage) CProgressStatusBar;
+    g_StatusBarLock.Lock();  // as a report from the worker holds it
+    std::atomic<bool> gone(false);
+    // a bar without a window may go on any thread
+    std::thread frame([bar, &gone] {
+        bar->~CProgressStatusBar();
+        gone = true;
+    });
+    for (int i = 0; i < 200 && !gone; ++i)
+        ::Sleep(1);
+    EXPECT_FALSE(gone) << "the bar was destroyed under a report";
+    EXPECT_EQ(bar, g_pStatusBar);
+    g_StatusBarLock.Unlock();
+    frame.join();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(nullptr, g_pStatusBar);
 }
 
 }  // namespace
