@@ -40,7 +40,8 @@ CProgressStatusBar::~CProgressStatusBar()
     m_Image.Free();
     m_DrawImage.Free();
     m_hWndPost = nullptr;
-    g_pStatusBar = nullptr;
+    if (g_pStatusBar == this)  // a newer bar keeps its progress
+        g_pStatusBar = nullptr;
     g_StatusBarLock.Unlock();
 }
 
