@@ -117,6 +117,19 @@ bool DocChunkReader::ReadU32(uint32_t* value)
 bool DocChunkReader::Skip(uint64_t count)
 {
     BYTE buf[4096];
+    if (count > m_left)
+        return false;
+    // A long stretch (a layer left out, an unknown chunk) is passed over by seeking where the
+    // file can tell that it holds it; a pipe is read through.
+    if (count > sizeof buf) {
+        const int64_t fileLeft = BytesLeft(m_fp);
+        if (fileLeft >= 0) {
+            if ((uint64_t)fileLeft < count || Seek64(m_fp, (int64_t)count, SEEK_CUR) != 0)
+                return false;
+            m_left -= count;
+            return true;
+        }
+    }
     while (count) {
         size_t n = count < sizeof buf ? (size_t)count : sizeof buf;
         if (!Read(buf, n))
