@@ -3,6 +3,7 @@
 #include "res/resource.h"
 
 StatusProgressProc g_pfnStatusProgress = nullptr;
+ProgressBackgroundProc g_pfnProgressBackground = nullptr;
 
 namespace {
 
@@ -40,7 +41,18 @@ int ProcessProgressCallback(int kind, int value)
 
 BEGIN_MESSAGE_MAP(CProcessProgressDlg, CDialog)
     ON_MESSAGE(WM_JOB_CLOSE_PROGRESS, OnCloseProgress)
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+BOOL CProcessProgressDlg::OnEraseBkgnd(CDC* pDC)
+{
+    if (!g_pfnProgressBackground)
+        return (BOOL)Default();
+    CRect rc;
+    GetClientRect(&rc);
+    g_pfnProgressBackground(pDC->m_hDC, rc);
+    return TRUE;
+}
 
 CProcessProgressDlg::CProcessProgressDlg() : CDialog(IDD_PROCESS_PROGRESS) {}
 

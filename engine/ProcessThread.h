@@ -35,6 +35,8 @@ public:
 
 protected:
     LRESULT OnCloseProgress(WPARAM wParam, LPARAM lParam);
+    // The skin's tiled background (through g_pfnProgressBackground).
+    BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -128,3 +130,8 @@ extern CProcessThread g_ProcessThread;
 // Called on the worker thread, so the receiver must hand the value over without sending.
 typedef void (*StatusProgressProc)(int percent);
 extern StatusProgressProc g_pfnStatusProgress;
+
+// Paints the progress dialog's background. The engine knows no skin: the application's
+// foundation points this at the skin's tiled fill (null: the dialog's default background).
+typedef void (*ProgressBackgroundProc)(HDC hDC, const RECT& rect);
+extern ProgressBackgroundProc g_pfnProgressBackground;

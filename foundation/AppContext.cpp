@@ -21,6 +21,12 @@ void StatusProgress(int nPercent)
     g_AppContext.SetProgress(nPercent);
 }
 
+// The worker's progress dialog has the application skin's background.
+void ProgressBackground(HDC hDC, const RECT& rect)
+{
+    g_AppContext.m_Skin.FillTiled(CDC::FromHandle(hDC), rect);
+}
+
 // The running executable's full path; empty when it cannot be had.
 void GetExePath(char (&path)[512])
 {
@@ -37,6 +43,7 @@ CAppContext::CAppContext()
       m_pLayerHistory(nullptr), m_pCutoutHistory(nullptr), m_szPhotoProgram(), m_bFramePending(0), m_ForeColor(0)
 {
     g_pfnStatusProgress = StatusProgress;
+    g_pfnProgressBackground = ProgressBackground;
 }
 
 CAppContext::~CAppContext()

@@ -10,6 +10,7 @@
 #include "core/LPImage.h"
 #include "core/MatteDoc.h"
 #include "foundation/HelpTipWnd.h"
+#include "foundation/Skin.h"
 
 class CProcessThread;
 class CLayerHistory;
@@ -78,6 +79,7 @@ public:
     char m_szProfile[512];
     std::vector<TextItem> m_Texts;
     CHelpTipWnd m_HelpTip;
+    CSkin m_Skin;
     CCompositeDoc m_CompositeDoc;
     char m_szDocPath[512];
     CMatteDoc m_MatteDoc;

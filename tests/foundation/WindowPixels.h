@@ -3,6 +3,9 @@
 #pragma once
 
 #include "classlib/Afx.h"
+#include "lpimg/LPImageCodec.h"
+
+#include <string>
 
 #include <vector>
 
@@ -98,6 +101,30 @@ inline bool HasDarkPixel(const Pixels& p, int x0, int y0, int x1, int y1)
                 return true;
         }
     return false;
+}
+
+// Saves the pixels as "gallery\<name>.png" beside the test program, for a person to look at
+// how a control draws. Answers whether the file was written.
+inline bool SaveGallery(const Pixels& p, const char* name)
+{
+    if (p.width <= 0 || p.height <= 0)
+        return false;
+    char exe[MAX_PATH];
+    DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return false;
+    std::string dir(exe);
+    dir.resize(dir.find_last_of('\\') + 1);
+    dir += "gallery";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    CLPImage img;
+    if (img.Create((UINT)p.width, (UINT)p.height) != 0)
+        return false;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            img.PutPixel(x, y, CPixel::FromValue(p.At(x, y) | 0xFF000000u));
+    CLPImageCodec codec;
+    return codec.SaveFileWithAlpha((dir + "\\" + name + ".png").c_str(), &img) != 0;
 }
 
 }  // namespace testutil
