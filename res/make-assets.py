@@ -8,6 +8,15 @@ the same files come out on every run. Output:
                  the fingertip)
   toolbar.bmp    bitmap 128: the 16x15 images of tool bar 128, 16 colours, light grey ground
                  (the button face once the system colours are mapped in)
+  dlgpattern.bmp bitmap 283: the dialog background pattern, 304x52, 24 bits, a light grey linen
+  thumb.ico      icon 286: the slider thumb, 16x16, 32 bits with alpha
+  skin/          the skin folder the editor reads beside its program (SKIN_FILES lists it): the
+                 button strip and the splash as uncompressed 24-bit BMPs for the program's own
+                 reader, the gauge, tiles, tip icons and image-button faces as 32-bit PNGs
+  skin-contact-sheet.png  every skin picture on the dialog pattern, for a person to look over
+
+One palette for all of them: light greys, one calm blue-green accent, and the pale green of the
+tip popup and the tip pane beside them.
 """
 import math
 import os
