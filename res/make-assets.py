@@ -64,19 +64,23 @@ def icon_pixel(x, y, n):
     return (40, 70, 60, 255)
 
 
-def icon_image(n):
+def icon_image(n, pixel):
+    """One n x n image of an icon file, 32 bits with alpha; pixel(x, y) gives RGBA."""
     pixels = bytearray()
     for y in reversed(range(n)):
         for x in range(n):
-            r, g, b, a = icon_pixel(x, y, n)
+            r, g, b, a = pixel(x, y)
             pixels += bytes((b, g, r, a))
-    mask = and_mask(n, n, lambda x, y: icon_pixel(x, y, n)[3] > 0)
+    mask = and_mask(n, n, lambda x, y: pixel(x, y)[3] > 0)
     header = bmp_info_header(n, 2 * n, 32, len(pixels) + len(mask))
     return header + bytes(pixels) + mask
 
 
 def write_icon(path):
-    images = [(32, icon_image(32)), (16, icon_image(16))]
+    write_icon_file(path, [(n, icon_image(n, lambda x, y: icon_pixel(x, y, n))) for n in (32, 16)])
+
+
+def write_icon_file(path, images):
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for n, data in images:
@@ -377,12 +381,8 @@ def grow(shape, d):
     return lambda x, y: shape(x, y) - d
 
 
-def below(y0):
-    """Everything under the line y = y0."""
-    return lambda x, y: y0 - y
-
-
 def above(y0):
+    """Everything above the line y = y0 (y grows downwards)."""
     return lambda x, y: y - y0
 
 
@@ -393,10 +393,6 @@ def mix(c0, c1, t):
 
 def vertical(y0, c0, y1, c1):
     return lambda x, y: mix(c0, c1, (y - y0) / ((y1 - y0) or 1))
-
-
-def radial(cx, cy, r, c0, c1):
-    return lambda x, y: mix(c0, c1, math.hypot(x - cx, y - cy) / r)
 
 
 class PeriodicNoise:
@@ -468,21 +464,6 @@ def write_bmp24(path, pic):
         f.write(file_header + info + bytes(pixels))
 
 
-def write_picture_icon(path, pic):
-    """A one-image icon of 32 bits with alpha (and the mask for readers that want one)."""
-    n = pic.w
-    pixels = bytearray()
-    for y in reversed(range(n)):
-        for x in range(n):
-            i = y * n + x
-            pixels += bytes((pic.byte(i, 2), pic.byte(i, 1), pic.byte(i, 0), pic.byte(i, 3)))
-    mask = and_mask(n, n, lambda x, y: pic.byte(y * n + x, 3) > 0)
-    data = bmp_info_header(n, 2 * n, 32, len(pixels) + len(mask)) + bytes(pixels) + mask
-    out = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', n, n, 0, 0, 1, 32, len(data), 6 + 16) + data
-    with open(path, 'wb') as f:
-        f.write(out)
-
-
 # ---- bitmap 283: the dialog background pattern, tiled by the pattern brush ----
 
 def dialog_pattern():
@@ -506,9 +487,9 @@ def slider_thumb():
     body = grow(polygon([(3.5, 2), (12.5, 2), (12.5, 9), (8, 13.2), (3.5, 9)]), 1.2)
     pic.paint(body, ACCENT_DARK)
     pic.paint(grow(body, -1.1), vertical(1, SNOW, 12, ACCENT_LIGHT))
-    pic.paint(segment(6, 4.5, 6, 8.5, 1.0), ACCENT)
-    pic.paint(segment(8, 4.5, 8, 8.5, 1.0), ACCENT)
-    pic.paint(segment(10, 4.5, 10, 8.5, 1.0), ACCENT)
+    # two grip lines, on pixel centres so that they stay sharp
+    pic.paint(segment(6.5, 4.5, 6.5, 9, 1.0), ACCENT)
+    pic.paint(segment(9.5, 4.5, 9.5, 9, 1.0), ACCENT)
     return pic
 
 
@@ -920,7 +901,8 @@ def write_skin(out):
     pattern = dialog_pattern()
     thumb = slider_thumb()
     write_bmp24(os.path.join(out, 'dlgpattern.bmp'), pattern)
-    write_picture_icon(os.path.join(out, 'thumb.ico'), thumb)
+    write_icon_file(os.path.join(out, 'thumb.ico'),
+                    [(thumb.w, icon_image(thumb.w, lambda x, y: tuple(thumb.byte(y * thumb.w + x, k) for k in range(4))))])
     write_png(os.path.join(out, 'skin-contact-sheet.png'), contact_sheet(pattern, thumb, drawn))
 
 
