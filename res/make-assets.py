@@ -804,6 +804,24 @@ def face_bkmask():
     return pic
 
 
+def lens_irises():
+    """The lens blur's three iris shapes in one opaque 64 x 64 picture, one per colour byte:
+    blue the octagon, green the hexagon, red the circle. The blur scales the chosen byte down to
+    every kernel size, so the shapes fill the square and keep soft one-pixel edges."""
+    c, r = 32.0, 31.0
+    octagon = polygon([(c + r * math.cos(math.pi / 8 + k * math.pi / 4), c + r * math.sin(math.pi / 8 + k * math.pi / 4))
+                       for k in range(8)])
+    hexagon = polygon([(c + r * math.cos(k * math.pi / 3), c + r * math.sin(k * math.pi / 3)) for k in range(6)])
+    disc = circle(c, c, r)
+    pic = Picture(64, 64, (0, 0, 0, 255))
+    for y in range(64):
+        for x in range(64):
+            p = pic.px[y * 64 + x]
+            for k, shape in ((0, disc), (1, hexagon), (2, octagon)):
+                p[k] = 255.0 * clamp01(0.5 - shape(x + 0.5, y + 0.5))
+    return pic
+
+
 # The skin folder: file name, how it is written, what draws it.
 SKIN_FILES = [
     ('btnst.bmp', 'bmp', button_strip),
@@ -827,6 +845,7 @@ SKIN_FILES = [
     ('help.png', 'png', face_help),
     ('bkimage.png', 'png', face_bkimage),
     ('bkmask.png', 'png', face_bkmask),
+    ('lenblur.png', 'png', lens_irises),
 ]
 
 

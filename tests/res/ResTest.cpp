@@ -233,6 +233,7 @@ const SkinPicture kSkin[] = {
     {"help.png", Face, 24, 24},
     {"bkimage.png", Face, 40, 16},  // the tool box's 45 x 20 background-mode buttons
     {"bkmask.png", Face, 40, 16},
+    {"lenblur.png", Png, 64, 64},  // the lens blur's iris, the size of its kernels
 };
 
 bool LoadSkin(const SkinPicture& p, CLPImage* image)
@@ -260,6 +261,27 @@ TEST(SkinFolder, EveryPictureLoadsWithItsReaderAndSize)
         EXPECT_EQ(0, image.GetPixel2(w, h).alpha) << p.name;
         EXPECT_EQ(255, image.GetPixel2(w / 2, h / 2).alpha) << p.name;
     }
+}
+
+TEST(SkinFolder, LensIrisesAreOneShapePerColourByte)
+{
+    CLPImage irises;
+    CLPImageCodec codec;
+    ASSERT_NE(0, codec.LoadFile(SkinPath("lenblur.png").c_str(), &irises));
+    // blue the octagon, green the hexagon, red the circle: all open in the middle, shut in
+    // the corners; the hexagon's flat top and bottom leave rows the others still cover
+    CPixel middle = irises.GetPixel2(32, 32), corner = irises.GetPixel2(0, 0);
+    EXPECT_EQ(255, middle.blue);
+    EXPECT_EQ(255, middle.green);
+    EXPECT_EQ(255, middle.red);
+    EXPECT_EQ(0, corner.blue + corner.green + corner.red);
+    CPixel top = irises.GetPixel2(32, 4);
+    EXPECT_EQ(0, top.green);
+    EXPECT_EQ(255, top.red);
+    EXPECT_EQ(255, top.blue);
+    // along the diagonal the circle reaches further than the octagon
+    CPixel diagonal = irises.GetPixel2(11, 11);
+    EXPECT_GT(diagonal.red, diagonal.blue);
 }
 
 TEST(SkinFolder, ButtonStripHasThreeDifferentRows)
