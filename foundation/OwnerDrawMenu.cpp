@@ -259,8 +259,7 @@ BOOL COwnerDrawMenu::LoadMenu(LPCSTR lpszResourceName)
         return FALSE;
     }
     MenuBuilder builder{this};
-    WalkMenuTemplate(p, size, this, builder);
-    if (builder.bFailed) {
+    if (!WalkMenuTemplate(p, size, this, builder) || builder.bFailed) {
         DestroyMenu();
         return FALSE;
     }

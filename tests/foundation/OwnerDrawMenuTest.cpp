@@ -3,6 +3,7 @@
 // its tool-bar images, measuring, both looks drawn into bitmaps, and its destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,13 @@ TEST(MenuMarks, CheckMarkColumnsAndRadioDot)
 }
 
 // ---- a loaded menu ----
+
+// The device's capabilities as a palette screen (256 colours) would give them.
+int WINAPI PaletteScreenCaps(HDC hDC, int nIndex)
+{
+    int v = ::GetDeviceCaps(hDC, nIndex);
+    return nIndex == RASTERCAPS ? v | RC_PALETTE : v;
+}
 
 const int kItemWidth = 220;
 
@@ -590,10 +598,7 @@ TEST_F(LoadedMenuTest, PaletteScreenOrClearedFlagsGiveTheClassicLook)
     const DWORD frame = PixelOf(0xDCB4B4);
     const DWORD highlight = PixelOf(::GetSysColor(COLOR_HIGHLIGHT));
     const int h = ItemHeight(file, 0);
-    COwnerDrawMenu::s_pfnGetDeviceCaps = [](HDC hDC, int nIndex) -> int {
-        int v = ::GetDeviceCaps(hDC, nIndex);
-        return nIndex == RASTERCAPS ? v | RC_PALETTE : v;
-    };
+    COwnerDrawMenu::s_pfnGetDeviceCaps = PaletteScreenCaps;
     DibCanvas canvas(kItemWidth, h);
     Draw(file, 0, ODS_SELECTED, canvas);
     EXPECT_EQ(0, Count(canvas, h, frame));
@@ -653,10 +658,7 @@ TEST_F(LoadedMenuTest, Gallery)
         {4, ODS_SELECTED}, {5, ODS_GRAYED},  {5, ODS_GRAYED | ODS_SELECTED},
     };
     for (int look = 0; look < 2; ++look) {
-        COwnerDrawMenu::s_pfnGetDeviceCaps = look == 0 ? ::GetDeviceCaps : [](HDC hDC, int nIndex) -> int {
-            int v = ::GetDeviceCaps(hDC, nIndex);
-            return nIndex == RASTERCAPS ? v | RC_PALETTE : v;
-        };
+        COwnerDrawMenu::s_pfnGetDeviceCaps = look == 0 ? ::GetDeviceCaps : PaletteScreenCaps;
         int height = 0;
         for (const Row& r : rows)
             height += ItemHeight(file, r.pos);
