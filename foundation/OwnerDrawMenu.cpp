@@ -338,11 +338,6 @@ BOOL COwnerDrawMenu::DestroyMenu()
 
 // ---- images from a tool bar ----
 
-BOOL COwnerDrawMenu::ContainsCommand(UINT nID) const
-{
-    return FindCommand(nID) != nullptr;
-}
-
 COwnerDrawMenuItem* COwnerDrawMenu::FindCommand(UINT nID) const
 {
     for (int i = 0; i < m_MenuItems.GetSize(); ++i) {
@@ -392,12 +387,10 @@ BOOL COwnerDrawMenu::LoadToolbarImages(UINT nIDResource)
         UINT nID = 0, nStyle = 0;
         int iImage = -1;
         bar.GetButtonInfo(i, nID, nStyle, iImage);
-        if (nID == 0 || !ContainsCommand(nID))
+        if (nID == 0 || !FindCommand(nID))
             continue;
         // The button's own image, numbered over the buttons: its position would be off by
         // one for every separator before it.
-        if (iImage < 0)
-            continue;
         ModifyItem(nullptr, nID, &images, iImage);
     }
     bar.DestroyWindow();

@@ -212,6 +212,5 @@ protected:
         return nPos >= 0 && nPos < m_MenuItems.GetSize() ? (COwnerDrawMenuItem*)m_MenuItems[nPos] : nullptr;
     }
     void ModifyItemIn(const wchar_t* lpszText, UINT nID, CImageList* pImages, int nIndex, std::vector<HMENU>& done);
-    BOOL ContainsCommand(UINT nID) const;
     COwnerDrawMenuItem* FindCommand(UINT nID) const;
 };
