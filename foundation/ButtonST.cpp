@@ -279,9 +279,12 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
     const BOOL bHot = m_bMouseOn || bIsPressed;
     const COLORREF crBk = bHot ? m_crHoverBk : m_crNormalBk;
+    // Without a loaded strip (the program goes on when "btnst.bmp" is missing) the strip's
+    // place gets the plain colour: left undrawn, the off-screen bitmap would show black under
+    // black text.
     if (m_pPainter)
         m_pPainter->FillTiled(pDC, r);
-    else if (m_bUseSkin)
+    else if (m_bUseSkin && g_pButtonSkin && g_pButtonSkin->m_pData)
         DrawSkinBk(pDC, r);
     else
         pDC->FillSolidRect(&r, crBk);

@@ -140,8 +140,8 @@ TEST_F(ButtonSTTest, BordersAndBackgroundsByLookAndState)
          {{0, 0, SH}, {0, b - 1, SH}, {r - 1, 0, SH}, {r, b, HL}, {r, 1, HL}, {1, b, HL}, {kW / 2, kH / 2, H}}},
         {"flat, selected: sunken", 1, 0, 0, 0, ODS_SELECTED, {{0, 0, SH}, {r, b, HL}, {kW / 2, kH / 2, H}}},
         {"flat, pressed wins over the mouse", 1, 1, 1, 0, 0, {{0, 0, SH}, {r, b, HL}}},
-        {"flat, skin strip on, none loaded: grey frame", 1, 0, 0, 1, 0,
-         {{0, 0, 0xC8C8C8}, {r, 0, 0xC8C8C8}, {0, b, 0xC8C8C8}, {r, b, 0xC8C8C8}}},
+        {"flat, skin strip on, none loaded: grey frame round the plain colour", 1, 0, 0, 1, 0,
+         {{0, 0, 0xC8C8C8}, {r, 0, 0xC8C8C8}, {0, b, 0xC8C8C8}, {r, b, 0xC8C8C8}, {1, 1, N}, {kW / 2, kH / 2, N}}},
         {"classic", 0, 0, 0, 0, 0, {{0, 0, HL}, {1, 1, LI}, {r, b, DK}, {r - 1, b - 1, SH}, {kW / 2, kH / 2, N}}},
         {"classic, focused: black frame inside", 0, 0, 0, 0, ODS_FOCUS,
          {{0, 0, 0}, {r, b, 0}, {1, 1, HL}, {2, 2, LI}, {r - 1, b - 1, DK}, {r - 2, b - 2, SH}}},
@@ -427,10 +427,10 @@ TEST_F(ButtonSTTest, Gallery)
         {"button-flat-disabled", 1, 0, 0, 0, 0, 0, 0},
         {"button-classic", 0, 0, 0, 0, 1, 0, 0},
         {"button-classic-focus", 0, 0, 0, 0, 1, 0, ODS_FOCUS},
-        {"button-icon", 1, 0, 0, 0, 1, 1, 0},
         {"button-strip-normal", 1, 0, 0, 1, 1, 0, 0},
         {"button-strip-hover", 1, 1, 0, 1, 1, 0, 0},
         {"button-strip-disabled", 1, 0, 0, 1, 0, 0, 0},
+        {"button-icon", 1, 0, 0, 0, 1, 1, 0},
     };
     btn.SetWindowText("确定(&O)");
     for (const Shot& s : shots) {

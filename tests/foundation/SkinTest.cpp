@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "SkinTestResource.h"
 #include "SkinTestUtil.h"
@@ -305,6 +307,49 @@ TEST_F(SkinDialogTest, OnlyThePlainPushButtonBecomesASkinnedButtonOnce)
     // more paints make no more objects
     PaintAll();
     EXPECT_EQ(1, dlg.m_AutoButtons.GetSize());
+}
+
+// Themed controls (common controls 6, which a program gets through a manifest) paint their own
+// way: their push buttons must still ask for their colours, or no button would be skinned.
+TEST(SkinDialogThemed, PushButtonsOfTheNewCommonControlsAreSkinnedToo)
+{
+    skintest::EnsureSkinWorld();
+    const std::string manifest = testutil::ScratchPath("controls6.manifest");
+    const char text[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+        "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" processorArchitecture=\"*\" "
+        "publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/></dependentAssembly></dependency>\r\n"
+        "</assembly>\r\n";
+    ASSERT_TRUE(testutil::WriteFileBytes(manifest, std::vector<unsigned char>(text, text + sizeof(text) - 1)));
+    ACTCTXA ctx = {};
+    ctx.cbSize = sizeof(ctx);
+    ctx.lpSource = manifest.c_str();
+    HANDLE hCtx = ::CreateActCtxA(&ctx);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hCtx);
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(::ActivateActCtx(hCtx, &cookie));
+    {
+        CSkinTestDlg dlg;
+        BOOL created = dlg.Create(IDD_SKINTEST, &MainWnd());
+        ::DeactivateActCtx(0, cookie);
+        ASSERT_TRUE(created);
+        // only the new controls know this message
+        SIZE ideal = {};
+        EXPECT_TRUE(::SendDlgItemMessageA(dlg.m_hWnd, IDC_SKINTEST_CHECK, BCM_GETIDEALSIZE, 0, (LPARAM)&ideal));
+        dlg.ShowWindow(SW_SHOWNOACTIVATE);
+        for (int i = 0; i < 2; ++i) {
+            dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PumpPending();
+        }
+        ASSERT_EQ(1, dlg.m_AutoButtons.GetSize());
+        EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDOK), static_cast<CButtonST*>(dlg.m_AutoButtons[0])->m_hWnd);
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_SKINTEST_CHECK)));
+        dlg.DestroyWindow();
+        PumpPending();
+    }
+    ::ReleaseActCtx(hCtx);
 }
 
 TEST_F(SkinDialogTest, ControlColoursByKind)
