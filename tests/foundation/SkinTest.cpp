@@ -180,6 +180,34 @@ TEST(SkinFillTiled, TilesFromTheTopLeftAndTheLastTilesReachPast)
         }
 }
 
+TEST(SkinLoadImage, TheSkinFileBecomesTheTileOrNothingDoes)
+{
+    const std::string home = testutil::ScratchPath("skinhome");
+    ::CreateDirectoryA(home.c_str(), nullptr);
+    ::CreateDirectoryA((home + "\\skin").c_str(), nullptr);
+    CLPImage picture;
+    ASSERT_EQ(0, picture.Create(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.PutPixel(x, y, CPixel::FromBGRA((BYTE)(40 * x), (BYTE)(90 * y), 0x77, 255));
+    CLPImageCodec codec;
+    ASSERT_NE(0, codec.SaveFileWithAlpha((home + "\\skin\\tile.png").c_str(), &picture));
+
+    char savedWorkDir[sizeof(g_AppContext.m_szWorkDir)];
+    memcpy(savedWorkDir, g_AppContext.m_szWorkDir, sizeof(savedWorkDir));
+    g_AppContext.InitWorkDirFrom((home + "\\Fennlight.exe").c_str());
+    CSkin skin;
+    EXPECT_EQ(0, skin.LoadImage("missing.png"));
+    EXPECT_EQ(nullptr, skin.m_TileImage.m_pData);
+    EXPECT_NE(0, skin.LoadImage("tile.png"));
+    memcpy(g_AppContext.m_szWorkDir, savedWorkDir, sizeof(savedWorkDir));
+    ASSERT_EQ(3u, skin.m_TileImage.m_nWidth);
+    ASSERT_EQ(2u, skin.m_TileImage.m_nHeight);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(picture.GetPixel(x, y), skin.m_TileImage.GetPixel(x, y)) << x << "," << y;
+}
+
 // ---- colours, font and brush ----
 
 TEST(SkinLoadColors, ReadsTheIntSettingsOverTheDefaults)
