@@ -79,14 +79,7 @@ protected:
         dis.hDC = canvas.Hdc();
         dis.rcItem = RECT{0, 0, kW, kH};
         btn.DrawItem(&dis);
-        ::GdiFlush();
-        Pixels p;
-        p.width = kW;
-        p.height = kH;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                p.px.push_back(canvas.At(x, y));
-        return p;
+        return skintest::Grab(canvas);
     }
     POINT ScreenCentre() const
     {
@@ -270,15 +263,8 @@ TEST_F(ButtonSTTest, IconPlaceByAlignmentTextAndState)
     const int spaceLeft = 16 + 3;  // the text space begins where the icon ends
     ::SetBkMode(hdc, TRANSPARENT);
     ::TextOutA(hdc, spaceLeft + (kW - extent.cx - spaceLeft) / 2, (kH - extent.cy) / 2, "Go", 2);
-    ::GdiFlush();
-    Pixels refPixels;
-    refPixels.width = kW;
-    refPixels.height = kH;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            refPixels.px.push_back(ref.At(x, y));
     int rx0, rx1;
-    inkColumns(refPixels, 0, &rx0, &rx1);
+    inkColumns(skintest::Grab(ref), 0, &rx0, &rx1);
     ASSERT_LT(rx0, rx1);
     EXPECT_EQ(rx0, tx0);
     EXPECT_EQ(rx1, tx1);

@@ -263,12 +263,7 @@ TEST(SkinLoadColors, TheFontShowsGbkTextAsTheCharactersItMeans)
         else
             ::TextOutW(canvas.Hdc(), 2, 2, wide, (int)wcslen(wide));
         pDC->SelectObject(pOld);
-        ::GdiFlush();
-        drawn[i].width = 80;
-        drawn[i].height = 20;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 80; ++x)
-                drawn[i].px.push_back(canvas.At(x, y));
+        drawn[i] = skintest::Grab(canvas);
     }
     EXPECT_TRUE(testutil::HasDarkPixel(drawn[1], 0, 0, 80, 20));
     EXPECT_TRUE(drawn[0] == drawn[1]);

@@ -27,6 +27,19 @@ inline void EnsureSkinWorld()
         g_HelpTip.Create("", 0, 0, &MainWnd());
 }
 
+// What has been drawn on a canvas, flushed first.
+inline testutil::Pixels Grab(const testutil::DibCanvas& canvas)
+{
+    ::GdiFlush();
+    testutil::Pixels p;
+    p.width = canvas.Width();
+    p.height = canvas.Height();
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.px.push_back(canvas.At(x, y));
+    return p;
+}
+
 // The colour the application skin's pattern brush paints at a point, when it is a solid brush of
 // ours; 0xFFFFFFFF (matching no pixel) when it is the editor's pattern.
 inline DWORD TestPatternPixel()
