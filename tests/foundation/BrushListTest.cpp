@@ -100,6 +100,12 @@ TEST_F(BrushListTest, RowsAreAddedPerFiveItemsAndEveryRowIsOneCellHigh)
             EXPECT_EQ(kCell, rc.Height()) << c.items << " row " << r;
         }
     }
+    // Rows are measured one by one when the list box treats the style as variable height:
+    // the answer is the cell height too.
+    MEASUREITEMSTRUCT mis = {ODT_LISTBOX, 2001, 0, 0, 13, 0};
+    MainWnd().SendMessage(WM_MEASUREITEM, 2001, (LPARAM)&mis);
+    EXPECT_EQ((UINT)kCell, mis.itemHeight);
+
     ASSERT_EQ(1, list.ResetContent());
     EXPECT_EQ(0, list.GetCount());
     EXPECT_EQ(0, list.m_nCount);
@@ -166,15 +172,25 @@ TEST_F(BrushListTest, AClickRightOfTheLastCellKeepsTheSelectionButTheListBoxTake
     EXPECT_TRUE(Framed(Shot(), 0, 0));
 }
 
-TEST_F(BrushListTest, AnEmptyListDrawsItsFocusWithoutItems)
+// The system asks an empty owner-drawn list to draw only its focus, with no item (-1).
+TEST_F(BrushListTest, AnEmptyListAskedToDrawItsFocusDrawsNothing)
 {
-    list.SetFocus();
-    Pixels p = Shot();
-    ASSERT_GT(p.width, 0);
-    EXPECT_EQ(kBk, p.At(10, 10));
+    testutil::DibCanvas canvas(5 * kCell, kCell);
+    ::PatBlt(canvas.Hdc(), 0, 0, canvas.Width(), canvas.Height(), BLACKNESS);
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = 2001;
+    dis.itemID = (UINT)-1;
+    dis.itemAction = ODA_FOCUS;
+    dis.itemState = ODS_FOCUS;
+    dis.hwndItem = list.m_hWnd;
+    dis.hDC = canvas.Hdc();
+    dis.rcItem = CRect(0, 0, 5 * kCell, kCell);
+    MainWnd().SendMessage(WM_DRAWITEM, 2001, (LPARAM)&dis);
+    ::GdiFlush();
+    EXPECT_EQ(0u, canvas.At(10, 10));
     ClickAt(10, 10);
     EXPECT_EQ(0, list.GetCurSel());
-    MainWnd().SetFocus();
 }
 
 }  // namespace
