@@ -118,21 +118,19 @@ void CBrushList::OnLButtonDown(UINT nFlags, CPoint point)
         GetClientRect(&rcClient);
         const int nScroll = GetScrollPos(SB_VERT);
 
+        // cell k as the control shows it now, scrolled by whole rows
+        auto cellRect = [&](int k) {
+            const int left = w * (k % m_nColumns), top = (k / m_nColumns - nScroll) * w;
+            return CRect(left, top, left + w, top + w);
+        };
+
         // The old cell without its frame, when all of it is in view.
-        CRect rcOld;
-        rcOld.left = w * (m_nCurSel % m_nColumns);
-        rcOld.top = (m_nCurSel / m_nColumns - nScroll) * w;
-        rcOld.right = rcOld.left + w;
-        rcOld.bottom = rcOld.top + w;
+        const CRect rcOld = cellRect(m_nCurSel);
         if (m_nCurSel < m_nCount && rcOld.top >= 0 && rcOld.bottom <= rcClient.Height())
             DrawCell(&dc, m_nCurSel, rcOld.left, rcOld.top);
 
         m_nCurSel = column + row * m_nColumns;
-        CRect rcNew;
-        rcNew.left = w * (m_nCurSel % m_nColumns);
-        rcNew.top = (m_nCurSel / m_nColumns - nScroll) * w;
-        rcNew.right = rcNew.left + w;
-        rcNew.bottom = rcNew.top + w;
+        const CRect rcNew = cellRect(m_nCurSel);
         CBrush black;
         black.CreateSolidBrush(RGB(0, 0, 0));
         dc.FrameRect(&rcNew, &black);
