@@ -1,6 +1,5 @@
 #include "foundation/ImgSliderCtrl.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,6 @@ bool ParseAnswer(const char* psz, int* pValue)
         if (!(*p >= '0' && *p <= '9') && *p != '-')
             return false;
     char* end = nullptr;
-    errno = 0;
     long v = strtol(psz, &end, 10);
     if (end == psz)
         return false;
