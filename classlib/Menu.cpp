@@ -92,6 +92,10 @@ CMenu* CMenu::FindPermanentMenuOf(HMENU hMenu, UINT nID)
     for (int i = 0; i < n; ++i) {
         HMENU hSub = ::GetSubMenu(hMenu, i);
         if (hSub) {
+            // a drop-down item is named by its menu's handle
+            if ((UINT)(UINT_PTR)hSub == nID)
+                if (CMenu* p = FromHandlePermanent(hMenu))
+                    return p;
             if (CMenu* p = FindPermanentMenuOf(hSub, nID))
                 return p;
         } else if (::GetMenuItemID(hMenu, i) == nID) {

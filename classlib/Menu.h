@@ -25,7 +25,8 @@ public:
     static CMenu* FromHandle(HMENU hMenu);
     static CMenu* FromHandlePermanent(HMENU hMenu);
     static void DeleteTemporary(CMenu* p);
-    // The attached menu, searched from hMenu down through its drop-downs, that holds item nID.
+    // The attached menu, searched from hMenu down through its drop-downs, that holds item nID
+    // (a command, or the handle of a drop-down item's menu).
     static CMenu* FindPermanentMenuOf(HMENU hMenu, UINT nID);
 
     BOOL CreateMenu() { return Attach(::CreateMenu()); }

@@ -8,10 +8,22 @@ the same files come out on every run. Output:
                  the fingertip)
   toolbar.bmp    bitmap 128: the 16x15 images of tool bar 128, 16 colours, light grey ground
                  (the button face once the system colours are mapped in)
+  dlgpattern.bmp bitmap 283: the dialog background pattern, 304x52, 24 bits, a light grey linen
+  thumb.ico      icon 286: the slider thumb, 16x16, 32 bits with alpha
+  skin/          the skin folder the editor reads beside its program (SKIN_FILES lists it): the
+                 button strip and the splash as uncompressed 24-bit BMPs for the program's own
+                 reader, the gauge, tiles, tip icons and image-button faces as 32-bit PNGs
+  skin-contact-sheet.png  every skin picture on the dialog pattern, for a person to look over
+
+One palette for all of them: light greys, one calm blue-green accent, and the pale green of the
+tip popup and the tip pane beside them.
 """
+import math
 import os
+import random
 import struct
 import sys
+import zlib
 
 
 def bmp_info_header(width, height, bpp, image_size, colours=0):
@@ -52,19 +64,23 @@ def icon_pixel(x, y, n):
     return (40, 70, 60, 255)
 
 
-def icon_image(n):
+def icon_image(n, pixel):
+    """One n x n image of an icon file, 32 bits with alpha; pixel(x, y) gives RGBA."""
     pixels = bytearray()
     for y in reversed(range(n)):
         for x in range(n):
-            r, g, b, a = icon_pixel(x, y, n)
+            r, g, b, a = pixel(x, y)
             pixels += bytes((b, g, r, a))
-    mask = and_mask(n, n, lambda x, y: icon_pixel(x, y, n)[3] > 0)
+    mask = and_mask(n, n, lambda x, y: pixel(x, y)[3] > 0)
     header = bmp_info_header(n, 2 * n, 32, len(pixels) + len(mask))
     return header + bytes(pixels) + mask
 
 
 def write_icon(path):
-    images = [(32, icon_image(32)), (16, icon_image(16))]
+    write_icon_file(path, [(n, icon_image(n, lambda x, y: icon_pixel(x, y, n))) for n in (32, 16)])
+
+
+def write_icon_file(path, images):
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for n, data in images:
@@ -226,6 +242,689 @@ def write_toolbar(path):
         f.write(file_header + info + palette + bytes(pixels))
 
 
+# ---- a small rasteriser for the skin: every shape is a signed distance in pixels from its edge
+# (negative inside), so that one evaluation per pixel gives a smooth edge ----
+
+def clamp01(v):
+    return 0.0 if v < 0 else (1.0 if v > 1 else v)
+
+
+class Picture:
+    """RGBA with straight alpha, channels as floats 0..255, rows top-down."""
+
+    def __init__(self, w, h, colour=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        c = tuple(colour) + ((255,) if len(colour) == 3 else ())
+        self.px = [list(c) for _ in range(w * h)]
+
+    def blend(self, i, r, g, b, a):
+        """Lays (r, g, b) with alpha a (0..1) over pixel i."""
+        if a <= 0:
+            return
+        p = self.px[i]
+        da = p[3] / 255.0
+        oa = a + da * (1 - a)
+        for k, v in enumerate((r, g, b)):
+            p[k] = (v * a + p[k] * da * (1 - a)) / oa
+        p[3] = oa * 255.0
+
+    def paint(self, shape, colour, box=None, soft=1.0, alpha=1.0):
+        """Fills a shape; colour is (r, g, b[, a]) or a function of the pixel centre giving one."""
+        x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        x0, y0 = max(0, int(x0)), max(0, int(y0))
+        x1, y1 = min(self.w, int(math.ceil(x1))), min(self.h, int(math.ceil(y1)))
+        for y in range(y0, y1):
+            cy = y + 0.5
+            for x in range(x0, x1):
+                cx = x + 0.5
+                cover = clamp01(0.5 - shape(cx, cy) / soft)
+                if cover <= 0:
+                    continue
+                c = colour(cx, cy) if callable(colour) else colour
+                a = cover * alpha * (c[3] / 255.0 if len(c) > 3 else 1.0)
+                self.blend(y * self.w + x, c[0], c[1], c[2], a)
+
+    def draw(self, other, ox, oy):
+        """Lays another picture over this one with its top-left corner at (ox, oy)."""
+        for y in range(other.h):
+            for x in range(other.w):
+                tx, ty = ox + x, oy + y
+                if 0 <= tx < self.w and 0 <= ty < self.h:
+                    r, g, b, a = other.px[y * other.w + x]
+                    self.blend(ty * self.w + tx, r, g, b, a / 255.0)
+
+    def byte(self, i, k):
+        return max(0, min(255, int(round(self.px[i][k]))))
+
+    def rgba_rows(self):
+        return [bytes(self.byte(y * self.w + x, k) for x in range(self.w) for k in range(4)) for y in range(self.h)]
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ellipse(cx, cy, rx, ry):
+    # not an exact distance, but close enough near the edge for an outline of small pictures
+    return lambda x, y: (math.hypot((x - cx) / rx, (y - cy) / ry) - 1) * min(rx, ry)
+
+
+def rrect(x0, y0, x1, y1, r=0.0):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def f(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return f
+
+
+def segment(ax, ay, bx, by, w):
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy or 1e-9
+
+    def f(x, y):
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / ll))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) - w / 2
+    return f
+
+
+def arc(cx, cy, r, a0, a1, w):
+    """Stroke along a circle from angle a0 to a1 in degrees, clockwise on screen (y down)."""
+    span = (a1 - a0) % 360 or 360
+    ends = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a))) for a in (a0, a1)]
+
+    def f(x, y):
+        ang = math.degrees(math.atan2(y - cy, x - cx))
+        if (ang - a0) % 360 <= span:
+            return abs(math.hypot(x - cx, y - cy) - r) - w / 2
+        return min(math.hypot(x - ex, y - ey) for ex, ey in ends) - w / 2
+    return f
+
+
+def polygon(points):
+    n = len(points)
+
+    def f(x, y):
+        d = float('inf')
+        inside = False
+        for i in range(n):
+            ax, ay = points[i]
+            bx, by = points[i - 1]
+            ex, ey = bx - ax, by - ay
+            wx, wy = x - ax, y - ay
+            t = max(0.0, min(1.0, (wx * ex + wy * ey) / ((ex * ex + ey * ey) or 1e-9)))
+            d = min(d, math.hypot(wx - ex * t, wy - ey * t))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+                inside = not inside
+        return -d if inside else d
+    return f
+
+
+def union(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def intersect(*shapes):
+    return lambda x, y: max(s(x, y) for s in shapes)
+
+
+def subtract(a, b):
+    return lambda x, y: max(a(x, y), -b(x, y))
+
+
+def ring(shape, w):
+    return lambda x, y: abs(shape(x, y)) - w / 2
+
+
+def grow(shape, d):
+    return lambda x, y: shape(x, y) - d
+
+
+def above(y0):
+    """Everything above the line y = y0 (y grows downwards)."""
+    return lambda x, y: y - y0
+
+
+def mix(c0, c1, t):
+    t = clamp01(t)
+    return tuple(a + (b - a) * t for a, b in zip(c0, c1))
+
+
+def vertical(y0, c0, y1, c1):
+    return lambda x, y: mix(c0, c1, (y - y0) / ((y1 - y0) or 1))
+
+
+class PeriodicNoise:
+    """Value noise that repeats every `period` pixels both ways, so that a tile has no seam."""
+
+    def __init__(self, seed, cells_x, cells_y, w, h):
+        rnd = random.Random(seed)
+        self.cx, self.cy = cells_x, cells_y
+        self.sx, self.sy = w / cells_x, h / cells_y
+        self.v = [[rnd.random() * 2 - 1 for _ in range(cells_x)] for _ in range(cells_y)]
+
+    def __call__(self, x, y):
+        fx, fy = x / self.sx, y / self.sy
+        ix, iy = int(math.floor(fx)), int(math.floor(fy))
+        tx, ty = fx - ix, fy - iy
+        tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+
+        def v(i, j):
+            return self.v[j % self.cy][i % self.cx]
+        top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx
+        bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx
+        return top + (bottom - top) * ty
+
+
+# ---- the palette: light greys with one calm blue-green accent, beside the pale green tip popup ----
+
+ACCENT = (44, 136, 124)
+ACCENT_DARK = (28, 90, 84)
+ACCENT_LIGHT = (176, 220, 212)
+ACCENT_PALE = (228, 243, 240)
+INK = (52, 60, 62)
+LINE = (150, 160, 160)
+PAPER = (252, 253, 253)
+BACKDROP_BLUE = (72, 126, 196)
+WARM = (230, 178, 86)
+WARM_DARK = (160, 112, 40)
+CONTOUR = (222, 122, 64)
+SNOW = (255, 255, 255)
+
+
+# ---- writers ----
+
+def write_png(path, pic):
+    """8-bit RGBA, no filtering, no colour-space chunk: the values are plain sRGB bytes."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b''.join(b'\x00' + row for row in pic.rgba_rows())
+    ihdr = struct.pack('>IIBBBBB', pic.w, pic.h, 8, 6, 0, 0, 0)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def write_bmp24(path, pic):
+    """Uncompressed bottom-up 24-bit file with the 40-byte header right after the file header,
+    the one layout the program's own BMP reader takes."""
+    stride = (pic.w * 3 + 3) & ~3
+    pixels = bytearray()
+    for y in reversed(range(pic.h)):
+        row = bytearray(stride)
+        for x in range(pic.w):
+            i = y * pic.w + x
+            row[3 * x:3 * x + 3] = bytes((pic.byte(i, 2), pic.byte(i, 1), pic.byte(i, 0)))
+        pixels += row
+    info = bmp_info_header(pic.w, pic.h, 24, len(pixels))
+    offset = 14 + len(info)
+    file_header = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
+    with open(path, 'wb') as f:
+        f.write(file_header + info + bytes(pixels))
+
+
+# ---- bitmap 283: the dialog background pattern, tiled by the pattern brush ----
+
+def dialog_pattern():
+    w, h = 304, 52
+    pic = Picture(w, h, (0, 0, 0))
+    coarse = PeriodicNoise(283, 19, 4, w, h)
+    fine = PeriodicNoise(2830, 76, 13, w, h)
+    for y in range(h):
+        for x in range(w):
+            # a faint linen: soft cloudiness, a finer grain and every other row a shade lower
+            v = 221 + 4.0 * coarse(x, y) + 2.5 * fine(x, y) - (1.5 if y % 2 else 0)
+            v = max(212, min(230, v))
+            pic.px[y * w + x] = [v - 1, v, v, 255]
+    return pic
+
+
+# ---- icon 286: the slider thumb, a small pointer over the 7-pixel channel ----
+
+def slider_thumb():
+    pic = Picture(16, 16)
+    body = grow(polygon([(3.5, 2), (12.5, 2), (12.5, 9), (8, 13.2), (3.5, 9)]), 1.2)
+    pic.paint(body, ACCENT_DARK)
+    pic.paint(grow(body, -1.1), vertical(1, SNOW, 12, ACCENT_LIGHT))
+    # two grip lines, on pixel centres so that they stay sharp
+    pic.paint(segment(6.5, 4.5, 6.5, 9, 1.0), ACCENT)
+    pic.paint(segment(9.5, 4.5, 9.5, 9, 1.0), ACCENT)
+    return pic
+
+
+# ---- the skin folder ----
+
+def button_strip():
+    """Three rows of 22 pixels, stretched over a button less its 1-pixel border: disabled on
+    top, the mouse over it in the middle (also the menus' selection bar), normal at the bottom."""
+    w, row = 48, 22
+    pic = Picture(w, 3 * row, (0, 0, 0))
+    rows = [((238, 238, 238), (224, 224, 224), (244, 244, 244)),
+            ((240, 250, 248), (192, 224, 218), (252, 255, 254)),
+            ((252, 252, 252), (214, 217, 217), (255, 255, 255))]
+    for k, (top, bottom, light) in enumerate(rows):
+        y0 = k * row
+        pic.paint(rrect(0, y0, w, y0 + row), vertical(y0, top, y0 + row, bottom), (0, y0, w, y0 + row))
+        pic.paint(rrect(0, y0, w, y0 + 1), light, (0, y0, w, y0 + 1))
+    return pic
+
+
+def splash():
+    w, h = 400, 250
+    pic = Picture(w, h, (0, 0, 0))
+    pic.paint(rrect(0, 0, w, h), vertical(0, (248, 249, 249), h, (220, 225, 225)))
+    # a wide soft leaf behind everything, the frame icon's shape grown large
+    leaf = intersect(circle(130, 210, 190), circle(270, 40, 190))
+    pic.paint(leaf, ACCENT_PALE, soft=6.0, alpha=0.9)
+    # the frame icon: a dark rounded tile with a light leaf and a blue dot
+    tile = rrect(36, 62, 116, 142, 14)
+    pic.paint(grow(tile, 2), (0, 0, 0, 40), (30, 56, 124, 150), soft=3.0)
+    pic.paint(tile, vertical(62, (48, 84, 72), 142, (34, 62, 54)), (34, 60, 118, 144))
+    pic.paint(intersect(circle(63.5, 114.5, 32.5), circle(88.5, 89.5, 32.5)), (236, 244, 228), (34, 60, 118, 144))
+    pic.paint(circle(96, 122, 8), (64, 140, 230), (34, 60, 118, 144))
+    # the name, drawn as strokes
+    draw_word(pic, 'Fennlight', 140, 116, 5.3, 4.4, ACCENT_DARK)
+    # an accent rule, and a band along the bottom
+    pic.paint(rrect(140, 146, 368, 148, 1), ACCENT, (138, 144, 370, 150))
+    pic.paint(rrect(0, 220, w, h), vertical(220, ACCENT, h, ACCENT_DARK), (0, 220, w, h))
+    pic.paint(rrect(0, 220, w, 221), ACCENT_LIGHT, (0, 220, w, 221))
+    frame = subtract(rrect(0, 0, w, h), rrect(1, 1, w - 1, h - 1))
+    pic.paint(frame, (120, 132, 132))
+    return pic
+
+
+# Strokes of the letters, on a grid with the baseline at 0, x-height 5 and ascenders at 8 (y up):
+# ('l', x0, y0, x1, y1) a line, ('a', cx, cy, r, from, to) an arc in degrees counter-clockwise,
+# ('d', x, y) a dot. Then the advance.
+GLYPHS = {
+    'F': ([('l', 0, 0, 0, 8), ('l', 0, 8, 4.4, 8), ('l', 0, 4.4, 3.6, 4.4)], 5.6),
+    'e': ([('l', 0.1, 2.5, 4.9, 2.5), ('a', 2.5, 2.5, 2.5, 0, 320)], 6.1),
+    'n': ([('l', 0, 0, 0, 5), ('a', 2.2, 2.8, 2.2, 0, 180), ('l', 4.4, 2.8, 4.4, 0)], 5.9),
+    'l': ([('l', 0, 0, 0, 8)], 1.8),
+    'i': ([('l', 0, 0, 0, 5), ('d', 0, 7)], 1.8),
+    'g': ([('a', 2.3, 2.5, 2.3, 0, 360), ('l', 4.6, 5, 4.6, -0.9), ('a', 2.3, -0.9, 2.3, 190, 360)], 6.1),
+    'h': ([('l', 0, 0, 0, 8), ('a', 2.2, 2.8, 2.2, 0, 180), ('l', 4.4, 2.8, 4.4, 0)], 5.9),
+    't': ([('l', 1.1, 7, 1.1, 1.1), ('a', 2.3, 1.1, 1.2, 180, 290), ('l', 0, 5, 3, 5)], 4.0),
+}
+
+
+def draw_word(pic, word, x, baseline, unit, stroke, colour):
+    """Letters of GLYPHS, `unit` pixels per grid step, strokes `stroke` pixels wide."""
+    shapes = []
+    for ch in word:
+        strokes, advance = GLYPHS[ch]
+        for s in strokes:
+            if s[0] == 'l':
+                shapes.append(segment(x + s[1] * unit, baseline - s[2] * unit, x + s[3] * unit,
+                                      baseline - s[4] * unit, stroke))
+            elif s[0] == 'a':
+                # counter-clockwise with y up is clockwise-negative on screen
+                shapes.append(arc(x + s[1] * unit, baseline - s[2] * unit, s[3] * unit, -s[5], -s[4], stroke))
+            else:
+                shapes.append(circle(x + s[1] * unit, baseline - s[2] * unit, stroke * 0.62))
+        x += advance * unit
+    top, bottom = baseline - 8 * unit - stroke, baseline + 3 * unit + stroke
+    pic.paint(union(*shapes), colour, (0, top, x + stroke, bottom))
+
+
+def progress_gauge():
+    """200 pixels wide like the gauge, stretched to the status bar's height; the columns past
+    the percentage are greyed, and the percentage is written over it in black."""
+    w, h = 200, 20
+    pic = Picture(w, h)
+    bar = rrect(0.5, 2.5, w - 0.5, h - 2.5, 5)
+    pic.paint(bar, (70, 130, 122))
+    pic.paint(grow(bar, -1), vertical(3, (196, 232, 226), h - 3, (112, 184, 172)))
+    pic.paint(intersect(grow(bar, -1.5), above(h / 2 - 0.5)), (255, 255, 255, 70))
+    return pic
+
+
+def panel_tile():
+    w = h = 64
+    pic = Picture(w, h, (0, 0, 0))
+    noise = PeriodicNoise(64, 8, 8, w, h)
+    for y in range(h):
+        for x in range(w):
+            v = 222 + 3.0 * noise(x, y) - (1.0 if (x + y) % 4 == 0 else 0)
+            pic.px[y * w + x] = [v - 2, v, v, 255]
+    return pic
+
+
+def caption_tile():
+    """The side-panel captions are 20 pixels high; the tile repeats along them."""
+    w, h = 8, 20
+    pic = Picture(w, h, (0, 0, 0))
+    pic.paint(rrect(0, 0, w, h), vertical(0, (246, 250, 249), h, (206, 220, 218)))
+    pic.paint(rrect(0, 0, w, 1), (255, 255, 255))
+    pic.paint(rrect(0, h - 1, w, h), (186, 202, 200))
+    return pic
+
+
+TIP_GROUND = (240, 252, 252)  # green no higher than blue: it keeps its colour when a slot is greyed
+
+
+def tip_icons():
+    """Six 24-pixel icons: the tips of slots 0, 1 and 2 (a tool's help, a result, a file just
+    opened), then the three shown for an empty slot. A slot that is not current has its greenish
+    pixels turned grey, so the filled icons are drawn in the accent and the empty ones in grey."""
+    pic = Picture(144, 24, TIP_GROUND)
+    for i in range(3):
+        cx = 24 * i + 12
+        box = (24 * i, 0, 24 * i + 24, 24)
+        pic.paint(circle(cx, 12, 10), vertical(2, (64, 164, 148), 22, ACCENT_DARK), box)
+        if i == 0:  # a question mark
+            pic.paint(union(arc(cx, 9.2, 3.4, 180, 60, 2.4), segment(cx + 1.7, 12.1, cx, 13.6, 2.4)), SNOW, box)
+            pic.paint(circle(cx, 17.4, 1.5), SNOW, box)
+        elif i == 1:  # a tick
+            pic.paint(union(segment(cx - 5, 12.5, cx - 1.5, 16, 2.6), segment(cx - 1.5, 16, cx + 5, 8, 2.6)), SNOW, box)
+        else:  # an i
+            pic.paint(circle(cx, 7.2, 1.6), SNOW, box)
+            pic.paint(segment(cx, 10.8, cx, 17.2, 2.6), SNOW, box)
+        fx = cx + 72
+        fbox = (fx - 12, 0, fx + 12, 24)
+        pic.paint(circle(fx, 12, 10), (246, 248, 248), fbox)
+        pic.paint(ring(circle(fx, 12, 9.3), 1.3), (176, 184, 184), fbox)
+        pic.paint(circle(fx, 12, 1.6), (196, 202, 202), fbox)
+    return pic
+
+
+# ---- the image-button faces: a light rounded plate with a picture, so that every face has
+# transparent corners and reads on any button background ----
+
+def plate(w, h):
+    pic = Picture(w, h)
+    r = 3 if min(w, h) < 20 else max(4, min(w, h) // 7)
+    outer = rrect(0.5, 0.5, w - 0.5, h - 0.5, r)
+    pic.paint(outer, (146, 160, 160))
+    pic.paint(grow(outer, -1), vertical(0, PAPER, h, (220, 230, 228)))
+    return pic
+
+
+def figure(pic, cx, top, height, colour, clip=None):
+    """A person's head and shoulders, the subject of every cut-out."""
+    head = circle(cx, top + height * 0.22, height * 0.2)
+    body = intersect(ellipse(cx, top + height * 0.98, height * 0.4, height * 0.48), above(top + height))
+    shape = union(head, body)
+    pic.paint(intersect(shape, clip) if clip else shape, colour)
+
+
+def landscape(pic, x0, y0, x1, y1, r=2.0, sun=True):
+    card = rrect(x0, y0, x1, y1, r)
+    pic.paint(card, LINE)
+    inner = grow(card, -1)
+    pic.paint(inner, vertical(y0, (222, 238, 246), y1, (244, 250, 250)))
+    if sun:
+        pic.paint(intersect(circle(x1 - (x1 - x0) * 0.27, y0 + (y1 - y0) * 0.3, (y1 - y0) * 0.12), inner), WARM)
+    hill = circle(x0 + (x1 - x0) * 0.3, y1 + (y1 - y0) * 0.55, (y1 - y0) * 0.95)
+    pic.paint(intersect(hill, inner), ACCENT)
+    hill2 = circle(x1, y1 + (y1 - y0) * 0.6, (y1 - y0) * 0.85)
+    pic.paint(intersect(hill2, inner), (88, 168, 150))
+
+
+def face_bluesel():
+    pic = plate(48, 48)
+    back = rrect(9, 9, 39, 39, 3)
+    pic.paint(back, vertical(9, (104, 152, 212), 39, (60, 108, 180)))
+    figure(pic, 24, 14, 25, (248, 248, 248), back)
+    return pic
+
+
+def face_inoutsel():
+    pic = plate(48, 48)
+    inner_card = rrect(9, 9, 39, 39, 3)
+    pic.paint(inner_card, (236, 240, 240))
+    figure(pic, 24, 12, 27, (128, 138, 140), inner_card)
+    pic.paint(ring(rrect(11, 10.5, 37, 39, 10), 2.0), ACCENT)
+    pic.paint(ring(rrect(19, 20, 29, 36, 4), 1.6), CONTOUR)
+    return pic
+
+
+def face_difsel():
+    pic = plate(48, 48)
+    landscape(pic, 6, 6, 30, 30)
+    landscape(pic, 18, 18, 42, 42)
+    figure(pic, 30, 24, 18, INK, rrect(19, 19, 41, 41, 1))
+    return pic
+
+
+def face_batchblue():
+    pic = plate(48, 48)
+    for k, (x0, y0) in enumerate([(16, 6), (12, 11), (8, 16)]):
+        card = rrect(x0, y0, x0 + 24, y0 + 26, 3)
+        pic.paint(card, SNOW)
+        pic.paint(grow(card, -1.2), vertical(y0, (104, 152, 212), y0 + 26, (60, 108, 180)))
+        if k == 2:
+            figure(pic, x0 + 12, y0 + 6, 20, (248, 248, 248), grow(card, -1.2))
+    return pic
+
+
+def face_chbk():
+    pic = plate(40, 40)
+    landscape(pic, 5, 6, 35, 30)
+    figure(pic, 16, 12, 18, INK, rrect(6, 7, 34, 29, 1))
+    pic.paint(circle(29, 29, 7.5), ACCENT_DARK)
+    pic.paint(arc(29, 29, 4, 200, 110, 1.7), SNOW)
+    pic.paint(polygon([(23.2, 27.6), (27.4, 27.6), (25.3, 31.2)]), SNOW)
+    return pic
+
+
+def face_blur():
+    pic = plate(40, 40)
+    pic.paint(circle(13, 14, 7), ACCENT_LIGHT, soft=5.0)
+    pic.paint(circle(28, 12, 6), (196, 206, 236), soft=5.0)
+    pic.paint(circle(27, 28, 6), (240, 214, 160), soft=5.0)
+    figure(pic, 19, 13, 22, ACCENT_DARK, above(36))
+    return pic
+
+
+def face_delbk():
+    pic = plate(40, 40)
+    card = rrect(6, 6, 34, 34, 2)
+    pic.paint(card, lambda x, y: (255, 255, 255) if (int(x - 6) // 4 + int(y - 6) // 4) % 2 else (204, 210, 210))
+    pic.paint(ring(card, 1.0), LINE)
+    figure(pic, 20, 11, 23, ACCENT_DARK, card)
+    return pic
+
+
+def face_dupsel():
+    pic = plate(40, 40)
+    for x0, y0 in [(6, 5), (14, 12)]:
+        sheet = rrect(x0, y0, x0 + 20, y0 + 23, 2)
+        pic.paint(sheet, LINE)
+        pic.paint(grow(sheet, -1), SNOW)
+    figure(pic, 24, 16, 18, ACCENT, rrect(15, 13, 33, 34, 1))
+    figure(pic, 16, 9, 18, (196, 206, 206), rrect(7, 6, 14, 27, 1))
+    return pic
+
+
+def face_mask():
+    pic = plate(40, 40)
+    card = rrect(7, 7, 33, 33, 2)
+    pic.paint(card, (34, 38, 40))
+    figure(pic, 20, 11, 22, SNOW, grow(card, -1))
+    return pic
+
+
+def face_sepbk():
+    pic = plate(40, 40)
+    low = polygon([(5, 27), (22, 21), (35, 27), (18, 33)])
+    pic.paint(grow(low, 0.6), LINE)
+    pic.paint(low, (214, 222, 222))
+    high = polygon([(5, 15), (22, 9), (35, 15), (18, 21)])
+    pic.paint(grow(high, 0.6), ACCENT_DARK)
+    pic.paint(high, ACCENT_LIGHT)
+    pic.paint(ellipse(20, 14.5, 5, 2.6), ACCENT_DARK)
+    pic.paint(segment(31, 21, 31, 26, 1.4), ACCENT_DARK)
+    pic.paint(polygon([(29, 21.5), (33, 21.5), (31, 18.5)]), ACCENT_DARK)
+    return pic
+
+
+def face_open():
+    pic = plate(24, 24)
+    back = union(rrect(4, 6, 11, 10, 1), rrect(4, 8, 20, 18, 1.2))
+    pic.paint(back, WARM_DARK)
+    pic.paint(grow(back, -1), (244, 206, 122))
+    front = polygon([(6.5, 11), (21.5, 11), (19, 18), (4, 18)])
+    pic.paint(grow(front, 0.6), WARM_DARK)
+    pic.paint(front, vertical(11, (252, 222, 146), 18, WARM))
+    return pic
+
+
+def face_save():
+    pic = plate(24, 24)
+    disk = rrect(4.5, 4.5, 19.5, 19.5, 1.6)
+    pic.paint(disk, ACCENT_DARK)
+    pic.paint(grow(disk, -1), ACCENT)
+    pic.paint(rrect(7.5, 5.5, 16.5, 10.5, 0.6), SNOW)
+    pic.paint(rrect(8.5, 13.5, 15.5, 19.5, 0.6), ACCENT_LIGHT)
+    pic.paint(rrect(12.6, 14.8, 14.2, 18.2), ACCENT_DARK)
+    return pic
+
+
+def face_help():
+    pic = plate(24, 24)
+    pic.paint(circle(12, 12, 8), vertical(4, (64, 164, 148), 20, ACCENT_DARK))
+    pic.paint(union(arc(12, 9.6, 2.7, 180, 60, 2.0), segment(13.35, 11.9, 12, 13.2, 2.0)), SNOW)
+    pic.paint(circle(12, 16.6, 1.25), SNOW)
+    return pic
+
+
+def face_bkimage():
+    pic = plate(40, 16)
+    landscape(pic, 3, 2.5, 37, 13.5, 1.5)
+    return pic
+
+
+def face_bkmask():
+    pic = plate(40, 16)
+    card = rrect(3, 2.5, 37, 13.5, 1.5)
+    pic.paint(card, (34, 38, 40))
+    figure(pic, 20, 3.5, 10, SNOW, grow(card, -1))
+    return pic
+
+
+def lens_irises():
+    """The lens blur's three iris shapes in one opaque 64 x 64 picture, one per colour byte:
+    blue the octagon, green the hexagon, red the circle. The blur scales the chosen byte down to
+    every kernel size, so the shapes fill the square and keep soft one-pixel edges."""
+    c, r = 32.0, 31.0
+    octagon = polygon([(c + r * math.cos(math.pi / 8 + k * math.pi / 4), c + r * math.sin(math.pi / 8 + k * math.pi / 4))
+                       for k in range(8)])
+    hexagon = polygon([(c + r * math.cos(k * math.pi / 3), c + r * math.sin(k * math.pi / 3)) for k in range(6)])
+    disc = circle(c, c, r)
+    pic = Picture(64, 64, (0, 0, 0, 255))
+    for y in range(64):
+        for x in range(64):
+            p = pic.px[y * 64 + x]
+            for k, shape in ((0, disc), (1, hexagon), (2, octagon)):
+                p[k] = 255.0 * clamp01(0.5 - shape(x + 0.5, y + 0.5))
+    return pic
+
+
+# The skin folder: file name, how it is written, what draws it.
+SKIN_FILES = [
+    ('btnst.bmp', 'bmp', button_strip),
+    ('start.lgb', 'bmp', splash),
+    ('progress.png', 'png', progress_gauge),
+    ('panelbk.png', 'png', panel_tile),
+    ('bar.png', 'png', caption_tile),
+    ('helptittle.png', 'png', tip_icons),
+    ('chbk.png', 'png', face_chbk),
+    ('blur.png', 'png', face_blur),
+    ('delbk.png', 'png', face_delbk),
+    ('dupsel.png', 'png', face_dupsel),
+    ('mask.png', 'png', face_mask),
+    ('sepbk.png', 'png', face_sepbk),
+    ('bluesel.png', 'png', face_bluesel),
+    ('inoutsel.png', 'png', face_inoutsel),
+    ('difsel.png', 'png', face_difsel),
+    ('batchblue.png', 'png', face_batchblue),
+    ('open.png', 'png', face_open),
+    ('save.png', 'png', face_save),
+    ('help.png', 'png', face_help),
+    ('bkimage.png', 'png', face_bkimage),
+    ('bkmask.png', 'png', face_bkmask),
+    ('lenblur.png', 'png', lens_irises),
+]
+
+
+def greyed_from(pic, column):
+    """The gauge as the status bar composes it, grey from `column` on."""
+    out = Picture(pic.w, pic.h)
+    for i, p in enumerate(pic.px):
+        out.px[i] = list(p)
+        if i % pic.w >= column:
+            g = (6 * p[1] + 3 * p[0] + p[2]) / 10
+            out.px[i][:3] = [g, g, g]
+    return out
+
+
+def tiled(pic, w, h):
+    out = Picture(w, h)
+    for y in range(h):
+        for x in range(w):
+            out.px[y * w + x] = list(pic.px[(y % pic.h) * pic.w + x % pic.w])
+    return out
+
+
+def contact_sheet(pattern, thumb, drawn):
+    """Every skin picture on the dialog pattern, for a person to look over: the strip's rows
+    each stretched to a button, the gauge full and at half, the tiles repeated, the tip icons,
+    the slider thumb over a channel, the faces, and the splash."""
+    w = 24 + 400 + 24 + 240
+    items = []
+    strip = drawn['btnst.bmp']
+    rows = strip.h // 3
+    for k in range(3):
+        button = Picture(96, 26)
+        for y in range(26):
+            sy = k * rows + y * rows // 26
+            for x in range(96):
+                button.px[y * 96 + x] = list(strip.px[sy * strip.w + x * strip.w // 96])
+        items.append(button)
+    items += [drawn['progress.png'], greyed_from(drawn['progress.png'], 100), tiled(drawn['bar.png'], 200, 20),
+              tiled(drawn['panelbk.png'], 128, 64), drawn['helptittle.png']]
+    slider = Picture(60, 24)
+    slider.paint(rrect(4, 10, 56, 14), vertical(10, (192, 192, 192), 14, SNOW))
+    slider.paint(ring(rrect(4, 10, 56, 14), 1), (0, 0, 0))
+    slider.draw(thumb, 22, 4)
+    items.append(slider)
+    items += [drawn[name] for name, kind, _ in SKIN_FILES if kind == 'png' and name not in
+              ('progress.png', 'panelbk.png', 'bar.png', 'helptittle.png')]
+    # flow the small pictures into the right-hand column, the splash on the left
+    placed, x, y, line = [], 24 + 400 + 24, 24, 0
+    for item in items:
+        if x + item.w > w - 12:
+            x, y, line = 24 + 400 + 24, y + line + 12, 0
+        placed.append((item, x, y))
+        x += item.w + 12
+        line = max(line, item.h)
+    h = max(y + line + 24, 24 + 250 + 24)
+    sheet = tiled(pattern, w, h)
+    sheet.draw(drawn['start.lgb'], 24, 24)
+    for item, ix, iy in placed:
+        sheet.draw(item, ix, iy)
+    return sheet
+
+
+def write_skin(out):
+    """The skin folder beside the program, the two skin resources, and the contact sheet."""
+    skin = os.path.join(out, 'skin')
+    os.makedirs(skin, exist_ok=True)
+    drawn = {}
+    for name, kind, draw in SKIN_FILES:
+        pic = draw()
+        drawn[name] = pic
+        (write_bmp24 if kind == 'bmp' else write_png)(os.path.join(skin, name), pic)
+    pattern = dialog_pattern()
+    thumb = slider_thumb()
+    write_bmp24(os.path.join(out, 'dlgpattern.bmp'), pattern)
+    write_icon_file(os.path.join(out, 'thumb.ico'),
+                    [(thumb.w, icon_image(thumb.w, lambda x, y: tuple(thumb.byte(y * thumb.w + x, k) for k in range(4))))])
+    write_png(os.path.join(out, 'skin-contact-sheet.png'), contact_sheet(pattern, thumb, drawn))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -234,6 +933,7 @@ def main():
     write_icon(os.path.join(out, 'fennlight.ico'))
     write_cursor(os.path.join(out, 'hand.cur'))
     write_toolbar(os.path.join(out, 'toolbar.bmp'))
+    write_skin(out)
 
 
 if __name__ == '__main__':

@@ -6,6 +6,11 @@
 #define IDS_SOCKETS_INIT_FAILED 104
 #define IDC_HAND_CURSOR 135
 
+// The skin's pictures that live in the program: the dialog background pattern (304 x 52, 24 bits)
+// and the slider thumb (16 x 16).
+#define IDB_DIALOG_PATTERN 283
+#define IDI_SLIDER_THUMB 286
+
 // Strings of the class library that the program words itself.
 #ifndef AFX_IDS_APP_TITLE
 #define AFX_IDS_APP_TITLE 0xE000

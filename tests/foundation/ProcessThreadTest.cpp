@@ -483,7 +483,10 @@ TEST_F(WorkerTest, ProgressDialogClosesByItselfWhenTheJobEnds)
             ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 1; }));
             sink.msgs.clear();
         }
-        CSlowJob job(c.workMs);
+        // A job with work waits until the dialog has been looked at once, so that a loaded
+        // machine cannot end it before the test sees the dialog up.
+        ::ResetEvent(gate);
+        CSlowJob job(c.workMs, c.workMs ? gate : nullptr);
         HWND hOwner = nullptr;
         BOOL bMainEnabled = TRUE;
         bool ended = false, finishedAtEnd = false;
@@ -494,8 +497,11 @@ TEST_F(WorkerTest, ProgressDialogClosesByItselfWhenTheJobEnds)
             ret = RunModal(
                 sink.m_hWnd, &job, nullptr,
                 [&](HWND hDlg) {
+                    if (::WaitForSingleObject(gate, 0) == WAIT_OBJECT_0)
+                        return;
                     hOwner = ::GetWindow(hDlg, GW_OWNER);
                     bMainEnabled = MainWnd().IsWindowEnabled();
+                    ::SetEvent(gate);
                 },
                 [&] {
                     ended = true;

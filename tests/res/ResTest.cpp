@@ -1,11 +1,16 @@
 // The editor's compiled resources: the string table's texts arrive as the GBK bytes of their
 // characters, the class library shows the program's own wording, the drawn pictures load with
-// their sizes, and the frame takes its title and icon from resource 128.
+// their sizes, and the frame takes its title and icon from resource 128. Also the skin folder
+// that the build copies beside this program: every picture loads with the reader the editor
+// uses for it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "TestApp.h"
+#include "core/LPImage.h"
+#include "lpimg/LPImageCodec.h"
 #include "res/resource.h"
 
 namespace {
@@ -143,6 +148,178 @@ TEST(Pictures, IconCursorAndToolBarImagesLoadWithTheirSizes)
     EXPECT_EQ(9 * 16, bm.bmWidth) << "one image per button";
     EXPECT_EQ(15, bm.bmHeight);
     ::DeleteObject(hImages);
+}
+
+TEST(Pictures, DialogPatternAndSliderThumbLoadWithTheirSizes)
+{
+    HINSTANCE hInst = ::GetModuleHandleA(nullptr);
+    // as a DIB section, so that its own depth and pixels can be read back
+    HBITMAP hPattern = (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCEA(IDB_DIALOG_PATTERN), IMAGE_BITMAP, 0, 0,
+                                             LR_CREATEDIBSECTION);
+    ASSERT_NE(nullptr, hPattern);
+    DIBSECTION ds = {};
+    ASSERT_EQ((int)sizeof ds, ::GetObjectA(hPattern, sizeof ds, &ds));
+    EXPECT_EQ(304, ds.dsBm.bmWidth);
+    EXPECT_EQ(52, ds.dsBm.bmHeight);
+    EXPECT_EQ(24, ds.dsBm.bmBitsPixel);
+    // black dialog texts are drawn straight on it: it stays a light grey everywhere
+    ASSERT_NE(nullptr, ds.dsBm.bmBits);
+    const BYTE* bits = (const BYTE*)ds.dsBm.bmBits;
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < ds.dsBm.bmHeight; ++y)
+        for (int x = 0; x < ds.dsBm.bmWidth * 3; ++x) {
+            int v = bits[y * ds.dsBm.bmWidthBytes + x];
+            darkest = v < darkest ? v : darkest;
+            lightest = v > lightest ? v : lightest;
+        }
+    EXPECT_GE(darkest, 0xC8);
+    EXPECT_LE(lightest, 0xF0);
+    EXPECT_LT(darkest, lightest) << "a texture, not a flat fill";
+    ::DeleteObject(hPattern);
+
+    // at its own size, as the slider draws it
+    HICON hThumb = (HICON)::LoadImageA(hInst, MAKEINTRESOURCEA(IDI_SLIDER_THUMB), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR);
+    ASSERT_NE(nullptr, hThumb);
+    ICONINFO ti = {};
+    ASSERT_TRUE(::GetIconInfo(hThumb, &ti));
+    ASSERT_NE(nullptr, ti.hbmColor);
+    BITMAP bm = {};
+    ::GetObjectA(ti.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(16, bm.bmWidth);
+    EXPECT_EQ(16, bm.bmHeight);
+    ::DeleteObject(ti.hbmColor);
+    ::DeleteObject(ti.hbmMask);
+    ::DestroyIcon(hThumb);
+}
+
+// The skin folder beside this program, as the editor finds its own.
+std::string SkinPath(const char* name)
+{
+    char path[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    char* slash = strrchr(path, '\\');
+    if (slash)
+        slash[1] = 0;
+    return std::string(path) + "skin\\" + name;
+}
+
+enum Reader { Bmp, Png, Face };
+
+struct SkinPicture {
+    const char* name;
+    Reader reader;
+    UINT width, height;
+};
+
+const SkinPicture kSkin[] = {
+    {"btnst.bmp", Bmp, 48, 66},
+    {"start.lgb", Bmp, 400, 250},
+    {"progress.png", Png, 200, 20},
+    {"panelbk.png", Png, 64, 64},
+    {"bar.png", Png, 8, 20},          // the captions are 20 pixels high
+    {"helptittle.png", Png, 144, 24},  // six icons of 24 pixels
+    {"chbk.png", Face, 40, 40},
+    {"blur.png", Face, 40, 40},
+    {"delbk.png", Face, 40, 40},
+    {"dupsel.png", Face, 40, 40},
+    {"mask.png", Face, 40, 40},
+    {"sepbk.png", Face, 40, 40},
+    {"bluesel.png", Face, 48, 48},
+    {"inoutsel.png", Face, 48, 48},
+    {"difsel.png", Face, 48, 48},
+    {"batchblue.png", Face, 48, 48},
+    {"open.png", Face, 24, 24},
+    {"save.png", Face, 24, 24},
+    {"help.png", Face, 24, 24},
+    {"bkimage.png", Face, 40, 16},  // the tool box's 45 x 20 background-mode buttons
+    {"bkmask.png", Face, 40, 16},
+    {"lenblur.png", Png, 64, 64},  // the lens blur's iris, the size of its kernels
+};
+
+bool LoadSkin(const SkinPicture& p, CLPImage* image)
+{
+    if (p.reader == Bmp)
+        return image->LoadFromFile(SkinPath(p.name).c_str()) == 0;
+    CLPImageCodec codec;
+    return codec.LoadFile(SkinPath(p.name).c_str(), image) != 0;
+}
+
+TEST(SkinFolder, EveryPictureLoadsWithItsReaderAndSize)
+{
+    for (const SkinPicture& p : kSkin) {
+        CLPImage image;
+        ASSERT_TRUE(LoadSkin(p, &image)) << p.name;
+        EXPECT_EQ(p.width, image.m_nWidth) << p.name;
+        EXPECT_EQ(p.height, image.m_nHeight) << p.name;
+        if (p.reader != Face)
+            continue;
+        // blended over the button's own colour: the corners show it, the middle is the face
+        const UINT w = image.m_nWidth - 1, h = image.m_nHeight - 1;
+        EXPECT_EQ(0, image.GetPixel2(0, 0).alpha) << p.name;
+        EXPECT_EQ(0, image.GetPixel2(w, 0).alpha) << p.name;
+        EXPECT_EQ(0, image.GetPixel2(0, h).alpha) << p.name;
+        EXPECT_EQ(0, image.GetPixel2(w, h).alpha) << p.name;
+        EXPECT_EQ(255, image.GetPixel2(w / 2, h / 2).alpha) << p.name;
+    }
+}
+
+TEST(SkinFolder, LensIrisesAreOneShapePerColourByte)
+{
+    CLPImage irises;
+    CLPImageCodec codec;
+    ASSERT_NE(0, codec.LoadFile(SkinPath("lenblur.png").c_str(), &irises));
+    // blue the octagon, green the hexagon, red the circle: all open in the middle, shut in
+    // the corners; the hexagon's flat top and bottom leave rows the others still cover
+    CPixel middle = irises.GetPixel2(32, 32), corner = irises.GetPixel2(0, 0);
+    EXPECT_EQ(255, middle.blue);
+    EXPECT_EQ(255, middle.green);
+    EXPECT_EQ(255, middle.red);
+    EXPECT_EQ(0, corner.blue + corner.green + corner.red);
+    CPixel top = irises.GetPixel2(32, 4);
+    EXPECT_EQ(0, top.green);
+    EXPECT_EQ(255, top.red);
+    EXPECT_EQ(255, top.blue);
+    // along the diagonal the circle reaches further than the octagon
+    CPixel diagonal = irises.GetPixel2(11, 11);
+    EXPECT_GT(diagonal.red, diagonal.blue);
+}
+
+TEST(SkinFolder, ButtonStripHasThreeDifferentRows)
+{
+    CLPImage strip;
+    ASSERT_EQ(0, strip.LoadFromFile(SkinPath("btnst.bmp").c_str()));
+    ASSERT_EQ(0u, strip.m_nHeight % 3);
+    const UINT row = strip.m_nHeight / 3;
+    // the middle of each row: disabled, the mouse over it, normal
+    DWORD middle[3];
+    for (UINT k = 0; k < 3; ++k)
+        middle[k] = strip.GetPixel(strip.m_nWidth / 2, k * row + row / 2);
+    EXPECT_NE(middle[0], middle[1]);
+    EXPECT_NE(middle[1], middle[2]);
+    EXPECT_NE(middle[0], middle[2]);
+}
+
+TEST(SkinFolder, TipIconsGreyOnlyWhereTheyShouldWhenNotCurrent)
+{
+    // The pane greys a slot that is not current by turning every pixel whose green outweighs
+    // both red and blue grey: the slot icons have such pixels, the ground and the empty-slot
+    // icons none, so only the icon itself changes.
+    CLPImage icons;
+    CLPImageCodec codec;
+    ASSERT_NE(0, codec.LoadFile(SkinPath("helptittle.png").c_str(), &icons));
+    ASSERT_EQ(144u, icons.m_nWidth);
+    auto greenish = [](CPixel p) { return p.green > p.red && p.green > p.blue; };
+    for (int slot = 0; slot < 6; ++slot) {
+        int count = 0;
+        for (UINT y = 0; y < icons.m_nHeight; ++y)
+            for (int x = 24 * slot; x < 24 * slot + 24; ++x)
+                count += greenish(icons.GetPixel2(x, (int)y));
+        if (slot < 3)
+            EXPECT_GT(count, 100) << "slot icon " << slot;
+        else
+            EXPECT_EQ(0, count) << "empty-slot icon " << slot - 3;
+        EXPECT_FALSE(greenish(icons.GetPixel2(24 * slot, 0))) << "ground of icon " << slot;
+    }
 }
 
 class CPlainFrame : public CFrameWnd {};
