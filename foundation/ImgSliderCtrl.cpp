@@ -118,9 +118,13 @@ void CImgSliderCtrl::Draw(CDC* pDC, BOOL bEnabled, int nPos)
                           0xDCDCDC, 0xFFFFFF);
 
     if (bEnabled) {
-        HICON hThumb = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kThumbIcon));
-        if (hThumb)
-            pDC->DrawIcon(px - 8, m - 6, hThumb);
+        // at the icon's own size: the system's icon size would blow the 16-pixel thumb up
+        HICON hThumb = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kThumbIcon), IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTCOLOR);
+        if (hThumb) {
+            ::DrawIconEx(pDC->m_hDC, px - 8, m - 6, hThumb, 0, 0, 0, nullptr, DI_NORMAL);
+            ::DestroyIcon(hThumb);
+        }
         m_rcThumb.SetRect(px - 6, m - 9, px + 6, e);
     } else {
         m_rcThumb.SetRectEmpty();
