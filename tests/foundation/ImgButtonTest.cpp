@@ -203,3 +203,93 @@ TEST(ImgButtonFace, LoadedFromTheSkinFolder)
     }
     SetWorkDir(saved);
 }
+
+namespace {
+
+// A 40 x 30 image button in the test's main window with a 10 x 10 pure red face, on a grey
+// normal and a dark grey hover background.
+class ImgButtonWindow : public ::testing::Test {
+protected:
+    CImgButtonST btn;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(btn.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), &MainWnd(), 4321));
+        CLPImage face;
+        MakeSolid(&face, 10, 10);
+        ASSERT_EQ(1, btn.SetIconImage(&face));
+        btn.SetNormalBkColor(0x808080, FALSE);
+        btn.SetHoverBkColor(0x404040, FALSE);
+    }
+    void TearDown() override
+    {
+        btn.DestroyWindow();
+        PumpPending();
+    }
+    testutil::Pixels Printed() { return testutil::CaptureClient(btn, true); }
+};
+
+}  // namespace
+
+TEST_F(ImgButtonWindow, FaceCentredAndBlendedByState)
+{
+    struct Case {
+        const char* what;
+        int mouseOn;
+        BOOL enabled;
+        DWORD face, bk;
+    } cases[] = {
+        {"normal", 0, TRUE, 0xE51A1A, 0x808080},    // 80 %: (255 * 204 + 128 * 52) / 256
+        {"hover", 1, TRUE, 0xFE0000, 0x404040},     // full alpha over the hover background
+        {"disabled", 0, FALSE, 0x666666, 0x808080}, // grey 76 at half alpha
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        btn.m_bMouseOn = c.mouseOn;
+        btn.EnableWindow(c.enabled);
+        testutil::Pixels p = Printed();
+        ASSERT_EQ(40, p.width);
+        // the face covers (15, 10)-(25, 20)
+        EXPECT_EQ(c.face, p.At(15, 10));
+        EXPECT_EQ(c.face, p.At(24, 19));
+        EXPECT_EQ(c.bk, p.At(14, 15)) << "left of the face";
+        EXPECT_EQ(c.bk, p.At(20, 20)) << "below the face";
+    }
+}
+
+TEST_F(ImgButtonWindow, WithTextShowsNoFace)
+{
+    btn.SetWindowText("Go");
+    testutil::Pixels p = Printed();
+    ASSERT_EQ(40, p.width);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            ASSERT_NE(0xE51A1Au, p.At(x, y)) << "face pixel at " << x << "," << y;
+    EXPECT_TRUE(testutil::HasDarkPixel(p, 0, 0, 40, 30)) << "the text is drawn";
+}
+
+TEST_F(ImgButtonWindow, Gallery)
+{
+    // a round face with a soft edge
+    CLPImage face;
+    ASSERT_EQ(0, face.Create(24, 24));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const int d2 = (2 * x - 23) * (2 * x - 23) + (2 * y - 23) * (2 * y - 23);
+            const int a = d2 < 400 ? 255 : d2 < 576 ? (576 - d2) * 255 / 176 : 0;
+            face.PutPixel(x, y, CPixel::FromBGRA((BYTE)(40 + 8 * x), (BYTE)(200 - 4 * y), 60, (BYTE)a));
+        }
+    ASSERT_EQ(1, btn.SetIconImage(&face));
+    btn.SetNormalBkColor(0xD2D2D2, FALSE);
+    btn.SetHoverBkColor(0xF0F0F0, FALSE);
+    struct Case {
+        const char* name;
+        int mouseOn;
+        BOOL enabled;
+    } cases[] = {{"imgbutton-normal", 0, TRUE}, {"imgbutton-hover", 1, TRUE}, {"imgbutton-disabled", 0, FALSE}};
+    for (const Case& c : cases) {
+        btn.m_bMouseOn = c.mouseOn;
+        btn.EnableWindow(c.enabled);
+        EXPECT_TRUE(testutil::SaveGallery(Printed(), c.name)) << c.name;
+    }
+}

@@ -319,10 +319,68 @@ TEST_F(SliderTest, Gallery)
         {"slider-disabled-integer", FALSE, 1, 0, 100, 30},
         {"slider-disabled-real", FALSE, 0, 1, 100, 70},
     };
+    // the dialogs' background pattern behind the slider, as in the program
+    if (!g_AppContext.m_Skin.m_PatternBrush.m_hObject) {
+        ASSERT_NE(0, g_AppContext.m_Skin.LoadColors());
+    }
     for (const Case& c : cases) {
         slider.m_bIntegerMode = c.integer;
         slider.EnableWindow(c.enabled);
         Show(c.nMin, c.nMax, c.nPos);
         EXPECT_TRUE(testutil::SaveGallery(CaptureClient(slider, true), c.name)) << c.name;
+    }
+}
+
+TEST_F(SliderTest, ChannelFilledUpToTheThumb)
+{
+    // rows 17 and 18 lie inside the channel (outlined at rows 16 and 19); its own gradient is
+    // 0xC0 on row 17, the filled part starts at 0xDC and brightens towards the thumb
+    auto grey = [](DWORD v) { return (int)(v & 0xFF); };
+    Show(0, 100, 0);
+    Pixels p = CaptureClient(slider, true);
+    for (int x = 40; x < 112; ++x)
+        ASSERT_LE(grey(p.At(x, 17)), 0xC4) << "no filled bar at 0, x " << x;
+
+    Show(0, 100, 100);
+    p = CaptureClient(slider, true);
+    for (int x = 13; x < 100; ++x)
+        ASSERT_GE(grey(p.At(x, 17)), 0xD8) << "filled up to the thumb, x " << x;
+
+    // without the thumb icon over it, the channel's left edge stays black at 0
+    slider.EnableWindow(FALSE);
+    Show(0, 100, 0);
+    p = CaptureClient(slider, true);
+    EXPECT_EQ(0u, p.At(12, 17));
+    EXPECT_EQ(0u, p.At(12, 18));
+    EXPECT_EQ(0u, p.At(112, 17));
+    for (int x = 13; x < 112; ++x)
+        ASSERT_LE(grey(p.At(x, 17)), 0xC4) << "x " << x;
+}
+
+TEST_F(SliderTest, HandOverTheThumbAndOverTheValueInIntegerMode)
+{
+    Show(0, 100, 50);  // thumb 56..68 x 7..19, value at the right
+    const HCURSOR hand = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(135));
+    ASSERT_NE(nullptr, hand);
+    const CPoint value = slider.m_rcValue.CenterPoint();
+    struct Case {
+        const char* what;
+        CPoint at;
+        int integer;
+        bool wantHand;
+    } cases[] = {
+        {"thumb", CPoint(62, 12), 1, true},       {"value", value, 1, true},
+        {"value, real mode", value, 0, false},    {"thumb, real mode", CPoint(62, 12), 0, true},
+        {"channel", CPoint(30, 25), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slider.m_bIntegerMode = c.integer;
+        CPoint screen = c.at;
+        slider.ClientToScreen(&screen);
+        ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+        ::SetCursor(nullptr);
+        const LRESULT r = slider.SendMessage(WM_SETCURSOR, (WPARAM)slider.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(c.wantHand, r == TRUE && ::GetCursor() == hand);
     }
 }
