@@ -1,8 +1,8 @@
 #include "foundation/ImgSliderCtrl.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/AppContext.h"
 
@@ -18,19 +18,13 @@ const int kMaxAnswerChars = 16;
 // empty answer (or a lone "-") is no number at all rather than 0.
 bool ParseAnswer(const char* psz, int* pValue)
 {
-    if (!psz[0])
-        return false;
     for (const char* p = psz; *p; ++p)
         if (!(*p >= '0' && *p <= '9') && *p != '-')
             return false;
     char* end = nullptr;
-    long v = strtol(psz, &end, 10);
+    const long v = strtol(psz, &end, 10);  // 32 bits here: too many digits give its limit
     if (end == psz)
         return false;
-    if (v > INT_MAX)
-        v = INT_MAX;
-    if (v < INT_MIN)
-        v = INT_MIN;
     *pValue = (int)v;
     return true;
 }

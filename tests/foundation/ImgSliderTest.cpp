@@ -205,6 +205,7 @@ TEST_F(SliderTest, TypedAnswerMovesTheSliderAndTellsTheParent)
         {"", TRUE, 40, 0},     // nothing typed is no number, not 0
         {"-", TRUE, 40, 0},    {"70", FALSE, 40, 0},  // cancelled
         {"250", TRUE, 100, 1},  // kept within the range
+        {"9999999999999999", TRUE, 100, 1},
         {"-5", TRUE, 0, 1},    {"70", TRUE, 70, 1},
     };
     for (const Case& c : cases) {
