@@ -450,6 +450,59 @@ TEST_F(LoadedMenuTest, MnemonicRunsTheItemOfTheLetter)
     EXPECT_TRUE(Item(file, 3)->m_nFlags & MF_POPUP);
 }
 
+TEST_F(LoadedMenuTest, MatchingAgainAndNewImagesKeepWhatTheProgramEnabledAndChecked)
+{
+    const UINT kept = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK;
+    auto state = [this](UINT pos) { return ::GetMenuState(file->m_hMenu, pos, MF_BYPOSITION) & 0xFF & kept; };
+    // New greyed, Open checked, the drop-down greyed, the template's greyed Exit enabled, and
+    // the Chinese item starting a new column
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 0, MF_BYPOSITION | MF_GRAYED));
+    ASSERT_NE((DWORD)-1, ::CheckMenuItem(file->m_hMenu, 1, MF_BYPOSITION | MF_CHECKED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 3, MF_BYPOSITION | MF_GRAYED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 5, MF_BYPOSITION | MF_ENABLED));
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(::GetMenuItemInfoW(file->m_hMenu, 4, TRUE, &mii));
+    mii.fType |= MFT_MENUBREAK;
+    ASSERT_TRUE(::SetMenuItemInfoW(file->m_hMenu, 4, TRUE, &mii));
+    UINT want[6];
+    for (UINT i = 0; i < 6; ++i)
+        want[i] = state(i);
+    EXPECT_EQ((UINT)MF_GRAYED, want[0]);
+    EXPECT_EQ((UINT)MF_CHECKED, want[1]);
+    EXPECT_EQ((UINT)MF_GRAYED, want[3]);
+    EXPECT_EQ((UINT)MF_MENUBREAK, want[4]);
+    EXPECT_EQ(0u, want[5]);
+
+    // an item added behind the menu's back makes the next mnemonic match the items again
+    ASSERT_TRUE(::AppendMenuW(file->m_hMenu, MF_STRING | MF_CHECKED, 9230, L"&Zoom"));
+    EXPECT_EQ(MAKELRESULT(6, MNC_EXECUTE), COwnerDrawMenu::FindMnemonic('z', MF_POPUP, file));
+    ASSERT_EQ(7, file->m_MenuItems.GetSize());
+    for (UINT i = 0; i < 6; ++i) {
+        EXPECT_EQ(want[i], state(i)) << i;
+        EXPECT_EQ(want[i], Item(file, (int)i)->m_nFlags & kept) << i;
+    }
+    EXPECT_EQ((UINT)MF_CHECKED, state(6));
+
+    // new images for the items afterwards undo nothing either
+    CImageList plain;
+    LoadPlainImages(plain);
+    for (UINT id : {ID_TEST_NEW, ID_TEST_OPEN, ID_TEST_CHINESE, ID_TEST_EXIT})
+        menu.ModifyItem(nullptr, id, &plain, 0);
+    for (UINT i = 0; i < 6; ++i) {
+        EXPECT_EQ(want[i], state(i)) << i;
+        EXPECT_EQ(want[i], Item(file, (int)i)->m_nFlags & kept) << i;
+    }
+    // and a later change of state is not undone by the next image
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 0, MF_BYPOSITION | MF_ENABLED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 5, MF_BYPOSITION | MF_GRAYED));
+    menu.ModifyItem(nullptr, ID_TEST_NEW, &plain, 1);
+    menu.ModifyItem(nullptr, ID_TEST_EXIT, &plain, 1);
+    EXPECT_EQ(0u, state(0));
+    EXPECT_EQ((UINT)MF_GRAYED, state(5));
+}
+
 TEST_F(LoadedMenuTest, MeasuresSeparatorsAndTexts)
 {
     MEASUREITEMSTRUCT mis = {};
