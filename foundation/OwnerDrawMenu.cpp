@@ -231,7 +231,7 @@ struct MenuBuilder {
         pSub->m_bSharedCheckImages = 1;
         if (!pSub->CreatePopupMenu() || !pParent->AppendItem(text, nFlags, (UINT_PTR)pSub->m_hMenu))
             bFailed = TRUE;
-        if (pSub->m_hMenu && !COwnerDrawMenu::IsOwnedMenu(pSub->m_hMenu)) {
+        if (!pSub->m_hMenu || !COwnerDrawMenu::IsOwnedMenu(pSub->m_hMenu)) {
             // not reachable from the parent: nobody else would delete it
             delete pSub;
             pSub = nullptr;
