@@ -99,19 +99,44 @@ TEST(MenuTemplateWalk, NestedDropDownsEndAtEveryLevel)
     }
 }
 
-TEST(MenuAccelerators, LeftPartsPaddedToTheWidestPlusASpace)
+std::vector<std::wstring> Aligned(std::vector<std::wstring> texts, int (*widthOf)(const std::wstring&))
 {
-    std::vector<std::wstring> texts = {L"&New\tCtrl+N", L"&Open a file\tCtrl+O", L"Plain", L"", L"A\tB\tC"};
     std::vector<std::wstring*> ptrs;
     for (std::wstring& t : texts)
         ptrs.push_back(&t);
-    // every character two units wide: the widest left part with its space is 24
-    COwnerDrawMenu::AlignAcceleratorTexts(ptrs, [](const std::wstring& s) { return 2 * (int)s.size(); });
-    EXPECT_EQ(L"&New         \tCtrl+N", texts[0]);
-    EXPECT_EQ(L"&Open a file \tCtrl+O", texts[1]);
-    EXPECT_EQ(L"Plain", texts[2]);
-    EXPECT_EQ(L"", texts[3]);
-    EXPECT_EQ(L"A            \tB\tC", texts[4]);
+    COwnerDrawMenu::AlignAcceleratorTexts(ptrs, widthOf);
+    return texts;
+}
+
+// every character two units wide
+int TwoUnitsEach(const std::wstring& s)
+{
+    return 2 * (int)s.size();
+}
+
+// spaces take no room at all, as in a font without a space glyph
+int SpacesTakeNothing(const std::wstring& s)
+{
+    return 2 * (int)std::count_if(s.begin(), s.end(), [](wchar_t c) { return c != L' '; });
+}
+
+TEST(MenuAccelerators, LeftPartsPaddedToTheWidestPlusASpace)
+{
+    struct Case {
+        std::vector<std::wstring> in, out;
+    } cases[] = {
+        // the widest left part with its space is 24
+        {{L"&New\tCtrl+N", L"&Open a file\tCtrl+O", L"Plain", L"", L"A\tB\tC"},
+         {L"&New         \tCtrl+N", L"&Open a file \tCtrl+O", L"Plain", L"", L"A            \tB\tC"}},
+        // an item without a TAB is the widest: its whole text with a space sets the column
+        {{L"A\tX", L"Long plain text"}, {L"A               \tX", L"Long plain text"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, Aligned(c.in, TwoUnitsEach)) << c.in.size();
+
+    // A space that does not widen the text: padding stops instead of running on for ever.
+    const std::vector<std::wstring> texts = {L"&New\tCtrl+N", L"&Open\tCtrl+O"};
+    EXPECT_EQ(texts, Aligned(texts, SpacesTakeNothing));
 }
 
 TEST(MenuMnemonic, FirstTextWithAmpersandAndTheLetter)
@@ -390,29 +415,29 @@ TEST_F(LoadedMenuTest, AcceleratorTextsStartAtOneColumn)
     // File has three items with accelerators, Edit two; with Chinese left parts of their own
     const COwnerDrawMenu* menus[] = {file, edit};
     for (const COwnerDrawMenu* pMenu : menus) {
-        int widest = 0, space = MenuTextWidth(L" ");
+        // The column: the widest left part (the whole text without a TAB) with one space after
+        // it. The texts are padded already; the menu's own texts end in no space, so the left
+        // parts without their trailing spaces are the ones loaded.
+        int target = 0;
         std::vector<std::wstring> lefts;
         for (int i = 0; i < pMenu->m_MenuItems.GetSize(); ++i) {
             const std::wstring& t = ((COwnerDrawMenuItem*)pMenu->m_MenuItems[i])->m_szText;
-            size_t tab = t.find(L'\t');
-            if (tab != std::wstring::npos)
-                lefts.push_back(t.substr(0, tab));
+            const size_t tab = t.find(L'\t');
+            std::wstring left = tab == std::wstring::npos ? t : t.substr(0, tab);
+            if (tab != std::wstring::npos) {
+                lefts.push_back(left);
+                left.erase(left.find_last_not_of(L' ') + 1);
+            }
+            target = std::max(target, MenuTextWidth(left + L" "));
         }
         ASSERT_GE(lefts.size(), 2u);
-        for (const std::wstring& l : lefts)
-            widest = std::max(widest, MenuTextWidth(l));
         for (const std::wstring& l : lefts) {
-            // each padded until it reaches the widest: one space less falls short of it
+            // each padded until it reaches the column: one space less falls short of it
             ASSERT_FALSE(l.empty());
             EXPECT_EQ(L' ', l.back());
-            EXPECT_LT(MenuTextWidth(l.substr(0, l.size() - 1)), widest);
-            EXPECT_GE(MenuTextWidth(l) + space, widest);
+            EXPECT_GE(MenuTextWidth(l), target);
+            EXPECT_LT(MenuTextWidth(l.substr(0, l.size() - 1)), target);
         }
-        // the widest is the longest text with one space after it: all start at its column
-        std::vector<int> widths;
-        for (const std::wstring& l : lefts)
-            widths.push_back(MenuTextWidth(l));
-        EXPECT_EQ(widest, *std::max_element(widths.begin(), widths.end()));
     }
 }
 
