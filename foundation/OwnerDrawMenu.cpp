@@ -129,6 +129,16 @@ BOOL HasCheckBitmap(HMENU hMenu, UINT nID)
     return ::GetMenuItemInfoW(hMenu, nID, FALSE, &mii) && mii.hbmpChecked != nullptr;
 }
 
+// The state the program gave the item at nPos (greyed, checked, column breaks): modifying an
+// item sets its state from the flags given, so these go with every modification.
+UINT ItemStateFlags(HMENU hMenu, UINT nPos)
+{
+    const UINT state = ::GetMenuState(hMenu, nPos, MF_BYPOSITION);
+    if (state == (UINT)-1)
+        return 0;
+    return state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK);
+}
+
 // The image column's and the background's colours of the flat look.
 struct FlatColours {
     COLORREF c, b, column, back, h;
@@ -221,7 +231,7 @@ struct MenuBuilder {
         pSub->m_bSharedCheckImages = 1;
         if (!pSub->CreatePopupMenu() || !pParent->AppendItem(text, nFlags, (UINT_PTR)pSub->m_hMenu))
             bFailed = TRUE;
-        if (pSub->m_hMenu && !COwnerDrawMenu::IsOwnedMenu(pSub->m_hMenu)) {
+        if (!pSub->m_hMenu || !COwnerDrawMenu::IsOwnedMenu(pSub->m_hMenu)) {
             // not reachable from the parent: nobody else would delete it
             delete pSub;
             pSub = nullptr;
@@ -453,7 +463,7 @@ void COwnerDrawMenu::ModifyItemIn(const wchar_t* lpszText, UINT nID, CImageList*
                 ::DestroyIcon(hIcon);
             }
         }
-        pItem->m_nFlags = (pItem->m_nFlags | MF_OWNERDRAW) & ~(UINT)MF_BYPOSITION;
+        pItem->m_nFlags = MF_OWNERDRAW | ItemStateFlags(m_hMenu, (UINT)i);
         // by position in the menu that holds it: another item of the same command in a
         // drop-down before it must not take its place
         ::ModifyMenuW(m_hMenu, (UINT)i, pItem->m_nFlags | MF_BYPOSITION, pItem->m_nID, (LPCWSTR)pItem);
@@ -494,14 +504,16 @@ void COwnerDrawMenu::SynchronizeMenu()
         if (!pItem) {
             pItem = new COwnerDrawMenuItem;
             pItem->m_nID = nID;
-            if (hSub)
-                pItem->m_nFlags = MF_BYPOSITION | MF_OWNERDRAW | MF_POPUP;
-            else if (state & MF_SEPARATOR)
-                pItem->m_nFlags = MF_BYPOSITION | MF_OWNERDRAW | MF_SEPARATOR;
-            else
-                pItem->m_nFlags = MF_BYPOSITION | MF_OWNERDRAW;
             old.Add(pItem);
         }
+        // the item's kind as the menu has it now, and the state the program left it in: the
+        // flags kept from loading would enable again what was greyed since, or uncheck it
+        UINT nFlags = MF_BYPOSITION | MF_OWNERDRAW;
+        if (hSub)
+            nFlags |= MF_POPUP;
+        else if (state != (UINT)-1 && (state & MF_SEPARATOR))
+            nFlags |= MF_SEPARATOR;
+        pItem->m_nFlags = nFlags | ItemStateFlags(m_hMenu, (UINT)pos);
         pItem->m_bSynced = 1;
         // the system's own text, where the item still has one (an item made plain again)
         int len = ::GetMenuStringW(m_hMenu, (UINT)pos, nullptr, 0, MF_BYPOSITION);
@@ -511,8 +523,7 @@ void COwnerDrawMenu::SynchronizeMenu()
             text.resize(wcslen(text.c_str()));
             pItem->m_szText = text;
         }
-        ::ModifyMenuW(m_hMenu, (UINT)pos, MF_BYPOSITION | (pItem->m_nFlags & ~(UINT)MF_BYPOSITION) | MF_OWNERDRAW,
-                      nID, (LPCWSTR)pItem);
+        ::ModifyMenuW(m_hMenu, (UINT)pos, pItem->m_nFlags, nID, (LPCWSTR)pItem);
         m_MenuItems.Add(pItem);
     }
     for (int j = 0; j < old.GetSize(); ++j) {

@@ -171,8 +171,14 @@ public:
             if (tab == std::wstring::npos)
                 continue;
             std::wstring left = t->substr(0, tab);
-            while (widthOf(left) < widest)
+            // a font whose space takes no room can never reach the width: stop there
+            for (int w = widthOf(left); w < widest;) {
+                const int wider = widthOf(left + L' ');
+                if (wider <= w)
+                    break;
                 left += L' ';
+                w = wider;
+            }
             *t = left + t->substr(tab);
         }
     }

@@ -99,19 +99,44 @@ TEST(MenuTemplateWalk, NestedDropDownsEndAtEveryLevel)
     }
 }
 
-TEST(MenuAccelerators, LeftPartsPaddedToTheWidestPlusASpace)
+std::vector<std::wstring> Aligned(std::vector<std::wstring> texts, int (*widthOf)(const std::wstring&))
 {
-    std::vector<std::wstring> texts = {L"&New\tCtrl+N", L"&Open a file\tCtrl+O", L"Plain", L"", L"A\tB\tC"};
     std::vector<std::wstring*> ptrs;
     for (std::wstring& t : texts)
         ptrs.push_back(&t);
-    // every character two units wide: the widest left part with its space is 24
-    COwnerDrawMenu::AlignAcceleratorTexts(ptrs, [](const std::wstring& s) { return 2 * (int)s.size(); });
-    EXPECT_EQ(L"&New         \tCtrl+N", texts[0]);
-    EXPECT_EQ(L"&Open a file \tCtrl+O", texts[1]);
-    EXPECT_EQ(L"Plain", texts[2]);
-    EXPECT_EQ(L"", texts[3]);
-    EXPECT_EQ(L"A            \tB\tC", texts[4]);
+    COwnerDrawMenu::AlignAcceleratorTexts(ptrs, widthOf);
+    return texts;
+}
+
+// every character two units wide
+int TwoUnitsEach(const std::wstring& s)
+{
+    return 2 * (int)s.size();
+}
+
+// spaces take no room at all, as in a font without a space glyph
+int SpacesTakeNothing(const std::wstring& s)
+{
+    return 2 * (int)std::count_if(s.begin(), s.end(), [](wchar_t c) { return c != L' '; });
+}
+
+TEST(MenuAccelerators, LeftPartsPaddedToTheWidestPlusASpace)
+{
+    struct Case {
+        std::vector<std::wstring> in, out;
+    } cases[] = {
+        // the widest left part with its space is 24
+        {{L"&New\tCtrl+N", L"&Open a file\tCtrl+O", L"Plain", L"", L"A\tB\tC"},
+         {L"&New         \tCtrl+N", L"&Open a file \tCtrl+O", L"Plain", L"", L"A            \tB\tC"}},
+        // an item without a TAB is the widest: its whole text with a space sets the column
+        {{L"A\tX", L"Long plain text"}, {L"A               \tX", L"Long plain text"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, Aligned(c.in, TwoUnitsEach)) << c.in.size();
+
+    // A space that does not widen the text: padding stops instead of running on for ever.
+    const std::vector<std::wstring> texts = {L"&New\tCtrl+N", L"&Open\tCtrl+O"};
+    EXPECT_EQ(texts, Aligned(texts, SpacesTakeNothing));
 }
 
 TEST(MenuMnemonic, FirstTextWithAmpersandAndTheLetter)
@@ -390,29 +415,29 @@ TEST_F(LoadedMenuTest, AcceleratorTextsStartAtOneColumn)
     // File has three items with accelerators, Edit two; with Chinese left parts of their own
     const COwnerDrawMenu* menus[] = {file, edit};
     for (const COwnerDrawMenu* pMenu : menus) {
-        int widest = 0, space = MenuTextWidth(L" ");
+        // The column: the widest left part (the whole text without a TAB) with one space after
+        // it. The texts are padded already; the menu's own texts end in no space, so the left
+        // parts without their trailing spaces are the ones loaded.
+        int target = 0;
         std::vector<std::wstring> lefts;
         for (int i = 0; i < pMenu->m_MenuItems.GetSize(); ++i) {
             const std::wstring& t = ((COwnerDrawMenuItem*)pMenu->m_MenuItems[i])->m_szText;
-            size_t tab = t.find(L'\t');
-            if (tab != std::wstring::npos)
-                lefts.push_back(t.substr(0, tab));
+            const size_t tab = t.find(L'\t');
+            std::wstring left = tab == std::wstring::npos ? t : t.substr(0, tab);
+            if (tab != std::wstring::npos) {
+                lefts.push_back(left);
+                left.erase(left.find_last_not_of(L' ') + 1);
+            }
+            target = std::max(target, MenuTextWidth(left + L" "));
         }
         ASSERT_GE(lefts.size(), 2u);
-        for (const std::wstring& l : lefts)
-            widest = std::max(widest, MenuTextWidth(l));
         for (const std::wstring& l : lefts) {
-            // each padded until it reaches the widest: one space less falls short of it
+            // each padded until it reaches the column: one space less falls short of it
             ASSERT_FALSE(l.empty());
             EXPECT_EQ(L' ', l.back());
-            EXPECT_LT(MenuTextWidth(l.substr(0, l.size() - 1)), widest);
-            EXPECT_GE(MenuTextWidth(l) + space, widest);
+            EXPECT_GE(MenuTextWidth(l), target);
+            EXPECT_LT(MenuTextWidth(l.substr(0, l.size() - 1)), target);
         }
-        // the widest is the longest text with one space after it: all start at its column
-        std::vector<int> widths;
-        for (const std::wstring& l : lefts)
-            widths.push_back(MenuTextWidth(l));
-        EXPECT_EQ(widest, *std::max_element(widths.begin(), widths.end()));
     }
 }
 
@@ -448,6 +473,59 @@ TEST_F(LoadedMenuTest, MnemonicRunsTheItemOfTheLetter)
     }
     EXPECT_TRUE(Item(file, 2)->m_nFlags & MF_SEPARATOR);
     EXPECT_TRUE(Item(file, 3)->m_nFlags & MF_POPUP);
+}
+
+TEST_F(LoadedMenuTest, MatchingAgainAndNewImagesKeepWhatTheProgramEnabledAndChecked)
+{
+    const UINT kept = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK;
+    auto state = [this](UINT pos) { return ::GetMenuState(file->m_hMenu, pos, MF_BYPOSITION) & 0xFF & kept; };
+    // New greyed, Open checked, the drop-down greyed, the template's greyed Exit enabled, and
+    // the Chinese item starting a new column
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 0, MF_BYPOSITION | MF_GRAYED));
+    ASSERT_NE((DWORD)-1, ::CheckMenuItem(file->m_hMenu, 1, MF_BYPOSITION | MF_CHECKED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 3, MF_BYPOSITION | MF_GRAYED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 5, MF_BYPOSITION | MF_ENABLED));
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(::GetMenuItemInfoW(file->m_hMenu, 4, TRUE, &mii));
+    mii.fType |= MFT_MENUBREAK;
+    ASSERT_TRUE(::SetMenuItemInfoW(file->m_hMenu, 4, TRUE, &mii));
+    UINT want[6];
+    for (UINT i = 0; i < 6; ++i)
+        want[i] = state(i);
+    EXPECT_EQ((UINT)MF_GRAYED, want[0]);
+    EXPECT_EQ((UINT)MF_CHECKED, want[1]);
+    EXPECT_EQ((UINT)MF_GRAYED, want[3]);
+    EXPECT_EQ((UINT)MF_MENUBREAK, want[4]);
+    EXPECT_EQ(0u, want[5]);
+
+    // an item added behind the menu's back makes the next mnemonic match the items again
+    ASSERT_TRUE(::AppendMenuW(file->m_hMenu, MF_STRING | MF_CHECKED, 9230, L"&Zoom"));
+    EXPECT_EQ(MAKELRESULT(6, MNC_EXECUTE), COwnerDrawMenu::FindMnemonic('z', MF_POPUP, file));
+    ASSERT_EQ(7, file->m_MenuItems.GetSize());
+    for (UINT i = 0; i < 6; ++i) {
+        EXPECT_EQ(want[i], state(i)) << i;
+        EXPECT_EQ(want[i], Item(file, (int)i)->m_nFlags & kept) << i;
+    }
+    EXPECT_EQ((UINT)MF_CHECKED, state(6));
+
+    // new images for the items afterwards undo nothing either
+    CImageList plain;
+    LoadPlainImages(plain);
+    for (UINT id : {ID_TEST_NEW, ID_TEST_OPEN, ID_TEST_CHINESE, ID_TEST_EXIT})
+        menu.ModifyItem(nullptr, id, &plain, 0);
+    for (UINT i = 0; i < 6; ++i) {
+        EXPECT_EQ(want[i], state(i)) << i;
+        EXPECT_EQ(want[i], Item(file, (int)i)->m_nFlags & kept) << i;
+    }
+    // and a later change of state is not undone by the next image
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 0, MF_BYPOSITION | MF_ENABLED));
+    ASSERT_NE((DWORD)-1, ::EnableMenuItem(file->m_hMenu, 5, MF_BYPOSITION | MF_GRAYED));
+    menu.ModifyItem(nullptr, ID_TEST_NEW, &plain, 1);
+    menu.ModifyItem(nullptr, ID_TEST_EXIT, &plain, 1);
+    EXPECT_EQ(0u, state(0));
+    EXPECT_EQ((UINT)MF_GRAYED, state(5));
 }
 
 TEST_F(LoadedMenuTest, MeasuresSeparatorsAndTexts)
