@@ -37,6 +37,7 @@ ON_WM_PAINT()
 ON_WM_MOUSEMOVE()
 ON_WM_SETCURSOR()
 ON_WM_LBUTTONDOWN()
+ON_WM_CAPTURECHANGED()
 ON_WM_CLOSE()
 ON_WM_CREATE()
 END_MESSAGE_MAP()
@@ -186,6 +187,18 @@ void CColorWell::OnLButtonDown(UINT nFlags, CPoint point)
             }
     }
     CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CColorWell::OnCaptureChanged(CWnd* pWnd)
+{
+    if (!pWnd || pWnd->m_hWnd != m_hWnd) {
+        m_bTracking = 0;
+        if (m_pHover) {
+            m_pHover = nullptr;
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        }
+    }
+    CWnd::OnCaptureChanged(pWnd);
 }
 
 void CColorWell::OnClose()

@@ -30,6 +30,9 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     void OnLButtonDown(UINT nFlags, CPoint point);
+    // The capture can be taken away (the colour dialog, another window): the well stops
+    // tracking so that the next move captures again, and drops its hover frame.
+    void OnCaptureChanged(CWnd* pWnd);
     void OnClose();
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     DECLARE_MESSAGE_MAP()

@@ -18,10 +18,11 @@ namespace {
 const int kCell = 31;
 const DWORD kBk = 0xFFFFFF;
 
-// A distinct colour for thumbnail k, as a bitmap pixel: never black (a frame) and never
-// green (a label).
+// A distinct colour for thumbnail k (repeating after twelve), as a bitmap pixel: never black
+// (a frame) and never green (a label).
 DWORD ThumbColor(int k)
 {
+    k %= 12;
     return (DWORD)(0x30 + k * 0x10) << 16 | (DWORD)0x30 << 8 | (DWORD)(0xA0 - k * 0x08);
 }
 
@@ -170,6 +171,40 @@ TEST_F(BrushListTest, AClickRightOfTheLastCellKeepsTheSelectionButTheListBoxTake
     ClickAt(4 * kCell + 20, 2 * kCell + 10);
     EXPECT_EQ(0, list.GetCurSel());
     EXPECT_TRUE(Framed(Shot(), 0, 0));
+}
+
+// A list wider than its five columns: the space right of the last column holds no cell, even
+// in a row followed by more items.
+TEST_F(BrushListTest, AClickRightOfTheLastColumnSelectsNothing)
+{
+    list.MoveWindow(100, 10, 7 * kCell, 4 * kCell);
+    Fill(12);
+    Shot();
+    ClickAt(5 * kCell + 10, 10);  // row 0, column 5: item 5 lives in row 1
+    EXPECT_EQ(0, list.GetCurSel());
+    Pixels p = CaptureClient(list.m_hWnd, false);
+    EXPECT_TRUE(Framed(p, 0, 0));
+    EXPECT_FALSE(Framed(p, 1, 0));
+    EXPECT_FALSE(Framed(p, 0, 5));
+}
+
+// Scrolled down by two rows, the clicked row is the list box's and the frame goes where the
+// cell is shown, not where it would be unscrolled.
+TEST_F(BrushListTest, AClickInAScrolledListSelectsTheCellShownThere)
+{
+    list.DestroyWindow();
+    ASSERT_EQ(TRUE, list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY,
+                                CRect(100, 10, 100 + 5 * kCell + ::GetSystemMetrics(SM_CXVSCROLL), 10 + 3 * kCell),
+                                &MainWnd(), 2001));
+    Fill(42);
+    list.SetTopIndex(2);
+    Pixels before = Shot();
+    ASSERT_EQ(ThumbColor(10), Inside(before, 0, 0));  // row 2 at the top
+    ClickAt(40, 10);
+    EXPECT_EQ(11, list.GetCurSel());
+    Pixels p = CaptureClient(list.m_hWnd, false);
+    EXPECT_TRUE(Framed(p, 0, 1));   // client (31, 0)
+    EXPECT_FALSE(Framed(p, 2, 1));  // where it would be without the scroll
 }
 
 // The system asks an empty owner-drawn list to draw only its focus, with no item (-1).

@@ -182,6 +182,33 @@ TEST_F(ColorWellTest, HoverHoldsTheCaptureUntilTheMouseLeavesTheWell)
     }
 }
 
+// Another window can take the capture while a swatch is hovered (the colour dialog, switching
+// windows); the well must notice, or it never captures again and a swatch stays raised.
+TEST_F(ColorWellTest, ACaptureTakenAwayEndsTrackingSoTheNextMoveCapturesAgain)
+{
+    Move(20, 20);
+    ASSERT_EQ(well.m_hWnd, ::GetCapture());
+    ASSERT_EQ(&well.m_rcCurrent, well.m_pHover);
+
+    CWnd other;
+    ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(100, 10, 120, 30), &MainWnd(), 1004));
+    other.SetCapture();
+    EXPECT_EQ(0, well.m_bTracking);
+    EXPECT_EQ(nullptr, well.m_pHover);
+    EXPECT_EQ(PixelOf(0xD2D2D2), CaptureClient(well.m_hWnd, false).At(3, 3));  // drawn flat again
+    ::ReleaseCapture();
+
+    Move(50, 8);
+    EXPECT_EQ(well.m_hWnd, ::GetCapture());
+    EXPECT_EQ(&well.m_rcWhite, well.m_pHover);
+    EXPECT_EQ(0xFFFFFFu, CaptureClient(well.m_hWnd, false).At(46, 3));
+    Move(61, 20);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(nullptr, well.m_pHover);
+    EXPECT_EQ(PixelOf(0xD2D2D2), CaptureClient(well.m_hWnd, false).At(46, 3));
+    other.DestroyWindow();
+}
+
 TEST_F(ColorWellTest, DrawsEachSwatchWithItsColourAndTheHoveredOneRaised)
 {
     g_AppContext.m_ForeColor = 0x123456;
@@ -195,6 +222,8 @@ TEST_F(ColorWellTest, DrawsEachSwatchWithItsColourAndTheHoveredOneRaised)
     // a pixel value reads back as the same number from the bitmap: red high, blue low
     EXPECT_EQ(0x123456u, p.At(5, 5));
     EXPECT_EQ(0x123456u, p.At(40, 40));
+    EXPECT_NE(0x123456u, p.At(4, 4));  // the large swatch's colour starts two inside its frame
+    EXPECT_NE(0x123456u, p.At(41, 41));
     EXPECT_EQ(0xFFFFFFu, p.At(47, 4));
     EXPECT_EQ(0x000000u, p.At(54, 23));
     for (int i = 0; i < 6; ++i) {
@@ -261,6 +290,7 @@ public:
     int m_nDialogs = 0;
     HWND m_hOwner = nullptr;
     BOOL m_bOwnerEnabled = TRUE;
+    int m_initial[3] = {-1, -1, -1};  // red, green, blue as the dialog showed them
 
 private:
     static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
@@ -282,9 +312,11 @@ private:
         if (!self)
             return;
         self->m_bOwnerEnabled = self->m_hOwner && ::IsWindowEnabled(self->m_hOwner);
-        // the red, green and blue fields of the fully opened dialog
-        for (int i = 0; i < 3; ++i)
+        // the red, green and blue fields of the fully opened dialog: what it opened with, then the answer
+        for (int i = 0; i < 3; ++i) {
+            self->m_initial[i] = (int)::GetDlgItemInt(hWnd, 706 + i, nullptr, FALSE);
             ::SetDlgItemInt(hWnd, 706 + i, (UINT)self->m_rgb[i], FALSE);
+        }
         ::PostMessageA(hWnd, WM_COMMAND, (WPARAM)self->m_button, 0);
     }
     static ColorDialogAnswerer* s_pThis;
@@ -296,7 +328,8 @@ ColorDialogAnswerer* ColorDialogAnswerer::s_pThis = nullptr;
 
 TEST_F(ColorWellTest, TheLargeSwatchOpensTheColourDialogOwnedByTheMainWindow)
 {
-    g_AppContext.m_ForeColor = kRed;
+    const int kStart = 0xC08040;  // red, green and blue all differ, so a swap shows
+    g_AppContext.m_ForeColor = kStart;
     SetRecent({{kGreen, 0, 0, 0, 0, 0}});
     {
         ColorDialogAnswerer answer(0x12, 0x34, 0x56, IDCANCEL);
@@ -304,9 +337,12 @@ TEST_F(ColorWellTest, TheLargeSwatchOpensTheColourDialogOwnedByTheMainWindow)
         EXPECT_EQ(1, answer.m_nDialogs);
         EXPECT_EQ(MainWnd().m_hWnd, answer.m_hOwner);
         EXPECT_FALSE(answer.m_bOwnerEnabled);
+        EXPECT_EQ(0xC0, answer.m_initial[0]);
+        EXPECT_EQ(0x80, answer.m_initial[1]);
+        EXPECT_EQ(0x40, answer.m_initial[2]);
     }
     EXPECT_TRUE(MainWnd().IsWindowEnabled());
-    EXPECT_EQ(kRed, g_AppContext.m_ForeColor);  // cancelled: nothing changed
+    EXPECT_EQ(kStart, g_AppContext.m_ForeColor);  // cancelled: nothing changed
     EXPECT_EQ((Recent{{kGreen, 0, 0, 0, 0, 0}}), RecentOf(well));
 
     {
@@ -315,7 +351,7 @@ TEST_F(ColorWellTest, TheLargeSwatchOpensTheColourDialogOwnedByTheMainWindow)
         EXPECT_EQ(1, answer.m_nDialogs);
     }
     EXPECT_EQ(0x123456, g_AppContext.m_ForeColor);
-    EXPECT_EQ((Recent{{kRed, kGreen, 0, 0, 0, 0}}), RecentOf(well));
+    EXPECT_EQ((Recent{{kStart, kGreen, 0, 0, 0, 0}}), RecentOf(well));
 }
 
 }  // namespace
