@@ -5,66 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "DialogAnswerer.h"
 #include "TestApp.h"
 // after windows.h, which it builds on
 #include <winspool.h>
 
 namespace {
 
-// Answers the next system dialog of this thread: once it is up (a moment after its
-// initialisation, so that its own set-up is done) it types the file name, if any, into the
-// dialog's name field and presses the button.
-class CommonDialogAnswerer {
+// Types the file name, if any, into the file dialog's name field before pressing the button.
+class CommonDialogAnswerer : public DialogAnswerer {
 public:
-    CommonDialogAnswerer(std::string fileName, int button) : m_fileName(std::move(fileName)), m_button(button)
+    CommonDialogAnswerer(std::string fileName, int button) : DialogAnswerer(button), m_fileName(std::move(fileName)) {}
+
+protected:
+    void Fill(HWND hWnd) override
     {
-        s_pThis = this;
-        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Hook, nullptr, ::GetCurrentThreadId());
+        if (m_fileName.empty())
+            return;
+        // the name field: a combo box in the newer layout, an edit in the older
+        HWND hName = ::GetDlgItem(hWnd, 0x47C);
+        if (!hName)
+            hName = ::GetDlgItem(hWnd, 0x480);
+        ::SetWindowTextA(hName, m_fileName.c_str());
     }
-    ~CommonDialogAnswerer()
-    {
-        ::UnhookWindowsHookEx(m_hHook);
-        s_pThis = nullptr;
-    }
-    int m_nDialogs = 0;
-    HWND m_hOwner = nullptr;
-    BOOL m_bOwnerEnabled = TRUE;
 
 private:
-    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
-    {
-        CommonDialogAnswerer* self = s_pThis;
-        const CWPRETSTRUCT* p = (const CWPRETSTRUCT*)lParam;
-        if (self && nCode == HC_ACTION && p->message == WM_INITDIALOG && !CWnd::FromHandlePermanent(p->hwnd) &&
-            !(::GetWindowLongPtrA(p->hwnd, GWL_STYLE) & WS_CHILD)) {
-            ++self->m_nDialogs;
-            self->m_hOwner = ::GetWindow(p->hwnd, GW_OWNER);
-            ::SetTimer(p->hwnd, 0x5EED, 50, Answer);
-        }
-        return ::CallNextHookEx(self ? self->m_hHook : nullptr, nCode, wParam, lParam);
-    }
-    static void CALLBACK Answer(HWND hWnd, UINT, UINT_PTR id, DWORD)
-    {
-        ::KillTimer(hWnd, id);
-        CommonDialogAnswerer* self = s_pThis;
-        if (!self)
-            return;
-        self->m_bOwnerEnabled = self->m_hOwner && ::IsWindowEnabled(self->m_hOwner);
-        if (!self->m_fileName.empty()) {
-            // the name field: a combo box in the newer layout, an edit in the older
-            HWND hName = ::GetDlgItem(hWnd, 0x47C);
-            if (!hName)
-                hName = ::GetDlgItem(hWnd, 0x480);
-            ::SetWindowTextA(hName, self->m_fileName.c_str());
-        }
-        ::PostMessageA(hWnd, WM_COMMAND, (WPARAM)self->m_button, 0);
-    }
-    static CommonDialogAnswerer* s_pThis;
     std::string m_fileName;
-    int m_button;
-    HHOOK m_hHook;
 };
-CommonDialogAnswerer* CommonDialogAnswerer::s_pThis = nullptr;
 
 // A scratch folder with the given files, removed again.
 class ScratchFolder {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ContextTestUtil.h"
+#include "DialogAnswerer.h"
 #include "TestApp.h"
 #include "WindowPixels.h"
 #include "foundation/AppContext.h"
@@ -273,58 +274,25 @@ TEST_F(ColorWellTest, ClickingASwatchMakesItsColourCurrent)
     EXPECT_EQ((Recent{{kBlue, kWhite, kRed, kGreen, 0x333333, 0}}), RecentOf(well));
 }
 
-// Answers the colour dialog once it is up: records its owner and whether the owner was
-// disabled, types red, green and blue into its fields, and presses the button.
-class ColorDialogAnswerer {
+// Answers the colour dialog: reads the colour it opened with from its red, green and blue
+// fields (those of the fully opened dialog), then types the answer into them.
+class ColorDialogAnswerer : public DialogAnswerer {
 public:
-    ColorDialogAnswerer(int r, int g, int b, int button) : m_rgb{r, g, b}, m_button(button)
-    {
-        s_pThis = this;
-        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Hook, nullptr, ::GetCurrentThreadId());
-    }
-    ~ColorDialogAnswerer()
-    {
-        ::UnhookWindowsHookEx(m_hHook);
-        s_pThis = nullptr;
-    }
-    int m_nDialogs = 0;
-    HWND m_hOwner = nullptr;
-    BOOL m_bOwnerEnabled = TRUE;
+    ColorDialogAnswerer(int r, int g, int b, int button) : DialogAnswerer(button), m_rgb{r, g, b} {}
     int m_initial[3] = {-1, -1, -1};  // red, green, blue as the dialog showed them
 
-private:
-    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+protected:
+    void Fill(HWND hWnd) override
     {
-        ColorDialogAnswerer* self = s_pThis;
-        const CWPRETSTRUCT* p = (const CWPRETSTRUCT*)lParam;
-        if (self && nCode == HC_ACTION && p->message == WM_INITDIALOG && !CWnd::FromHandlePermanent(p->hwnd) &&
-            !(::GetWindowLongPtrA(p->hwnd, GWL_STYLE) & WS_CHILD)) {
-            ++self->m_nDialogs;
-            self->m_hOwner = ::GetWindow(p->hwnd, GW_OWNER);
-            ::SetTimer(p->hwnd, 0x5EED, 50, Answer);
-        }
-        return ::CallNextHookEx(self ? self->m_hHook : nullptr, nCode, wParam, lParam);
-    }
-    static void CALLBACK Answer(HWND hWnd, UINT, UINT_PTR id, DWORD)
-    {
-        ::KillTimer(hWnd, id);
-        ColorDialogAnswerer* self = s_pThis;
-        if (!self)
-            return;
-        self->m_bOwnerEnabled = self->m_hOwner && ::IsWindowEnabled(self->m_hOwner);
-        // the red, green and blue fields of the fully opened dialog: what it opened with, then the answer
         for (int i = 0; i < 3; ++i) {
-            self->m_initial[i] = (int)::GetDlgItemInt(hWnd, 706 + i, nullptr, FALSE);
-            ::SetDlgItemInt(hWnd, 706 + i, (UINT)self->m_rgb[i], FALSE);
+            m_initial[i] = (int)::GetDlgItemInt(hWnd, 706 + i, nullptr, FALSE);
+            ::SetDlgItemInt(hWnd, 706 + i, (UINT)m_rgb[i], FALSE);
         }
-        ::PostMessageA(hWnd, WM_COMMAND, (WPARAM)self->m_button, 0);
     }
-    static ColorDialogAnswerer* s_pThis;
+
+private:
     int m_rgb[3];
-    int m_button;
-    HHOOK m_hHook;
 };
-ColorDialogAnswerer* ColorDialogAnswerer::s_pThis = nullptr;
 
 TEST_F(ColorWellTest, TheLargeSwatchOpensTheColourDialogOwnedByTheMainWindow)
 {
