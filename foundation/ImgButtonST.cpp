@@ -18,8 +18,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Half of v rounded towards minus infinity: a face larger than the button overhangs it by the
-// same amount on both sides (the odd pixel on the right or bottom), as a smaller one is inset.
+// Half of v rounded towards minus infinity: a face larger than the button overhangs it on both
+// sides, as a smaller one is inset; rounding down puts an odd overhang pixel on the left or top.
 int FloorHalf(int v)
 {
     return v >= 0 ? v / 2 : -((1 - v) / 2);

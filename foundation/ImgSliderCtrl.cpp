@@ -45,13 +45,18 @@ ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CImgSliderCtrl::CImgSliderCtrl() : m_rcThumb(0, 0, 0, 0), m_rcValue(0, 0, 0, 0), m_bIntegerMode(1), m_bShowValue(1)
+CImgSliderCtrl::CImgSliderCtrl()
+    : m_rcThumb(0, 0, 0, 0), m_rcValue(0, 0, 0, 0), m_bIntegerMode(1), m_bShowValue(1), m_hThumbIcon(nullptr)
 {
     m_Font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS,
                       DRAFT_QUALITY, VARIABLE_PITCH, "Arial");
 }
 
-CImgSliderCtrl::~CImgSliderCtrl() {}
+CImgSliderCtrl::~CImgSliderCtrl()
+{
+    if (m_hThumbIcon)
+        ::DestroyIcon(m_hThumbIcon);
+}
 
 void CImgSliderCtrl::SetPosRedraw(int nPos)
 {
@@ -112,13 +117,14 @@ void CImgSliderCtrl::Draw(CDC* pDC, BOOL bEnabled, int nPos)
                           0xDCDCDC, 0xFFFFFF);
 
     if (bEnabled) {
-        // at the icon's own size: the system's icon size would blow the 16-pixel thumb up
-        HICON hThumb = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kThumbIcon), IMAGE_ICON, 0, 0,
-                                           LR_DEFAULTCOLOR);
-        if (hThumb) {
-            ::DrawIconEx(pDC->m_hDC, px - 8, m - 6, hThumb, 0, 0, 0, nullptr, DI_NORMAL);
-            ::DestroyIcon(hThumb);
-        }
+        // Loaded at the first paint, when the program's resources are known, and kept: a drag
+        // repaints at every mouse move. At the icon's own size: the system's icon size would
+        // blow the 16-pixel thumb up.
+        if (!m_hThumbIcon)
+            m_hThumbIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kThumbIcon), IMAGE_ICON, 0,
+                                               0, LR_DEFAULTCOLOR);
+        if (m_hThumbIcon)
+            ::DrawIconEx(pDC->m_hDC, px - 8, m - 6, m_hThumbIcon, 0, 0, 0, nullptr, DI_NORMAL);
         m_rcThumb.SetRect(px - 6, m - 9, px + 6, e);
     } else {
         m_rcThumb.SetRectEmpty();
@@ -164,11 +170,6 @@ BOOL CImgSliderCtrl::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CImgSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PRINTCLIENT) {
-        // printed as it paints, not as the common control would draw itself
-        Draw(CDC::FromHandle((HDC)wParam), IsWindowEnabled(), GetPos());
-        return 0;
-    }
     LRESULT r = CSliderCtrl::WindowProc(message, wParam, lParam);
     if (message == TBM_SETPOS)
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);

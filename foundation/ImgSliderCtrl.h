@@ -49,4 +49,7 @@ protected:
 private:
     // Default handling of the message, then an immediate repaint.
     void DefaultAndRedraw();
+
+    // Icon 286, loaded once and destroyed with the control.
+    HICON m_hThumbIcon;
 };

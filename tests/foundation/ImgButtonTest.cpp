@@ -1,5 +1,6 @@
 // The image button: its face blended over the button's background by state, where the face
-// lands in the button, and faces loaded from the skin folder.
+// lands in the button, and faces loaded from the skin folder. Last, a picture of the skin's
+// faces on image buttons beside image sliders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 
 #include "TestApp.h"
 #include "WindowPixels.h"
+#include "ContextTestUtil.h"
 #include "foundation/AppContext.h"
 #include "foundation/ImgButtonST.h"
+#include "foundation/ImgSliderCtrl.h"
 #include "lpimg/LPImageCodec.h"
 #include "tests/common/TestUtil.h"
 
@@ -64,11 +67,27 @@ CRect Painted(const DibCanvas& c)
     return box;
 }
 
-void SetWorkDir(const std::string& dir)
-{
-    ASSERT_LT(dir.size(), sizeof(g_AppContext.m_szWorkDir));
-    strcpy(g_AppContext.m_szWorkDir, dir.c_str());
-}
+// Points the application at another work folder while it lives and back at its own when it
+// ends, also when a failed assertion leaves the test early: later tests must not read their
+// skin from this test's folder.
+class WorkDirScope {
+public:
+    WorkDirScope() { memcpy(m_saved, g_AppContext.m_szWorkDir, sizeof(m_saved)); }
+    ~WorkDirScope() { memcpy(g_AppContext.m_szWorkDir, m_saved, sizeof(m_saved)); }
+    WorkDirScope(const WorkDirScope&) = delete;
+    WorkDirScope& operator=(const WorkDirScope&) = delete;
+
+    bool Set(const std::string& dir)
+    {
+        if (dir.size() >= sizeof(g_AppContext.m_szWorkDir))
+            return false;
+        strcpy(g_AppContext.m_szWorkDir, dir.c_str());
+        return true;
+    }
+
+private:
+    char m_saved[sizeof(g_AppContext.m_szWorkDir)];
+};
 
 }  // namespace
 
@@ -187,9 +206,8 @@ TEST(ImgButtonFace, LoadedFromTheSkinFolder)
     MakeFace(&face);
     CLPImageCodec codec;
     ASSERT_EQ(1, codec.SaveFileWithAlpha((root + "skin\\open.png").c_str(), &face));
-    char saved[sizeof(g_AppContext.m_szWorkDir)];
-    strcpy(saved, g_AppContext.m_szWorkDir);
-    SetWorkDir(root);
+    WorkDirScope workDir;
+    ASSERT_TRUE(workDir.Set(root));
 
     CImgButtonST btn;
     EXPECT_EQ(0, btn.LoadSkinIcon("missing.png"));
@@ -201,7 +219,6 @@ TEST(ImgButtonFace, LoadedFromTheSkinFolder)
         EXPECT_EQ(face.GetPixel(x, 0), btn.m_IconImage.GetPixel(x, 0)) << x;
         EXPECT_EQ(face.GetPixel(x, 0), btn.m_DrawImage.GetPixel(x, 0)) << x;
     }
-    SetWorkDir(saved);
 }
 
 namespace {
@@ -292,4 +309,77 @@ TEST_F(ImgButtonWindow, Gallery)
         btn.EnableWindow(c.enabled);
         EXPECT_TRUE(testutil::SaveGallery(Printed(), c.name)) << c.name;
     }
+}
+
+namespace {
+
+// A top-level window with the dialogs' background pattern, for a picture of several controls.
+class PatternWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ERASEBKGND) {
+            RECT rc;
+            ::GetClientRect(m_hWnd, &rc);
+            ::FillRect((HDC)wParam, &rc, (HBRUSH)g_AppContext.m_Skin.m_PatternBrush.m_hObject);
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(ImgControlsGallery, TheSkinsFacesAndTheSliderThumb)
+{
+    // The skin folder that the build copies beside this program, as the editor has it.
+    WorkDirScope workDir;
+    ASSERT_TRUE(workDir.Set(contexttest::ExeFolder()));
+    if (!g_AppContext.m_Skin.m_PatternBrush.m_hObject) {
+        ASSERT_NE(0, g_AppContext.m_Skin.LoadColors());
+    }
+    static const char* const kFaces[] = {
+        "bluesel.png", "inoutsel.png", "difsel.png", "batchblue.png", "chbk.png", "blur.png", "delbk.png", "dupsel.png",
+        "mask.png",    "sepbk.png",    "open.png",   "save.png",      "help.png", "bkimage.png", "bkmask.png",
+    };
+    const int kFaceCount = (int)(sizeof(kFaces) / sizeof(kFaces[0]));
+    const int kCell = 60, kButton = 56, kMargin = 8;
+    const int width = 2 * kMargin + kFaceCount * kCell;
+
+    PatternWnd sheet;
+    ASSERT_TRUE(sheet.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, 240,
+                               MainWnd().m_hWnd, nullptr));
+    // one row a state: normal, under the mouse, disabled
+    CImgButtonST buttons[3][kFaceCount];
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < kFaceCount; ++k) {
+            CImgButtonST& b = buttons[row][k];
+            const int x = kMargin + k * kCell, y = kMargin + row * kCell;
+            ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE, CRect(x, y, x + kButton, y + kButton), &sheet,
+                                 (UINT)(100 + row * kFaceCount + k)));
+            ASSERT_EQ(1, b.LoadSkinIcon(kFaces[k])) << kFaces[k];
+            b.SetNormalBkColor(0xD2D2D2, FALSE);
+            b.SetHoverBkColor(0xF0F0F0, FALSE);
+            b.m_bMouseOn = row == 1;
+            b.EnableWindow(row != 2);
+        }
+    // the sliders with icon 286: integer and real values, enabled and disabled
+    struct Slider {
+        int integer;
+        BOOL enabled;
+        int nMin, nMax, nPos;
+    } sliderCases[] = {{1, TRUE, 0, 100, 30}, {0, TRUE, 0, 100, 70}, {1, FALSE, 0, 100, 30}, {0, FALSE, 1, 100, 70}};
+    CImgSliderCtrl sliders[4];
+    for (int k = 0; k < 4; ++k) {
+        const Slider& c = sliderCases[k];
+        const int x = kMargin + k * 220, y = kMargin + 3 * kCell + 8;
+        ASSERT_TRUE(sliders[k].Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(x, y, x + 200, y + 30), &sheet,
+                                      (UINT)(200 + k)));
+        sliders[k].m_bIntegerMode = c.integer;
+        sliders[k].SetRange(c.nMin, c.nMax, FALSE);
+        sliders[k].SetPos(c.nPos);
+        sliders[k].EnableWindow(c.enabled);
+    }
+    sheet.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+    EXPECT_TRUE(testutil::SaveGallery(testutil::CaptureClient(sheet.m_hWnd, false), "imgctl-skin"));
 }

@@ -1,19 +1,26 @@
 // The image slider: the value it shows, where it draws the thumb and the value, the number
 // typed after a click on the value, and the messages it takes over from the common control.
+// Its pictures are read from the screen after a repaint, so that they show what its erase and
+// paint handlers put there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "SkinTestUtil.h"
 #include "TestApp.h"
 #include "WindowPixels.h"
 #include "foundation/AppContext.h"
 #include "foundation/ImgSliderCtrl.h"
 
 using testutil::CaptureClient;
+using testutil::DibCanvas;
 using testutil::Pixels;
+using skintest::Grab;
 
 namespace {
 
@@ -92,6 +99,11 @@ protected:
         ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &MainWnd(), 77));
         ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(10, 10, 134, 40), &parent, kSliderId));
         slider.SetRange(0, 100, FALSE);
+        // the erase and the disabled channel area use the dialogs' background pattern
+        if (!g_AppContext.m_Skin.m_PatternBrush.m_hObject) {
+            ASSERT_NE(0, g_AppContext.m_Skin.LoadColors());
+        }
+        ASSERT_NE(nullptr, g_AppContext.m_Skin.m_PatternBrush.m_hObject);
         g_fake = InputBoxFake();
         g_pfnRunInputBox = FakeInputBox;
         if (g_AppContext.FindText("inputnum") < 0)
@@ -108,6 +120,15 @@ protected:
     {
         slider.SetRange(nMin, nMax, FALSE);
         slider.SetPosRedraw(nPos);
+    }
+    // The slider as the screen shows it after an erase and a paint. The gradients' dither comes
+    // from the C library's random numbers: started from the same seed, two paints of the same
+    // state give the same pixels.
+    Pixels Shot()
+    {
+        srand(7);
+        slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        return CaptureClient(slider.m_hWnd, false);
     }
     void ClickValue()
     {
@@ -126,6 +147,72 @@ bool HasBlue(const Pixels& p, int x0, int y0, int x1, int y1)
                 return true;
         }
     return false;
+}
+
+// The grey level of a grey pixel; -1 for a coloured one.
+int Grey(DWORD v)
+{
+    const int b = (int)(v & 0xFF), g = (int)((v >> 8) & 0xFF), r = (int)((v >> 16) & 0xFF);
+    return b == g && g == r ? b : -1;
+}
+
+// Whether the grey level lies in [lo, hi] (a coloured pixel never does).
+::testing::AssertionResult GreyIn(const Pixels& p, int x, int y, int lo, int hi)
+{
+    const int g = Grey(p.At(x, y));
+    if (g >= lo && g <= hi)
+        return ::testing::AssertionSuccess();
+    char buf[96];
+    snprintf(buf, sizeof(buf), "pixel %06lX at %d,%d, not a grey in %02X..%02X", (unsigned long)p.At(x, y), x, y, lo,
+             hi);
+    return ::testing::AssertionFailure() << buf;
+}
+
+// What the dialogs' background pattern puts under a window of that size.
+Pixels PatternUnder(int w, int h)
+{
+    DibCanvas c(w, h);
+    const RECT rc = {0, 0, w, h};
+    ::FillRect(c.Hdc(), &rc, (HBRUSH)g_AppContext.m_Skin.m_PatternBrush.m_hObject);
+    return Grab(c);
+}
+
+// The bounding box of the pixels where two pictures differ; empty when they are the same.
+CRect Differing(const Pixels& a, const Pixels& b)
+{
+    CRect box(0, 0, 0, 0);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                if (box.IsRectEmpty()) {
+                    box.SetRect(x, y, x + 1, y + 1);
+                } else {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+            }
+    return box;
+}
+
+// Where icon 286 shows, relative to its top-left corner: what drawing it changes on a colour it
+// does not hold.
+CRect ThumbIconExtent()
+{
+    HICON hIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(286), IMAGE_ICON, 0, 0,
+                                      LR_DEFAULTCOLOR);
+    if (!hIcon)
+        return CRect(0, 0, 0, 0);
+    DibCanvas bare(16, 16), drawn(16, 16);
+    const RECT all = {0, 0, 16, 16};
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(bare.Hdc(), &all, magenta);
+    ::FillRect(drawn.Hdc(), &all, magenta);
+    ::DeleteObject(magenta);
+    ::DrawIconEx(drawn.Hdc(), 0, 0, hIcon, 0, 0, 0, nullptr, DI_NORMAL);
+    ::DestroyIcon(hIcon);
+    return Differing(Grab(bare), Grab(drawn));
 }
 
 }  // namespace
@@ -178,20 +265,55 @@ TEST_F(SliderTest, ThumbAndValueFollowThePosition)
 TEST_F(SliderTest, ValueTextAtTheRightAtTheStartAndAtTheLeftAtTheEnd)
 {
     Show(0, 100, 0);
-    Pixels p = CaptureClient(slider, true);
+    Pixels p = Shot();
     ASSERT_EQ(124, p.width);
     EXPECT_TRUE(HasBlue(p, 92, 0, 124, 9)) << "the value at the right";
     EXPECT_FALSE(HasBlue(p, 0, 0, 62, 9));
 
     Show(0, 100, 100);
-    p = CaptureClient(slider, true);
+    p = Shot();
     EXPECT_TRUE(HasBlue(p, 12, 0, 40, 9)) << "the value at the left";
     EXPECT_FALSE(HasBlue(p, 62, 0, 124, 9));
 
     slider.m_bShowValue = 0;
-    slider.RedrawWindow();
-    p = CaptureClient(slider, true);
+    p = Shot();
     EXPECT_FALSE(HasBlue(p, 0, 0, 124, 9)) << "no value shown";
+}
+
+TEST_F(SliderTest, RealModeShowsTheScaledValueInBlack)
+{
+    slider.m_bIntegerMode = 0;
+    Show(0, 100, 50);  // 100 * 0.5^2
+    const Pixels p = Shot();
+    ASSERT_EQ(124, p.width);
+
+    // measured with the value font: at the channel's right end less 20, from 2 above the client
+    SIZE size = {0, 0};
+    {
+        HDC hdc = ::GetDC(slider.m_hWnd);
+        HGDIOBJ old = ::SelectObject(hdc, slider.m_Font.m_hObject);
+        ASSERT_TRUE(::GetTextExtentPoint32A(hdc, "25.0", 4, &size));
+        ::SelectObject(hdc, old);
+        ::ReleaseDC(slider.m_hWnd, hdc);
+    }
+    ASSERT_GT(size.cx, 0);
+    EXPECT_EQ(CRect(92, -2, 92 + size.cx, size.cy - 7), slider.m_rcValue);
+
+    // the same text drawn in black with that font over the pattern, pixel for pixel
+    DibCanvas want(124, 30);
+    const RECT all = {0, 0, 124, 30};
+    ::FillRect(want.Hdc(), &all, (HBRUSH)g_AppContext.m_Skin.m_PatternBrush.m_hObject);
+    HGDIOBJ old = ::SelectObject(want.Hdc(), slider.m_Font.m_hObject);
+    ::SetBkMode(want.Hdc(), TRANSPARENT);
+    ::SetTextColor(want.Hdc(), 0);
+    ::TextOutA(want.Hdc(), 92, -2, "25.0", 4);
+    ::SelectObject(want.Hdc(), old);
+    const Pixels text = Grab(want);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 80; x < 124; ++x)
+            ASSERT_EQ(text.At(x, y), p.At(x, y)) << "at " << x << "," << y;
+    EXPECT_TRUE(testutil::HasDarkPixel(p, 92, 0, 124, 10));
+    EXPECT_FALSE(HasBlue(p, 0, 0, p.width, p.height)) << "nothing blue in real mode";
 }
 
 TEST_F(SliderTest, TypedAnswerMovesTheSliderAndTellsTheParent)
@@ -320,42 +442,137 @@ TEST_F(SliderTest, Gallery)
         {"slider-disabled-integer", FALSE, 1, 0, 100, 30},
         {"slider-disabled-real", FALSE, 0, 1, 100, 70},
     };
-    // the dialogs' background pattern behind the slider, as in the program
-    if (!g_AppContext.m_Skin.m_PatternBrush.m_hObject) {
-        ASSERT_NE(0, g_AppContext.m_Skin.LoadColors());
-    }
     for (const Case& c : cases) {
         slider.m_bIntegerMode = c.integer;
         slider.EnableWindow(c.enabled);
         Show(c.nMin, c.nMax, c.nPos);
-        EXPECT_TRUE(testutil::SaveGallery(CaptureClient(slider, true), c.name)) << c.name;
+        EXPECT_TRUE(testutil::SaveGallery(Shot(), c.name)) << c.name;
     }
 }
 
 TEST_F(SliderTest, ChannelFilledUpToTheThumb)
 {
-    // rows 17 and 18 lie inside the channel (outlined at rows 16 and 19); its own gradient is
-    // 0xC0 on row 17, the filled part starts at 0xDC and brightens towards the thumb
-    auto grey = [](DWORD v) { return (int)(v & 0xFF); };
+    // Rows 17 and 18 lie inside the channel (outlined at rows 16 and 19, from x 12 to 112). Its
+    // own gradient runs top to bottom: 0xC0 on row 17, halfway to white on row 18. The filled
+    // part runs left to right from 0xDC at x 13 towards white at the thumb. The dither moves a
+    // level by -2 to +1.
     Show(0, 100, 0);
-    Pixels p = CaptureClient(slider, true);
-    for (int x = 40; x < 112; ++x)
-        ASSERT_LE(grey(p.At(x, 17)), 0xC4) << "no filled bar at 0, x " << x;
+    Pixels p = Shot();
+    for (int x = 20; x < 112; ++x) {
+        ASSERT_TRUE(GreyIn(p, x, 17, 0xBE, 0xC1)) << "no filled bar at 0";
+        ASSERT_TRUE(GreyIn(p, x, 18, 0xDD, 0xE0));
+    }
+
+    // at 50 the thumb stands at x 62 and covers x 54 to 69
+    Show(0, 100, 50);
+    p = Shot();
+    for (int x = 13; x < 54; ++x) {
+        // 0xDC + (0xFF - 0xDC) * (x - 13) / 49, within a step of the ramp and the dither
+        const int want = 0xDC + 35 * (x - 13) / 49;
+        ASSERT_TRUE(GreyIn(p, x, 17, want - 3, want + 2)) << "filled, brightening towards the thumb";
+        ASSERT_TRUE(GreyIn(p, x, 18, want - 3, want + 2)) << "the fill runs left to right";
+    }
+    EXPECT_TRUE(GreyIn(p, 13, 17, 0xD9, 0xDD)) << "from 0xDC at the channel's start";
+    EXPECT_TRUE(GreyIn(p, 53, 17, 0xF3, 0xFA)) << "nearly white before the thumb";
+    for (int x = 70; x < 112; ++x) {
+        ASSERT_TRUE(GreyIn(p, x, 17, 0xBE, 0xC1)) << "not filled right of the thumb";
+        ASSERT_TRUE(GreyIn(p, x, 18, 0xDD, 0xE0));
+    }
 
     Show(0, 100, 100);
-    p = CaptureClient(slider, true);
+    p = Shot();
     for (int x = 13; x < 100; ++x)
-        ASSERT_GE(grey(p.At(x, 17)), 0xD8) << "filled up to the thumb, x " << x;
+        ASSERT_TRUE(GreyIn(p, x, 17, 0xD9, 0xFD)) << "filled up to the thumb";
 
     // without the thumb icon over it, the channel's left edge stays black at 0
     slider.EnableWindow(FALSE);
     Show(0, 100, 0);
-    p = CaptureClient(slider, true);
+    p = Shot();
     EXPECT_EQ(0u, p.At(12, 17));
     EXPECT_EQ(0u, p.At(12, 18));
     EXPECT_EQ(0u, p.At(112, 17));
     for (int x = 13; x < 112; ++x)
-        ASSERT_LE(grey(p.At(x, 17)), 0xC4) << "x " << x;
+        ASSERT_TRUE(GreyIn(p, x, 17, 0xBE, 0xC1));
+}
+
+TEST_F(SliderTest, ThumbIconDrawnAtThePosition)
+{
+    // Enabled and disabled differ only by the thumb icon, a 16 x 16 picture at (px - 8, m - 6),
+    // px = 12 + (pos - min) * 100 / (max - min), m = height / 2 + 1: just where the icon shows.
+    const CRect shows = ThumbIconExtent();
+    ASSERT_GE(shows.Width(), 10);
+    ASSERT_GE(shows.Height(), 10);
+    struct Case {
+        int height, nMin, nMax, nPos;
+    } cases[] = {
+        {30, 0, 100, 0}, {30, 0, 100, 30}, {30, 0, 100, 100}, {44, 0, 3, 1}, {44, -50, 50, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nPos << " of " << c.nMin << ".." << c.nMax << ", height " << c.height);
+        slider.MoveWindow(10, 10, 124, c.height);
+        slider.EnableWindow(TRUE);
+        Show(c.nMin, c.nMax, c.nPos);
+        const Pixels on = Shot();
+        slider.EnableWindow(FALSE);
+        const Pixels off = Shot();
+        ASSERT_EQ(c.height, on.height);
+
+        const int px = 12 + (c.nPos - c.nMin) * 100 / (c.nMax - c.nMin);
+        const int m = c.height / 2 + 1;
+        const CRect icon(px - 8, m - 6, px + 8, m + 10);
+        const CRect box = Differing(on, off);
+        EXPECT_EQ(shows + icon.TopLeft(), box);
+        EXPECT_TRUE(box.left >= icon.left && box.top >= icon.top && box.right <= icon.right &&
+                    box.bottom <= icon.bottom)
+            << "differs in (" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom
+            << "), the icon's place is (" << icon.left << "," << icon.top << ")-(" << icon.right << ","
+            << icon.bottom << ")";
+    }
+}
+
+TEST_F(SliderTest, DialogPatternBehindTheSlider)
+{
+    // integer mode at 50: the channel fills rows 16 to 19 from x 12 to 112, the thumb covers
+    // (54, 10)-(70, 26), the value lies at the right
+    Show(0, 100, 50);
+    const Pixels pattern = PatternUnder(124, 30);
+    const DWORD kGreen = 0x00FF00;
+    for (BOOL enabled : {TRUE, FALSE}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        slider.EnableWindow(enabled);
+        const Pixels p = Shot();
+        ASSERT_EQ(124, p.width);
+        const CRect value(slider.m_rcValue.left - 1, 0, slider.m_rcValue.right + 1, 10);
+        const CRect thumb(54, 10, 70, 26);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const CPoint at(x, y);
+                if ((y >= 16 && y <= 19 && x >= 12 && x <= 112) || thumb.PtInRect(at) || value.PtInRect(at))
+                    continue;
+                ASSERT_EQ(pattern.At(x, y), p.At(x, y)) << "at " << x << "," << y;
+            }
+
+        // Painted without an erase over a plain green: a disabled slider covers its channel
+        // area with the pattern itself, an enabled one leaves it; beside it nothing is drawn.
+        {
+            HDC hdc = ::GetDC(slider.m_hWnd);
+            HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
+            const RECT all = {0, 0, 124, 30};
+            ::FillRect(hdc, &all, green);
+            ::DeleteObject(green);
+            ::ReleaseDC(slider.m_hWnd, hdc);
+        }
+        slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const Pixels q = CaptureClient(slider.m_hWnd, false);
+        for (int y = 0; y < q.height; ++y) {
+            if (y >= 16 && y <= 19)
+                continue;
+            EXPECT_EQ(kGreen, q.At(11, y)) << "left of the channel area, row " << y;
+            EXPECT_EQ(kGreen, q.At(113, y)) << "right of the channel area, row " << y;
+            for (int x = 12; x < 14; ++x)
+                EXPECT_EQ(enabled ? kGreen : pattern.At(x, y), q.At(x, y)) << "just inside, at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(SliderTest, HandOverTheThumbAndOverTheValueInIntegerMode)
@@ -379,9 +596,19 @@ TEST_F(SliderTest, HandOverTheThumbAndOverTheValueInIntegerMode)
         slider.m_bIntegerMode = c.integer;
         CPoint screen = c.at;
         slider.ClientToScreen(&screen);
-        ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
-        ::SetCursor(nullptr);
-        const LRESULT r = slider.SendMessage(WM_SETCURSOR, (WPARAM)slider.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        EXPECT_EQ(c.wantHand, r == TRUE && ::GetCursor() == hand);
+        // The mouse is shared with the test programs that run beside this one: an answer
+        // counts only when the mouse stayed where it was put while the slider looked at it.
+        bool answered = false, gotHand = false;
+        for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+            ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+            ::SetCursor(nullptr);
+            const LRESULT r =
+                slider.SendMessage(WM_SETCURSOR, (WPARAM)slider.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            gotHand = r == TRUE && ::GetCursor() == hand;
+            CPoint now;
+            answered = ::GetCursorPos(&now) && now == screen;
+        }
+        ASSERT_TRUE(answered) << "the mouse never stayed put";
+        EXPECT_EQ(c.wantHand, gotHand);
     }
 }
