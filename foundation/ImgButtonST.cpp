@@ -5,16 +5,7 @@
 
 IMPLEMENT_DYNAMIC(CImgButtonST, CButtonST)
 
-BEGIN_MESSAGE_MAP(CImgButtonST, CButtonST)
-ON_WM_CAPTURECHANGED()
-ON_WM_SETCURSOR()
-ON_WM_KILLFOCUS()
-ON_WM_MOUSEMOVE()
-ON_WM_TIMER()
-ON_WM_LBUTTONDOWN()
-ON_WM_ERASEBKGND()
-ON_WM_CREATE()
-END_MESSAGE_MAP()
+// No message map of its own: the base button's handlers are the image button's.
 
 namespace {
 

@@ -21,7 +21,4 @@ public:
 
     CLPImage m_IconImage;
     CLPImage m_DrawImage;
-
-protected:
-    DECLARE_MESSAGE_MAP()
 };
