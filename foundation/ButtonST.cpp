@@ -19,6 +19,29 @@ HCURSOR LoadOwnCursor(int nId)
                                  LR_DEFAULTCOLOR);
 }
 
+// The cursor may be the one showing (OnSetCursor set it): the arrow takes its place first, so
+// that the system is never left showing a destroyed cursor.
+void DestroyOwnCursor(HCURSOR hCursor)
+{
+    if (!hCursor)
+        return;
+    if (::GetCursor() == hCursor)
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    ::DestroyCursor(hCursor);
+}
+
+// Whether the control is its dialog's default button. Only a dialog is asked: DM_GETDEFID is
+// a message number that other window classes may use for something else.
+bool IsDialogDefault(HWND hCtl)
+{
+    HWND hParent = ::GetParent(hCtl);
+    const ATOM kDialogClass = 0x8002;
+    if (!hParent || ::GetClassLongA(hParent, GCW_ATOM) != kDialogClass)
+        return false;
+    LRESULT r = ::SendMessageA(hParent, DM_GETDEFID, 0, 0);
+    return HIWORD(r) == DC_HASDEFID && LOWORD(r) == (WORD)::GetDlgCtrlID(hCtl);
+}
+
 void Line(CDC* pDC, int x0, int y0, int x1, int y1, int x2, int y2)
 {
     pDC->MoveTo(x0, y0);
@@ -99,13 +122,21 @@ CButtonST::CButtonST()
 
 CButtonST::~CButtonST()
 {
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        // A subclassed control outlives this object (the window's destructor only unsubclasses
+        // it): it is left an ordinary push button, with no timer or capture of ours.
+        KillTimer(kHoverTimer);
+        m_bMouseOn = 0;
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+        SetButtonStyle(IsDialogDefault(m_hWnd) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
     if (m_hIconNormal && m_hIconNormal != m_hIconActive)
         ::DestroyIcon(m_hIconNormal);
     if (m_hIconActive)
         ::DestroyIcon(m_hIconActive);
     m_hIconNormal = m_hIconActive = nullptr;
-    if (m_hCursor)
-        ::DestroyCursor(m_hCursor);
+    DestroyOwnCursor(m_hCursor);
     m_hCursor = nullptr;
 }
 
@@ -143,8 +174,7 @@ void CButtonST::SetIcons(int nIconActive, int nIconNormal, BYTE cx, BYTE cy)
 
 BOOL CButtonST::SetCursorId(int nCursorId)
 {
-    if (m_hCursor)
-        ::DestroyCursor(m_hCursor);
+    DestroyOwnCursor(m_hCursor);
     m_hCursor = nullptr;
     if (nCursorId == -1)
         return TRUE;
@@ -333,11 +363,13 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         CFont* pOldFont = pDC->SelectObject(GetFont());
         pDC->SetTextColor(bHot ? m_crHoverText : m_crNormalText);
         pDC->SetBkColor(bHot ? m_crHoverBk : m_crNormalBk);
-        const CSize extent = pDC->GetTextExtent(text);
-        const int x = CentreOf(textRect.left, textRect.right, extent.cx);
-        const int y = CentreOf(textRect.top, textRect.bottom, extent.cy);
-        ::DrawStateA(pDC->m_hDC, nullptr, nullptr, (LPARAM)(LPCSTR)text, (WPARAM)text.GetLength(), x, y, extent.cx,
-                     extent.cy, DST_PREFIXTEXT | (bIsDisabled ? DSS_DISABLED : DSS_NORMAL));
+        // Measured as it is drawn: the mnemonic's ampersand takes no room.
+        CRect extent(0, 0, 0, 0);
+        ::DrawTextA(pDC->m_hDC, text, text.GetLength(), &extent, DT_CALCRECT | DT_SINGLELINE);
+        const int x = CentreOf(textRect.left, textRect.right, extent.Width());
+        const int y = CentreOf(textRect.top, textRect.bottom, extent.Height());
+        ::DrawStateA(pDC->m_hDC, nullptr, nullptr, (LPARAM)(LPCSTR)text, (WPARAM)text.GetLength(), x, y,
+                     extent.Width(), extent.Height(), DST_PREFIXTEXT | (bIsDisabled ? DSS_DISABLED : DSS_NORMAL));
         if (pOldFont)
             pDC->SelectObject(pOldFont);
     }
@@ -435,9 +467,12 @@ void CButtonST::OnKillFocus(CWnd*)
     }
 }
 
-void CButtonST::OnCaptureChanged(CWnd*)
+void CButtonST::OnCaptureChanged(CWnd* pWnd)
 {
-    if (m_bMouseOn) {
+    // Pressing a hovered button takes the capture again, for the button itself: that capture
+    // is kept, or the pressed button would never hear the mouse come up.
+    const bool bTakenByUs = pWnd && pWnd->m_hWnd == m_hWnd;
+    if (m_bMouseOn && !bTakenByUs) {
         ::ReleaseCapture();
         Invalidate();
     }

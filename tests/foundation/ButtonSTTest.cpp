@@ -10,6 +10,7 @@
 #include "SkinTestResource.h"
 #include "SkinTestUtil.h"
 #include "foundation/ButtonST.h"
+#include "foundation/Skin.h"
 
 using testutil::CaptureClient;
 using testutil::DibCanvas;
@@ -95,6 +96,18 @@ protected:
         return now.x == pt.x && now.y == pt.y;
     }
     static LPARAM At(int x, int y) { return MAKELPARAM((WORD)(short)x, (WORD)(short)y); }
+    // A mouse message where the system would send it: to the window holding the capture, else
+    // to the one under the point (the button or its host); the point in the button's client
+    // coordinates.
+    void Mouse(UINT msg, WPARAM keys, int x, int y)
+    {
+        POINT pt = {x, y};
+        const bool over = x >= 0 && x < kW && y >= 0 && y < kH;
+        HWND target = ::GetCapture() ? ::GetCapture() : over ? btn.m_hWnd : host.m_hWnd;
+        ::MapWindowPoints(btn.m_hWnd, target, &pt, 1);
+        ::SendMessageA(target, msg, keys, At(pt.x, pt.y));
+    }
+    bool Pushed() { return (btn.SendMessage(BM_GETSTATE) & BST_PUSHED) != 0; }
 };
 
 TEST_F(ButtonSTTest, CreatedOwnerDrawnFlatWithSystemColours)
@@ -120,35 +133,60 @@ TEST_F(ButtonSTTest, BordersAndBackgroundsByLookAndState)
         int x, y;
         DWORD want;
     };
+    // A skin strip of one colour, and a painter whose tile is four colours of its own.
+    ASSERT_EQ(0, g_ButtonSkin.Create(4, 9));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 4; ++x)
+            g_ButtonSkin.PutPixel(x, y, CPixel::FromValue(0xFF00FF00u));
+    CSkin painter;
+    ASSERT_EQ(0, painter.m_TileImage.Create(2, 2));
+    const DWORD tile[2][2] = {{0x103050, 0x305010}, {0x501030, 0x204060}};  // [y][x]
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            painter.m_TileImage.PutPixel(x, y, CPixel::FromValue(0xFF000000u | tile[y][x]));
     struct Case {
         const char* what;
         BOOL flat, mouseOn, pressed, useSkin;
         UINT state;
+        CSkin* painter;  // with a painter the strip is loaded too
         std::vector<Px> px;
     } cases[] = {
-        {"flat, normal: no border", 1, 0, 0, 0, 0, {{0, 0, N}, {r, b, N}, {kW / 2, kH / 2, N}}},
-        {"flat, mouse over: raised", 1, 1, 0, 0, 0,
+        {"flat, normal: no border", 1, 0, 0, 0, 0, nullptr, {{0, 0, N}, {r, b, N}, {kW / 2, kH / 2, N}}},
+        {"flat, mouse over: raised", 1, 1, 0, 0, 0, nullptr,
          {{0, 0, HL}, {0, b - 1, HL}, {r - 1, 0, HL}, {r, b, SH}, {r, 1, SH}, {1, b, SH}, {kW / 2, kH / 2, H}}},
-        {"flat, SetPressed: sunken", 1, 0, 1, 0, 0,
+        {"flat, SetPressed: sunken", 1, 0, 1, 0, 0, nullptr,
          {{0, 0, SH}, {0, b - 1, SH}, {r - 1, 0, SH}, {r, b, HL}, {r, 1, HL}, {1, b, HL}, {kW / 2, kH / 2, H}}},
-        {"flat, selected: sunken", 1, 0, 0, 0, ODS_SELECTED, {{0, 0, SH}, {r, b, HL}, {kW / 2, kH / 2, H}}},
-        {"flat, pressed wins over the mouse", 1, 1, 1, 0, 0, {{0, 0, SH}, {r, b, HL}}},
-        {"flat, skin strip on, none loaded: grey frame round the plain colour", 1, 0, 0, 1, 0,
+        {"flat, selected: sunken", 1, 0, 0, 0, ODS_SELECTED, nullptr, {{0, 0, SH}, {r, b, HL}, {kW / 2, kH / 2, H}}},
+        {"flat, pressed wins over the mouse", 1, 1, 1, 0, 0, nullptr, {{0, 0, SH}, {r, b, HL}}},
+        {"flat, skin strip on, none loaded: grey frame round the plain colour", 1, 0, 0, 1, 0, nullptr,
          {{0, 0, 0xC8C8C8}, {r, 0, 0xC8C8C8}, {0, b, 0xC8C8C8}, {r, b, 0xC8C8C8}, {1, 1, N}, {kW / 2, kH / 2, N}}},
-        {"classic", 0, 0, 0, 0, 0, {{0, 0, HL}, {1, 1, LI}, {r, b, DK}, {r - 1, b - 1, SH}, {kW / 2, kH / 2, N}}},
-        {"classic, focused: black frame inside", 0, 0, 0, 0, ODS_FOCUS,
+        {"classic", 0, 0, 0, 0, 0, nullptr, {{0, 0, HL}, {1, 1, LI}, {r, b, DK}, {r - 1, b - 1, SH}, {kW / 2, kH / 2, N}}},
+        {"classic, focused: black frame inside", 0, 0, 0, 0, ODS_FOCUS, nullptr,
          {{0, 0, 0}, {r, b, 0}, {1, 1, HL}, {2, 2, LI}, {r - 1, b - 1, DK}, {r - 2, b - 2, SH}}},
-        {"classic, pressed: shadow frame", 0, 0, 1, 0, 0, {{0, 0, SH}, {r, b, SH}, {1, 1, H}, {kW / 2, kH / 2, H}}},
+        {"classic, pressed: shadow frame", 0, 0, 1, 0, 0, nullptr, {{0, 0, SH}, {r, b, SH}, {1, 1, H}, {kW / 2, kH / 2, H}}},
+        {"flat, painter over a loaded strip: the tile from the corner, inside the grey frame", 1, 0, 0, 1, 0, &painter,
+         {{0, 0, 0xC8C8C8},
+          {r, b, 0xC8C8C8},
+          {1, 1, tile[1][1]},
+          {2, 1, tile[1][0]},
+          {2, 2, tile[0][0]},
+          {3, 2, tile[0][1]},
+          {kW / 2, kH / 2, tile[1][0]}}},
     };
     for (const Case& c : cases) {
         btn.SetFlat(c.flat);
         btn.m_bMouseOn = c.mouseOn;
         btn.SetPressed(c.pressed);
         btn.SetUseSkin(c.useSkin);
+        btn.m_pPainter = c.painter;
+        g_pButtonSkin = c.painter ? &g_ButtonSkin : nullptr;
         Pixels p = Render(c.state);
         for (const Px& q : c.px)
             EXPECT_EQ(q.want, p.At(q.x, q.y)) << c.what << " at " << q.x << "," << q.y;
     }
+
+    btn.m_pPainter = nullptr;
+    g_pButtonSkin = nullptr;
 
     // the focus rectangle of a classic button: dotted, 3 pixels inside the black frame
     btn.SetFlat(FALSE);
@@ -331,6 +369,31 @@ TEST_F(ButtonSTTest, PressingHidesTheTipAndStillClicks)
     EXPECT_EQ(1, host.m_nClicks);
 }
 
+// Pressing a hovered flat button makes the button take the capture once more, for itself: it
+// must keep it, so that dragging off before releasing lets the button up without a click.
+TEST_F(ButtonSTTest, PressingAHoveredButtonKeepsTheCaptureAndDraggingOffLetsItUp)
+{
+    Mouse(WM_MOUSEMOVE, 0, 5, 5);
+    ASSERT_EQ(btn.m_hWnd, ::GetCapture());
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 5, 5);
+    EXPECT_EQ(btn.m_hWnd, ::GetCapture());
+    EXPECT_TRUE(Pushed());
+    EXPECT_EQ(1, btn.m_bMouseOn);
+
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, kW + 60, kH + 40);
+    Mouse(WM_LBUTTONUP, 0, kW + 60, kH + 40);
+    EXPECT_FALSE(Pushed());
+    EXPECT_NE(btn.m_hWnd, ::GetCapture());
+    EXPECT_EQ(0, host.m_nClicks);
+
+    // and a press released over the button still clicks
+    Mouse(WM_MOUSEMOVE, 0, 5, 5);
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 5, 5);
+    Mouse(WM_LBUTTONUP, 0, 5, 5);
+    EXPECT_FALSE(Pushed());
+    EXPECT_EQ(1, host.m_nClicks);
+}
+
 TEST_F(ButtonSTTest, NoHoverTrackingWithTheButtonHeldOrInTheClassicLook)
 {
     struct Case {
@@ -389,6 +452,83 @@ TEST_F(ButtonSTTest, CursorFromItsIdOrTheHand)
     EXPECT_EQ(TRUE, (BOOL)btn.SendMessage(WM_SETCURSOR, (WPARAM)btn.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_NE(nullptr, btn.m_hCursor);
     EXPECT_EQ(btn.m_hCursor, ::GetCursor());
+}
+
+// The button's cursor is the one showing once the mouse has been over it: neither a new cursor
+// nor the button's end may leave the system showing a destroyed one.
+TEST_F(ButtonSTTest, TheShowingCursorIsNeverLeftDestroyed)
+{
+    struct Case {
+        const char* what;
+        bool deleteButton;
+    } cases[] = {{"another cursor set", false}, {"button deleted", true}};
+    for (const Case& c : cases) {
+        CButtonST* p = new CButtonST;
+        ASSERT_TRUE(p->Create("", WS_CHILD | WS_VISIBLE, CRect(150, 20, 200, 50), &host, kButtonId + 1)) << c.what;
+        p->SendMessage(WM_SETCURSOR, (WPARAM)p->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const HCURSOR shown = p->m_hCursor;
+        ASSERT_NE(nullptr, shown) << c.what;
+        ASSERT_EQ(shown, ::GetCursor()) << c.what;
+        if (c.deleteButton)
+            delete p;
+        else
+            EXPECT_TRUE(p->SetCursorId(135)) << c.what;
+        const HCURSOR now = ::GetCursor();
+        EXPECT_NE(shown, now) << c.what;
+        ICONINFO info = {};
+        EXPECT_TRUE(::GetIconInfo(now, &info)) << c.what << ": the current cursor is no cursor";
+        if (info.hbmMask)
+            ::DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+        if (!c.deleteButton)
+            delete p;
+    }
+}
+
+// A button deleted while its control lives on leaves an ordinary push button: no timer of its
+// own, no capture, the system's window procedure and a push-button type.
+TEST_F(ButtonSTTest, DeletedWithItsControlAliveLeavesAnOrdinaryPushButton)
+{
+    HWND hPlain = ::CreateWindowExA(0, "BUTTON", "Plain", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 20, 60, 24,
+                                    host.m_hWnd, (HMENU)(INT_PTR)(kButtonId + 2), nullptr, nullptr);
+    ASSERT_NE(nullptr, hPlain);
+    const LONG_PTR systemProc = ::GetWindowLongPtrA(hPlain, GWLP_WNDPROC);
+    CButtonST* p = new CButtonST;
+    ASSERT_TRUE(p->SubclassWindow(hPlain));
+    ASSERT_EQ((DWORD)BS_OWNERDRAW, ::GetWindowLongA(hPlain, GWL_STYLE) & BS_TYPEMASK);
+    p->SendMessage(WM_MOUSEMOVE, 0, At(5, 5));  // hover: the timer runs and the mouse is captured
+    ASSERT_EQ(hPlain, ::GetCapture());
+    delete p;
+
+    EXPECT_NE(hPlain, ::GetCapture());
+    EXPECT_FALSE(::KillTimer(hPlain, 123)) << "the hover timer outlived the button";
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hPlain));
+    EXPECT_EQ(systemProc, ::GetWindowLongPtrA(hPlain, GWLP_WNDPROC));
+    EXPECT_EQ((DWORD)BS_PUSHBUTTON, ::GetWindowLongA(hPlain, GWL_STYLE) & BS_TYPEMASK);
+    ::DestroyWindow(hPlain);
+}
+
+// The mnemonic's ampersand is not drawn, so it takes no room: a caption with one sits exactly
+// where the same caption without it does.
+TEST_F(ButtonSTTest, AMnemonicDoesNotMoveTheCaption)
+{
+    btn.SetFont(&g_AppContext.m_Skin.m_Font, FALSE);
+    btn.SetWindowText("GoGo");
+    const Pixels plain = Render();
+    btn.SetWindowText("&GoGo");
+    const Pixels marked = Render();
+    // every row with the letters' ink is the same; the underline below them is the difference
+    int inked = 0;
+    for (int y = 0; y < kH; ++y) {
+        if (!testutil::HasDarkPixel(plain, 0, y, kW, y + 1))
+            continue;
+        ++inked;
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(plain.At(x, y), marked.At(x, y)) << x << "," << y;
+    }
+    EXPECT_GT(inked, 4);
+    EXPECT_FALSE(plain == marked) << "no underline under the mnemonic";
 }
 
 TEST_F(ButtonSTTest, Gallery)

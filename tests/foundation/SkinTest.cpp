@@ -1,5 +1,6 @@
-// The skin (colours from the settings file, font, tiled fill, dithered gradient) and the skinned
-// dialog base (background, control colours, push buttons turned into skinned buttons).
+// The skin (colours from the settings file, font, tiled fill, dithered gradient), the skinned
+// dialog base (background, control colours, push buttons turned into skinned buttons and given
+// back) and the worker's progress dialog on the skin's background.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +10,11 @@
 
 #include "SkinTestResource.h"
 #include "SkinTestUtil.h"
+#include "engine/ProcessThread.h"
 #include "foundation/ButtonST.h"
 #include "foundation/Skin.h"
 #include "foundation/SkinDialog.h"
+#include "res/resource.h"
 
 using testutil::CaptureClient;
 using testutil::DibCanvas;
@@ -428,10 +431,98 @@ TEST_F(SkinDialogTest, BackgroundIsAFramedPatternInsideAGreyBorder)
     EXPECT_EQ(0x8C8C8Cu, p.At(w - 3, h - 3));
     EXPECT_EQ(0x8C8C8Cu, p.At(w / 2, h - 3));
     EXPECT_EQ(0x8C8C8Cu, p.At(w - 3, h / 2));
-    const DWORD pattern = skintest::TestPatternPixel();
-    if (pattern != 0xFFFFFFFF) {
-        EXPECT_EQ(pattern, p.At(w - 10, h - 10));  // no control down there
+
+    // Inside the frame lies the skin's pattern, laid from the client's top-left corner: where
+    // no control stands (the bottom-right corner) it is what the brush paints on a canvas.
+    DibCanvas canvas(w, h);
+    ::SetBrushOrgEx(canvas.Hdc(), 0, 0, nullptr);
+    RECT all = {0, 0, w, h};
+    ::FillRect(canvas.Hdc(), &all, (HBRUSH)g_AppContext.m_Skin.m_PatternBrush.GetSafeHandle());
+    ::GdiFlush();
+    for (int y = h - 30; y < h - 3; ++y)
+        for (int x = w - 60; x < w - 3; ++x)
+            ASSERT_EQ(canvas.At(x, y), p.At(x, y)) << x << "," << y;
+}
+
+// Deleting the dialog object deletes the buttons it made; each control is then an ordinary
+// button again, the default one a default push button, before the dialog's window goes.
+TEST(SkinDialogEnd, DeletingTheDialogLeavesOrdinaryButtons)
+{
+    skintest::EnsureSkinWorld();
+    CSkinTestDlg* pDlg = new CSkinTestDlg;
+    ASSERT_TRUE(pDlg->Create(IDD_SKINTEST, &MainWnd()));
+    pDlg->ShowWindow(SW_SHOWNOACTIVATE);
+    for (int i = 0; i < 2; ++i) {
+        pDlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpPending();
     }
+    ASSERT_EQ(1, pDlg->m_AutoButtons.GetSize());
+    static HWND s_hOk;
+    static struct Seen {
+        bool destroyed;
+        DWORD type;
+        CWnd* object;
+        bool ourProc;
+    } s_seen;
+    s_hOk = ::GetDlgItem(pDlg->m_hWnd, IDOK);
+    s_seen = Seen{false, 0, nullptr, false};
+    ASSERT_EQ((DWORD)BS_OWNERDRAW, ::GetWindowLongA(s_hOk, GWL_STYLE) & BS_TYPEMASK);
+    // The control's state is read as its window is destroyed with the dialog's.
+    struct Hook {
+        static LRESULT CALLBACK Proc(int nCode, WPARAM wParam, LPARAM lParam)
+        {
+            const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (nCode == HC_ACTION && cwp->hwnd == s_hOk && cwp->message == WM_DESTROY && !s_seen.destroyed) {
+                s_seen.destroyed = true;
+                s_seen.type = ::GetWindowLongA(s_hOk, GWL_STYLE) & BS_TYPEMASK;
+                s_seen.object = CWnd::FromHandlePermanent(s_hOk);
+                s_seen.ourProc = (WNDPROC)::GetWindowLongPtrA(s_hOk, GWLP_WNDPROC) == AfxWndProc;
+            }
+            return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+        }
+    };
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook::Proc, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    delete pDlg;
+    ::UnhookWindowsHookEx(hHook);
+    PumpPending();
+    ASSERT_TRUE(s_seen.destroyed);
+    EXPECT_EQ((DWORD)BS_DEFPUSHBUTTON, s_seen.type);
+    EXPECT_EQ(nullptr, s_seen.object);
+    EXPECT_FALSE(s_seen.ourProc);
+}
+
+// The worker's progress dialog erases its background with the application skin's tiled fill:
+// the back colour while there is no tile image, else the tile from the top-left corner.
+TEST(SkinProgressDialog, TheBackgroundIsTheSkinsTiledFill)
+{
+    skintest::EnsureSkinWorld();
+    CSkin& skin = g_AppContext.m_Skin;
+    const int savedBack = skin.m_BackColor;
+    skin.m_BackColor = RGB(0x21, 0x43, 0x65);
+    const DWORD tile[2][3] = {{0x103050, 0x305010, 0x501030}, {0x204060, 0x604020, 0x406020}};  // [y][x]
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tile image" : "no tile image");
+        if (tiled) {
+            ASSERT_EQ(0, skin.m_TileImage.Create(3, 2));
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    skin.m_TileImage.PutPixel(x, y, CPixel::FromValue(0xFF000000u | tile[y][x]));
+        }
+        CProcessProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(IDD_PROCESS_PROGRESS, &MainWnd()));
+        Pixels p = CaptureClient(dlg.m_hWnd, true);
+        dlg.DestroyWindow();
+        PumpPending();
+        ASSERT_GT(p.width, 10);
+        const POINT corners[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {p.width - 1, p.height - 1}};
+        for (const POINT& c : corners) {
+            const DWORD want = tiled ? tile[c.y % 2][c.x % 3] : PixelOf(RGB(0x21, 0x43, 0x65));
+            EXPECT_EQ(want, p.At(c.x, c.y)) << c.x << "," << c.y;
+        }
+    }
+    skin.m_TileImage.Free();
+    skin.m_BackColor = savedBack;
 }
 
 TEST_F(SkinDialogTest, ResizingRedrawsAtOnce)
@@ -451,6 +542,48 @@ TEST_F(SkinDialogTest, Gallery)
     PaintAll();
     Pixels p = CaptureClient(dlg.m_hWnd, false);
     EXPECT_TRUE(testutil::SaveGallery(p, "skin-dialog"));
+
+    // The dialog as the editor shows it: its push button from the real skin strip ("btnst.bmp"
+    // of the skin folder beside the program) in each of the strip's states, on the real pattern.
+    char exe[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string strip(exe);
+    strip.resize(strip.find_last_of('\\') + 1);
+    strip += "skin\\btnst.bmp";
+    ASSERT_EQ(0, g_ButtonSkin.LoadFromFile(strip.c_str())) << strip;
+    ASSERT_GE(g_ButtonSkin.m_nHeight, 3u);
+    g_pButtonSkin = &g_ButtonSkin;
+    ASSERT_EQ(1, dlg.m_AutoButtons.GetSize());
+    CButtonST* pOk = static_cast<CButtonST*>(dlg.m_AutoButtons[0]);
+    CRect rc;
+    pOk->GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    struct Shot {
+        const char* name;
+        BOOL mouseOn, enabled;
+    } shots[] = {
+        {"skin-dialog-real-normal", 0, 1},
+        {"skin-dialog-real-hover", 1, 1},
+        {"skin-dialog-real-disabled", 0, 0},
+    };
+    std::vector<DWORD> faces;
+    for (const Shot& s : shots) {
+        pOk->m_bMouseOn = s.mouseOn;
+        pOk->EnableWindow(s.enabled);
+        PaintAll();
+        p = CaptureClient(dlg.m_hWnd, false);
+        ASSERT_GT(p.width, rc.right) << s.name;
+        EXPECT_TRUE(testutil::SaveGallery(p, s.name)) << s.name;
+        faces.push_back(p.At(rc.left + 3, rc.top + rc.Height() / 2));  // left of the caption
+    }
+    pOk->m_bMouseOn = 0;
+    pOk->EnableWindow(TRUE);
+    g_pButtonSkin = nullptr;
+    g_ButtonSkin.Free();
+    // each state shows its own row of the strip
+    EXPECT_NE(faces[0], faces[1]);
+    EXPECT_NE(faces[0], faces[2]);
+    EXPECT_NE(faces[1], faces[2]);
 }
 
 }  // namespace

@@ -40,15 +40,4 @@ inline testutil::Pixels Grab(const testutil::DibCanvas& canvas)
     return p;
 }
 
-// The colour the application skin's pattern brush paints at a point, when it is a solid brush of
-// ours; 0xFFFFFFFF (matching no pixel) when it is the editor's pattern.
-inline DWORD TestPatternPixel()
-{
-    LOGBRUSH lb;
-    if (::GetObjectA(g_AppContext.m_Skin.m_PatternBrush.GetSafeHandle(), sizeof(lb), &lb) != sizeof(lb) ||
-        lb.lbStyle != BS_SOLID)
-        return 0xFFFFFFFF;
-    return testutil::PixelOf(lb.lbColor);
-}
-
 }  // namespace skintest
