@@ -1,4 +1,5 @@
 #include "foundation/BrushList.h"
+#include "foundation/TopDownDib.h"
 
 IMPLEMENT_DYNAMIC(CBrushList, CListBox)
 
@@ -51,13 +52,7 @@ void CBrushList::DrawCell(CDC* pDC, int k, int x, int y)
     const BrushListItem& item = m_Items[k];
     const CLPImage* pImage = item.pImage;
     if (pImage && pImage->m_pData) {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = (LONG)pImage->m_nWidth;
-        bmi.bmiHeader.biHeight = -(LONG)pImage->m_nHeight;  // top row first
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = TopDownDibInfo((int)pImage->m_nWidth, (int)pImage->m_nHeight);
         pDC->SetStretchBltMode(COLORONCOLOR);
         ::SetDIBitsToDevice(pDC->m_hDC, x, y, pImage->m_nWidth, pImage->m_nHeight, 0, 0, 0, pImage->m_nHeight,
                             pImage->m_pData, &bmi, DIB_RGB_COLORS);

@@ -5,6 +5,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Skin.h"
 #include "res/resource.h"
+#include "foundation/TopDownDib.h"
 
 namespace {
 
@@ -273,13 +274,7 @@ void CButtonST::DrawSkinBk(CDC* pDC, const RECT& rect)
     else if (m_bMouseOn)
         row = 1;
     // The row as a bitmap of its own, so that no source offset of a top-down bitmap is involved.
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = (LONG)strip.m_nWidth;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDownDibInfo((int)strip.m_nWidth, h);
     int oldMode = pDC->SetStretchBltMode(HALFTONE);
     POINT oldOrg;
     ::SetBrushOrgEx(pDC->m_hDC, 0, 0, &oldOrg);

@@ -2,6 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "lpimg/LPImageCodec.h"
+#include "foundation/TopDownDib.h"
 
 IMPLEMENT_DYNAMIC(CImgButtonST, CButtonST)
 
@@ -98,13 +99,7 @@ void CImgButtonST::DrawTheIcon(CDC* pDC, LPCSTR lpszText, const RECT* rpItem, CR
         }
     }
 
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;  // top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDownDibInfo(w, h);
     const int nOldMode = pDC->SetStretchBltMode(COLORONCOLOR);
     ::StretchDIBits(pDC->m_hDC, rcImage.left, rcImage.top, w, h, 0, 0, w, h, m_DrawImage.m_pData, &bmi,
                     DIB_RGB_COLORS, SRCCOPY);

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "foundation/AppContext.h"
+#include "foundation/TopDownDib.h"
 
 IMPLEMENT_DYNAMIC(COwnerDrawMenu, CMenu)
 
@@ -696,13 +697,7 @@ void COwnerDrawMenu::DrawFlatSelection(CDC* pDC, const RECT& rc)
         return;
     CRect inner(rc);
     inner.DeflateRect(1, 1);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = (LONG)pStrip->m_nWidth;
-    bmi.bmiHeader.biHeight = -rowHeight;  // the middle row alone, top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDownDibInfo((int)pStrip->m_nWidth, rowHeight);  // the middle row alone
     int oldMode = ::SetStretchBltMode(pDC->m_hDC, HALFTONE);
     POINT oldOrg;
     ::SetBrushOrgEx(pDC->m_hDC, 0, 0, &oldOrg);

@@ -5,6 +5,7 @@
 #include "classlib/MessageMap.h"
 #include "foundation/AppContext.h"
 #include "lpimg/LPImageCodec.h"
+#include "foundation/TopDownDib.h"
 
 CProgressStatusBar* g_pStatusBar = nullptr;
 
@@ -173,13 +174,7 @@ void CProgressStatusBar::OnPaint()
     if (!m_DrawImage.m_pData)
         BuildImage(m_nPercent);
     if (m_DrawImage.m_pData) {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = (LONG)m_DrawImage.m_nWidth;
-        bmi.bmiHeader.biHeight = -(LONG)m_DrawImage.m_nHeight;  // top-down
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = TopDownDibInfo((int)m_DrawImage.m_nWidth, (int)m_DrawImage.m_nHeight);
         ::StretchDIBits(dc, rc.left, rc.top, rc.Width(), rc.Height(), 0, 0, (int)m_DrawImage.m_nWidth,
                         (int)m_DrawImage.m_nHeight, m_DrawImage.m_pData, &bmi, DIB_RGB_COLORS, SRCCOPY);
     }

@@ -5,22 +5,12 @@
 
 #include "foundation/AppContext.h"
 #include "lpimg/LPImageCodec.h"
+#include "foundation/TopDownDib.h"
 
 namespace {
 
 // The dialog background pattern, a 304 x 52 bitmap among the editor's resources.
 const UINT kPatternBitmapId = 283;
-
-void FillTopDownHeader(BITMAPINFO& bmi, const CLPImage& image)
-{
-    bmi = BITMAPINFO();
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = (LONG)image.m_nWidth;
-    bmi.bmiHeader.biHeight = -(LONG)image.m_nHeight;  // top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-}
 
 int CrtRandom()
 {
@@ -84,8 +74,7 @@ void CSkin::FillTiled(CDC* pDC, const RECT& rect)
         pDC->FillSolidRect(&rect, (COLORREF)m_BackColor);
         return;
     }
-    BITMAPINFO bmi;
-    FillTopDownHeader(bmi, m_TileImage);
+    BITMAPINFO bmi = TopDownDibInfo((int)m_TileImage.m_nWidth, (int)m_TileImage.m_nHeight);
     const int w = (int)m_TileImage.m_nWidth;
     const int h = (int)m_TileImage.m_nHeight;
     int oldMode = pDC->SetStretchBltMode(COLORONCOLOR);
@@ -154,8 +143,7 @@ void CSkin::GradientFill(CDC* pDC, const RECT& rect, POINT p0, POINT p1, COLORRE
     POINT q1 = {p1.x - rc.left, p1.y - rc.top};
     SkinGradientPixels(&image, q0, q1, c0, c1, CrtRandom);
 
-    BITMAPINFO bmi;
-    FillTopDownHeader(bmi, image);
+    BITMAPINFO bmi = TopDownDibInfo((int)image.m_nWidth, (int)image.m_nHeight);
     ::StretchDIBits(pDC->m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), 0, 0, rc.Width(), rc.Height(),
                     image.m_pData, &bmi, DIB_RGB_COLORS, SRCCOPY);
 }
