@@ -1,7 +1,6 @@
 #include "foundation/ImgButtonST.h"
 
 #include "foundation/AppContext.h"
-#include "lpimg/LPImageCodec.h"
 #include "foundation/TopDownDib.h"
 
 IMPLEMENT_DYNAMIC(CImgButtonST, CButtonST)
@@ -25,9 +24,7 @@ CImgButtonST::~CImgButtonST() {}
 
 int CImgButtonST::LoadSkinIcon(LPCSTR lpszFile)
 {
-    CString path = g_AppContext.GetSkinPath(lpszFile);
-    CLPImageCodec codec;
-    if (!codec.LoadFile(path, &m_IconImage))
+    if (!LoadSkinFile(lpszFile, &m_IconImage))
         return 0;
     return m_DrawImage.DuplicateFrom(&m_IconImage) ? 1 : 0;
 }

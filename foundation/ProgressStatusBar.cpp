@@ -4,7 +4,6 @@
 
 #include "classlib/MessageMap.h"
 #include "foundation/AppContext.h"
-#include "lpimg/LPImageCodec.h"
 #include "foundation/TopDownDib.h"
 
 CProgressStatusBar* g_pStatusBar = nullptr;
@@ -117,9 +116,7 @@ void CProgressStatusBar::ApplyProgress(int nPercent)
 
 int CProgressStatusBar::LoadImage(LPCSTR lpszSkinFile)
 {
-    CString path = g_AppContext.GetSkinPath(lpszSkinFile);
-    CLPImageCodec codec;
-    if (!codec.LoadFile(path, &m_Image))
+    if (!LoadSkinFile(lpszSkinFile, &m_Image))
         return 0;
     return m_DrawImage.DuplicateFrom(&m_Image) ? 1 : 0;
 }

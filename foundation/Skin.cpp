@@ -61,11 +61,16 @@ int CSkin::LoadColors()
     return 1;
 }
 
-int CSkin::LoadImage(LPCSTR lpszFile)
+int LoadSkinFile(LPCSTR lpszFile, CLPImage* pImage)
 {
     CString path = g_AppContext.GetSkinPath(lpszFile);
     CLPImageCodec codec;
-    return codec.LoadFile(path, &m_TileImage) != 0;
+    return codec.LoadFile(path, pImage) != 0;
+}
+
+int CSkin::LoadImage(LPCSTR lpszFile)
+{
+    return LoadSkinFile(lpszFile, &m_TileImage);
 }
 
 void CSkin::FillTiled(CDC* pDC, const RECT& rect)

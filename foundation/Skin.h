@@ -36,6 +36,10 @@ public:
     CLPImage m_TileImage;
 };
 
+// The skin file of that name (in the skin folder beside the program) read through the codec;
+// nonzero on success.
+int LoadSkinFile(LPCSTR lpszFile, CLPImage* pImage);
+
 // The gradient's pixels for an image already made at the rectangle's size, p0 and p1 in the
 // image's coordinates; nextRandom stands for rand (one call per pixel).
 void SkinGradientPixels(CLPImage* image, POINT p0, POINT p1, COLORREF c0, COLORREF c1, int (*nextRandom)());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classlib/Afx.h"
+#include "foundation/TopDownDib.h"
 #include "lpimg/LPImageCodec.h"
 
 #include <string>
@@ -16,13 +17,7 @@ class DibCanvas {
 public:
     DibCanvas(int width, int height) : m_width(width), m_height(height)
     {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = TopDownDibInfo(width, height);
         m_hDC = ::CreateCompatibleDC(nullptr);
         m_hBmp = ::CreateDIBSection(m_hDC, &bmi, DIB_RGB_COLORS, (void**)&m_bits, nullptr, 0);
         m_hOld = ::SelectObject(m_hDC, m_hBmp);
