@@ -3,7 +3,7 @@
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include <benchmark/benchmark.h>
 

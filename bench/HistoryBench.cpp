@@ -3,7 +3,7 @@
 #include "core/DiffCache.h"
 #include "core/LayerDoc.h"
 #include "core/LayerHistory.h"
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include <benchmark/benchmark.h>
 

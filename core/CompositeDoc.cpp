@@ -2,7 +2,7 @@
 
 #include "IImageView.h"
 #include "LayerMerge.h"
-#include "Resize.h"
+#include "imaging/Resize.h"
 #include "ViewGeometry.h"
 
 #include <algorithm>

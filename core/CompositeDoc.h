@@ -5,10 +5,10 @@
 #pragma once
 
 #include "IViewSource.h"
-#include "LPImage.h"
+#include "imaging/LPImage.h"
 #include "LayerDoc.h"
 #include "MergeThread.h"
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 class CCompositeDoc : public IViewSource, public CLayerDoc {
 public:

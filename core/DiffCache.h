@@ -2,9 +2,9 @@
 // recorded step is found without keeping a copy of the pixels.
 #pragma once
 
-#include "LPChannel.h"
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 struct CDiffCache {
     int* m_pRows;     // 2 x height: the reference sums, then the current sums

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Layer.h"
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "HistoryFile.h"
 
 #include "DocStream.h"
-#include "FileOffset.h"
+#include "imaging/FileOffset.h"
 #include "HistoryFileSystem.h"
-#include "lpimg/TempFile.h"
-#include "lpimg/TempFileSystem.h"
+#include "imaging/TempFile.h"
+#include "imaging/TempFileSystem.h"
 
 #include <cctype>
 #include <cstring>
@@ -152,10 +152,10 @@ BOOL CHistoryFile::CreateNewHistoryFile(char* path) const
                                  GetPrefix(), t.year, t.month, t.day, t.hour, t.minute, t.second, suffix);
         if (len < 0 || len >= (int)sizeof(m_szPath))
             break;
-        const lpimg::CreateResult r = lpimg::CreateNewFile(path);
-        if (r == lpimg::kCreated)
+        const imaging::CreateResult r = imaging::CreateNewFile(path);
+        if (r == imaging::kCreated)
             return TRUE;
-        if (r != lpimg::kExists)
+        if (r != imaging::kExists)
             break;
     }
     path[0] = 0;

@@ -5,7 +5,7 @@
 // subclasses (CLayerHistory, CCutoutHistory) define the step types and their payloads.
 #pragma once
 
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // goes through the canvas (which uses ViewGeometry.h), never through a formula of a tool's own.
 #pragma once
 
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 class IViewSource;
 class IToolEvents;

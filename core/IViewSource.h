@@ -4,8 +4,8 @@
 // after these operations in its own class).
 #pragma once
 
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 class IImageView;
 

@@ -2,9 +2,9 @@
 // text can be edited again.
 #pragma once
 
-#include "LPChannel.h"
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,10 +3,10 @@
 // selection mask and the canvas size.
 #pragma once
 
-#include "LPChannel.h"
-#include "LPImage.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
 #include "Layer.h"
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdio>
 #include <vector>

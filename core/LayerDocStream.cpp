@@ -7,10 +7,10 @@
 // comes back with the wrong current layer and without the links of the layers past the count
 // that the byte holds; its layers, masks and pixels are all kept.
 #include "DocStream.h"
-#include "FileOffset.h"
+#include "imaging/FileOffset.h"
 #include "LayerDoc.h"
-#include "RasterBlock.h"
-#include "WorkBuffer.h"
+#include "imaging/RasterBlock.h"
+#include "imaging/WorkBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "LayerHistory.h"
 
 #include "DocStream.h"
-#include "FileOffset.h"
+#include "imaging/FileOffset.h"
 #include "LayerDoc.h"
-#include "WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // user drags.
 #pragma once
 
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 class CLayer;
 class CLayerDoc;

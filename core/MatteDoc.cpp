@@ -2,7 +2,7 @@
 
 #include "IImageView.h"
 #include "LayerDoc.h"
-#include "Resize.h"
+#include "imaging/Resize.h"
 #include "ViewGeometry.h"
 #include "lpimg/LPImageCodec.h"
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "IViewSource.h"
-#include "LPChannel.h"
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 class CLayerDoc;
 

@@ -4,8 +4,8 @@
 // the user-interface thread may be waiting for the lock it holds.
 #pragma once
 
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 #include "ThreadSupport.h"
 

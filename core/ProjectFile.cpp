@@ -1,11 +1,11 @@
 #include "ProjectFile.h"
 
 #include "DocStream.h"
-#include "FileMove.h"
-#include "FileOffset.h"
+#include "imaging/FileMove.h"
+#include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerHistory.h"
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include <cstring>
 #include <string>

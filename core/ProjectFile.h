@@ -2,7 +2,7 @@
 // optionally, the layer history, so that work resumes with its undo steps.
 #pragma once
 
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdio>
 

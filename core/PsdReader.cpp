@@ -1,6 +1,6 @@
 #include "PsdReader.h"
 
-#include "FileOffset.h"
+#include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerMerge.h"
 

@@ -3,7 +3,7 @@
 // visibility and user masks, or the merged picture for files without layers.
 #pragma once
 
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>

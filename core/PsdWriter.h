@@ -2,8 +2,8 @@
 // image's transparency, followed by the flattened picture with an alpha plane.
 #pragma once
 
-#include "LPImage.h"
-#include "WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 class CPsdWriter {
 public:

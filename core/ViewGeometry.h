@@ -3,7 +3,7 @@
 // disagree by a pixel. Truncation is toward zero throughout, as the casts give it.
 #pragma once
 
-#include "WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "ColorKeyMatting.h"
 #include "GaussBlur.h"
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include "lpimg/LPImageCodec.h"
 

@@ -6,7 +6,7 @@
 
 #include "ImageProcessor.h"
 
-#include "core/Pixel.h"
+#include "imaging/Pixel.h"
 
 // Parameter block of CBlueMatting and CColorKeyMatting: eight 32-bit fields.
 struct BlueMattingParams {

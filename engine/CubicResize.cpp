@@ -1,6 +1,6 @@
 #include "CubicResize.h"
 
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "DiffAlign.h"
 
 #include "GaussBlur.h"
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "GaussBlur.h"
 
-#include "core/Resize.h"
-#include "core/WorkBuffer.h"
+#include "imaging/Resize.h"
+#include "imaging/WorkBuffer.h"
 
 #include <algorithm>
 #include <cmath>

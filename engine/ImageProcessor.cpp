@@ -1,6 +1,6 @@
 #include "ImageProcessor.h"
 
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <cstring>
 #include <stdexcept>

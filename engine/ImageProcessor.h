@@ -3,9 +3,9 @@
 // channels and parameter block alive until the run has returned.
 #pragma once
 
-#include "core/LPChannel.h"
-#include "core/LPImage.h"
-#include "core/WinTypes.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "JpegSizeTest.h"
 
 #include "lpimg/LPImageCodec.h"
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "LensBlur.h"
 
 #include "GaussBlur.h"
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include "lpimg/LPImageCodec.h"
 

@@ -1,6 +1,6 @@
 #include "MaskExpand.h"
 
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // the first point at the end.
 #pragma once
 
-#include "core/LPChannel.h"
-#include "core/WinTypes.h"
+#include "imaging/LPChannel.h"
+#include "imaging/WinTypes.h"
 
 #include <vector>
 

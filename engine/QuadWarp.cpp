@@ -1,6 +1,6 @@
 #include "QuadWarp.h"
 
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <cmath>
 #include <cstring>

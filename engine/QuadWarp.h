@@ -5,7 +5,7 @@
 
 #include "ImageProcessor.h"
 
-#include "core/Pixel.h"
+#include "imaging/Pixel.h"
 
 // Parameter block of CQuadWarp, 120 bytes.
 struct QuadWarpParams {

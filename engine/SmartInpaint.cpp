@@ -1,8 +1,8 @@
 #include "SmartInpaint.h"
 
 #include "GaussBlur.h"
-#include "core/Resize.h"
-#include "core/WorkBuffer.h"
+#include "imaging/Resize.h"
+#include "imaging/WorkBuffer.h"
 
 #include <algorithm>
 #include <cstdint>

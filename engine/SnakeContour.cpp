@@ -2,7 +2,7 @@
 
 #include "GaussBlur.h"
 #include "PolygonToMask.h"
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <cmath>
 #include <cstdlib>

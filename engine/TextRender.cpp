@@ -1,6 +1,6 @@
 #include "TextRender.h"
 
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 #include "classlib/Afx.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "classlib/Afx.h"
 #include "core/CompositeDoc.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 #include "core/MatteDoc.h"
 #include "foundation/HelpTipWnd.h"
 #include "foundation/Skin.h"

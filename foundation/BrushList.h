@@ -5,7 +5,7 @@
 
 #include "classlib/Afx.h"
 #include "classlib/Array.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 
 struct BrushListItem {
     CLPImage* pImage;  // owned by whoever fills the list, kept alive while it is shown

@@ -3,7 +3,7 @@
 // half transparent when disabled.
 #pragma once
 
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 #include "foundation/ButtonST.h"
 
 class CImgButtonST : public CButtonST {

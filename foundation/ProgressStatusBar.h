@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "classlib/Afx.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 
 class CProgressStatusBar : public CStatusBar {
 public:

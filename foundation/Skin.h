@@ -4,7 +4,7 @@
 #pragma once
 
 #include "classlib/Afx.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 
 class CSkin {
 public:

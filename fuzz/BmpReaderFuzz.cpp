@@ -1,5 +1,5 @@
 #include "FuzzFile.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include "core/LayerDoc.h"
 #include "core/LayerHistory.h"
 #include "core/ProjectFile.h"
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include <filesystem>
 #include <string>

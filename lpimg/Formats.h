@@ -3,8 +3,8 @@
 // image without a buffer when the data is bad, truncated or too large.
 #pragma once
 
-#include "core/LPImage.h"
-#include "core/WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // YUV pixel forms. Callers make a local object for each use; it holds no state.
 #pragma once
 
-#include "core/LPImage.h"
-#include "core/Pixel.h"
-#include "core/WinTypes.h"
+#include "imaging/LPImage.h"
+#include "imaging/Pixel.h"
+#include "imaging/WinTypes.h"
 
 // Kinds answered by GetFileType.
 enum LPImageKind : UINT {

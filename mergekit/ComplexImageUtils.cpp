@@ -3,7 +3,7 @@
 #include "core/DocStream.h"
 #include "core/LayerDoc.h"
 #include "core/LayerMerge.h"
-#include "core/WorkBuffer.h"
+#include "imaging/WorkBuffer.h"
 
 #include <algorithm>
 #include <cstdio>

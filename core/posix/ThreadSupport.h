@@ -4,7 +4,7 @@
 // tests set, since there are no windows here.
 #pragma once
 
-#include "core/WinTypes.h"
+#include "imaging/WinTypes.h"
 
 #include <mutex>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "core/CompositeDoc.h"
 #include "core/LayerMerge.h"
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include "DocTestUtil.h"
 #include "NotifySink.h"

@@ -1,6 +1,6 @@
 #include "core/MatteDoc.h"
 
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include "DocTestUtil.h"
 #include "tests/common/FakeImageView.h"

@@ -2,8 +2,8 @@
 // a recording progress callback.
 #pragma once
 
-#include "core/LPChannel.h"
-#include "core/LPImage.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
 
 #include <gtest/gtest.h>
 

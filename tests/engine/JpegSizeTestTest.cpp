@@ -1,6 +1,6 @@
 #include "engine/JpegSizeTest.h"
 
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include "tests/engine/EngineTestUtil.h"
 

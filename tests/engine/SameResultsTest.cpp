@@ -4,7 +4,7 @@
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
 #include "tests/common/Fingerprint.h"

@@ -3,7 +3,7 @@
 #include "tests/mergekit/MergeModel.h"
 
 #include "core/DocStream.h"
-#include "core/FileOffset.h"
+#include "imaging/FileOffset.h"
 #include "mergekit/ComplexImageUtils.h"
 
 #include <gtest/gtest.h>

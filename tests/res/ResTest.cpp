@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TestApp.h"
-#include "core/LPImage.h"
+#include "imaging/LPImage.h"
 #include "lpimg/LPImageCodec.h"
 #include "res/resource.h"
 

@@ -1,7 +1,7 @@
 // What the temporary-file helpers need of the operating system; one source file for each.
 #pragma once
 
-namespace lpimg {
+namespace imaging {
 
 enum CreateResult { kCreated, kExists, kCannotCreate };
 
@@ -9,4 +9,4 @@ unsigned long CurrentProcessNumber();
 // Creates the file only when no file of that name exists.
 CreateResult CreateNewFile(const char* path);
 
-}  // namespace lpimg
+}  // namespace imaging

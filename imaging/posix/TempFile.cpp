@@ -1,5 +1,5 @@
-#include "TempFile.h"
-#include "TempFileSystem.h"
+#include "imaging/TempFile.h"
+#include "imaging/TempFileSystem.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,7 +15,7 @@ std::string GetTempFolder()
     return folder;
 }
 
-namespace lpimg {
+namespace imaging {
 
 unsigned long CurrentProcessNumber()
 {
@@ -31,4 +31,4 @@ CreateResult CreateNewFile(const char* path)
     return kCreated;
 }
 
-}  // namespace lpimg
+}  // namespace imaging

@@ -1,4 +1,4 @@
-#include "core/16BitBitmap.h"
+#include "imaging/16BitBitmap.h"
 
 #include "tests/common/TestUtil.h"
 

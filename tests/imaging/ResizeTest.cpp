@@ -1,4 +1,4 @@
-#include "core/Resize.h"
+#include "imaging/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
 

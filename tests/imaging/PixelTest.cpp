@@ -1,4 +1,4 @@
-#include "core/Pixel.h"
+#include "imaging/Pixel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TempFile.h"
-#include "TempFileSystem.h"
+#include "imaging/TempFile.h"
+#include "imaging/TempFileSystem.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -18,7 +18,7 @@ std::string GetTempFolder()
     return folder;
 }
 
-namespace lpimg {
+namespace imaging {
 
 unsigned long CurrentProcessNumber()
 {
@@ -36,4 +36,4 @@ CreateResult CreateNewFile(const char* path)
     return kCreated;
 }
 
-}  // namespace lpimg
+}  // namespace imaging

@@ -1,5 +1,5 @@
-#include "core/LPChannel.h"
-#include "core/LPImage.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

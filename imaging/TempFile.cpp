@@ -21,13 +21,13 @@ bool CreateUniqueFile(const std::string& prefix, const char* extension, std::str
     // A stale file of a process that had our number is passed over, not reused.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char number[48];
-        snprintf(number, sizeof(number), "%lu_%u", lpimg::CurrentProcessNumber(), ++s_next);
+        snprintf(number, sizeof(number), "%lu_%u", imaging::CurrentProcessNumber(), ++s_next);
         const std::string name = prefix + number + extension;
-        switch (lpimg::CreateNewFile(name.c_str())) {
-        case lpimg::kCreated:
+        switch (imaging::CreateNewFile(name.c_str())) {
+        case imaging::kCreated:
             *path = name;
             return true;
-        case lpimg::kExists:
+        case imaging::kExists:
             continue;
         default:
             return false;

@@ -1,4 +1,4 @@
-#include "core/LPChannel.h"
+#include "imaging/LPChannel.h"
 
 #include <gtest/gtest.h>
 

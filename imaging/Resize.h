@@ -3,8 +3,8 @@
 // shrinking and a two-sample shrink. The cubic scaling of whole images is CCubicResize.
 #pragma once
 
-#include "core/LPChannel.h"
-#include "core/LPImage.h"
+#include "imaging/LPChannel.h"
+#include "imaging/LPImage.h"
 
 // Scales the rectangle x0, y0, rw x rh of src into dst, which is (re)created at w x h
 // unless it already has that size. -1 for rw or rh means up to the right or bottom edge.

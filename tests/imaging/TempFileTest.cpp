@@ -1,4 +1,4 @@
-#include "lpimg/TempFile.h"
+#include "imaging/TempFile.h"
 
 #include "tests/common/TestUtil.h"
 

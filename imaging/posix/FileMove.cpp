@@ -1,4 +1,4 @@
-#include "core/FileMove.h"
+#include "imaging/FileMove.h"
 
 #include <cstdio>
 
