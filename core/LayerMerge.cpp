@@ -10,15 +10,6 @@
 const char* const g_BlendKeys[BLEND_MODE_COUNT] = {"norm", "dark", "lite", "colr", "lum ", "mul ",
                                                    "scrn", "over", "hLit", "sLit", "diff"};
 
-namespace {
-
-inline int Mix255(int a, int b, int g)
-{
-    return (a * (255 - g) + b * g + 127) / 255;
-}
-
-}  // namespace
-
 void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode)
 {
     switch (mode) {
@@ -68,15 +59,7 @@ BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer)
         for (long long x = x0; x < x1; x++, d += 4, s += 4) {
             BYTE b[4];
             BlendPixel(d, s, b, mode);
-            int g = (s[3] * opacity + 127) / 255;
-            if (g == 255) {
-                d[0] = b[0];
-                d[1] = b[1];
-                d[2] = b[2];
-            } else {
-                for (int c = 0; c < 3; c++)
-                    d[c] = (BYTE)Mix255(d[c], b[c], g);
-            }
+            OverOpaqueRounded(d, b, CoverageRounded(s[3], opacity));
         }
     }
     return TRUE;
@@ -176,9 +159,7 @@ BOOL MergeRect(CLayerDoc* doc, CLPImage* dst, RECT* rect, int step)
                 BYTE* o = out + 4 * (col / step);
                 BYTE b[4];
                 BlendPixel(o, s, b, mode);
-                int c = (s[3] * opacity + 127) >> 8;
-                for (int ch = 0; ch < 3; ch++)
-                    o[ch] = (BYTE)((b[ch] * c + o[ch] * (255 - c)) >> 8);
+                OverOpaquePreview(o, b, CoveragePreview(s[3], opacity));
             }
         }
     }
@@ -278,14 +259,10 @@ BOOL CLayerDoc::MergeDown(int index)
                 memcpy(out, U, 3);
                 out[3] = (BYTE)iw;
             } else {
-                int m = (lw * (255 - iw) + 255 * iw) / 255;
-                int n = 255 * iw / m;
                 BYTE b[4];
                 memcpy(b, L, 4);
                 BlendPixel(L, U, b, upperMode);
-                for (int c = 0; c < 3; c++)
-                    out[c] = (BYTE)((b[c] * n + L[c] * (255 - n) + 127) / 255);
-                out[3] = (BYTE)m;
+                out[3] = (BYTE)OverTransparent(L, lw, b, iw, out);
             }
         }
     }

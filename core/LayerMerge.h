@@ -32,6 +32,62 @@ extern const char* const g_BlendKeys[BLEND_MODE_COUNT];
 // out's alpha alone; every other mode copies the upper pixel, alpha included.
 void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode);
 
+// The "over" step of compositing, one function for each rounding in use. c is the weight of
+// the upper (already blended) colour, 0..255; only blue, green and red are written.
+//
+// The composite's: rounded to nearest, with the weight taken the same way.
+inline int CoverageRounded(int alpha, int opacity)
+{
+    return (alpha * opacity + 127) / 255;
+}
+inline void OverOpaqueRounded(BYTE* d, const BYTE* b, int c)
+{
+    if (c == 255) {
+        d[0] = b[0];
+        d[1] = b[1];
+        d[2] = b[2];
+        return;
+    }
+    for (int k = 0; k < 3; k++)
+        d[k] = (BYTE)((d[k] * (255 - c) + b[k] * c + 127) / 255);
+}
+
+// The layer-document library's folding and its taking of an edit: both divisions truncate.
+inline int CoverageTruncated(int alpha, int opacity)
+{
+    return alpha * opacity / 255;
+}
+inline void OverOpaqueTruncated(BYTE* d, const BYTE* b, int c)
+{
+    for (int k = 0; k < 3; k++)
+        d[k] = (BYTE)((d[k] * (255 - c) + b[k] * c) / 255);
+}
+
+// The drag preview's: shifts in place of the divisions, so the weight is at most 254 and an
+// opaque layer still lets a trace of the colour below through.
+inline int CoveragePreview(int alpha, int opacity)
+{
+    return (alpha * opacity + 127) >> 8;
+}
+inline void OverOpaquePreview(BYTE* d, const BYTE* b, int c)
+{
+    for (int k = 0; k < 3; k++)
+        d[k] = (BYTE)((b[k] * c + d[k] * (255 - c)) >> 8);
+}
+
+// Over a lower pixel that is itself partly transparent (merging two layers into one, and the
+// library's combining of the layers above the edited one): lower colour l with coverage
+// lowerCov, the blended upper colour b with coverage upperCov (> 0). Writes the colour to out
+// (which may be l) and returns the coverage of the result.
+inline int OverTransparent(const BYTE* l, int lowerCov, const BYTE* b, int upperCov, BYTE* out)
+{
+    const int m = (lowerCov * (255 - upperCov) + 255 * upperCov) / 255;
+    const int n = 255 * upperCov / m;
+    for (int k = 0; k < 3; k++)
+        out[k] = (BYTE)((b[k] * n + l[k] * (255 - n) + 127) / 255);
+    return m;
+}
+
 BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha);
 BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer);
 BOOL MergeRect(CLayerDoc* doc, CLPImage* dst, RECT* rect, int step);

@@ -41,9 +41,7 @@ void FoldIntoBackground(CLPImage& back, const CLayer& layer)
         for (long long x = r.x0; x < r.x1; x++, d += 4, s += 4) {
             BYTE out[4];
             BlendPixel(d, s, out, layer.m_nBlendMode);
-            const int a = (opacity * s[3]) / 255;
-            for (int c = 0; c < 3; c++)
-                d[c] = (BYTE)((d[c] * (255 - a) + out[c] * a) / 255);
+            OverOpaqueTruncated(d, out, CoverageTruncated(s[3], opacity));
             d[3] = 255;
         }
     }
@@ -64,14 +62,10 @@ void CombineOnto(CLPImage& dst, const CLayer& layer)
         for (long long x = r.x0; x < r.x1; x++, d += 4, s += 4) {
             BYTE out[4];
             BlendPixel(d, s, out, layer.m_nBlendMode);
-            const int a = (opacity * s[3]) / 255;
+            const int a = CoverageTruncated(s[3], opacity);
             if (a == 0)
                 continue;
-            const int A = (a * 255 + (255 - a) * d[3]) / 255;
-            const int w = a * 255 / A;
-            for (int c = 0; c < 3; c++)
-                d[c] = (BYTE)((w * out[c] + d[c] * (255 - w) + 127) / 255);
-            d[3] = (BYTE)A;
+            d[3] = (BYTE)OverTransparent(d, d[3], out, a, d);
         }
     }
 }
@@ -317,10 +311,7 @@ INTERNAL_IMAGE CComplexImageUtils::MaybeChanged(INTERNAL_IMAGE edited)
                 if (cx < 0 || cx >= sel.m_nWidth)
                     continue;
                 const int m = *sel.GetPixelPtr((int)cx, (int)cy);
-                BYTE* p = d + 4 * ((size_t)y * w + x);
-                const BYTE* n = e + 4 * ((size_t)y * w + x);
-                for (int c = 0; c < 3; c++)
-                    p[c] = (BYTE)((n[c] * m + p[c] * (255 - m)) / 255);
+                OverOpaqueTruncated(d + 4 * ((size_t)y * w + x), e + 4 * ((size_t)y * w + x), m);
             }
         }
     } else {

@@ -161,14 +161,22 @@ TEST(CompositeDoc, DestroyingTheDocumentStopsAndJoinsTheThread)
     FakeImageView view;
     view.hwnd = sink.Hwnd();
     for (int round = 0; round < 5; ++round) {
-        CCompositeDoc doc(TRUE);
-        BuildPicture(doc);
-        doc.SetView(&view);
-        for (int i = 0; i < round; ++i)
+        {
+            CCompositeDoc doc(TRUE);
+            BuildPicture(doc);
+            doc.SetView(&view);
+            for (int i = 0; i < round; ++i)
+                doc.OnLayersChanged();
+            std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
+            // a request still waiting as the document goes
             doc.OnLayersChanged();
-        std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
+        }
+        // A thread left running would take that request at its next poll, merge a document
+        // that is gone and tell the view.
+        const int told = sink.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(told, sink.Count()) << "round " << round;
     }
-    SUCCEED();
 }
 
 TEST(CompositeDoc, DrawingADocumentWithoutLayersGivesWhite)

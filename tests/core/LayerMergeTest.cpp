@@ -47,6 +47,85 @@ TEST(BlendPixel, ComputedModesExactOthersCopyUpper)
     EXPECT_STREQ("lum ", std::string(g_BlendKeys[4], 4).c_str());
 }
 
+// The three roundings of "over" onto an opaque pixel part at these values: the composite's
+// rounds to nearest, the library's truncates, and the preview's shift never lets an opaque
+// layer cover fully.
+TEST(OverSteps, EachRoundingWhereTheyPart)
+{
+    struct Coverage {
+        int alpha, opacity;
+        int rounded, truncated, preview;
+    } coverages[] = {
+        {255, 255, 255, 255, 254},
+        {1, 128, 1, 0, 0},
+        {200, 128, 100, 100, 100},
+        {0, 255, 0, 0, 0},
+    };
+    for (const Coverage& c : coverages) {
+        SCOPED_TRACE(std::to_string(c.alpha) + " x " + std::to_string(c.opacity));
+        EXPECT_EQ(c.rounded, CoverageRounded(c.alpha, c.opacity));
+        EXPECT_EQ(c.truncated, CoverageTruncated(c.alpha, c.opacity));
+        EXPECT_EQ(c.preview, CoveragePreview(c.alpha, c.opacity));
+    }
+
+    struct Over {
+        BYTE d, b;
+        int weight;
+        BYTE rounded, truncated, preview;
+    } overs[] = {
+        {0, 200, 200, 157, 156, 156},
+        {0, 255, 255, 255, 255, 254},
+        {100, 200, 128, 150, 150, 149},
+        {90, 10, 0, 90, 90, 89},
+    };
+    for (const Over& o : overs) {
+        SCOPED_TRACE(std::to_string(o.d) + " under " + std::to_string(o.b) + " at " + std::to_string(o.weight));
+        const BYTE b[4] = {o.b, o.b, o.b, 7};
+        BYTE r[4] = {o.d, o.d, o.d, 33}, t[4] = {o.d, o.d, o.d, 33}, p[4] = {o.d, o.d, o.d, 33};
+        OverOpaqueRounded(r, b, o.weight);
+        OverOpaqueTruncated(t, b, o.weight);
+        OverOpaquePreview(p, b, o.weight);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(o.rounded, r[k]);
+            EXPECT_EQ(o.truncated, t[k]);
+            EXPECT_EQ(o.preview, p[k]);
+        }
+        EXPECT_EQ(33, r[3]);
+        EXPECT_EQ(33, t[3]);
+        EXPECT_EQ(33, p[3]);
+    }
+}
+
+// Over a partly transparent pixel: the coverages add up, and the colour leans to the upper
+// one by its share of the result.
+TEST(OverSteps, OverTransparentLower)
+{
+    const BYTE l[4] = {10, 20, 30, 0}, b[4] = {200, 100, 50, 0};
+    struct Case {
+        int lowerCov, upperCov;
+        int cov;
+        BYTE out[3];
+    } cases[] = {
+        {0, 128, 128, {200, 100, 50}},  // nothing below: the upper colour as it is
+        {255, 128, 255, {105, 60, 40}},
+        {100, 50, 130, {83, 51, 38}},
+        {255, 255, 255, {200, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowerCov) + " under " + std::to_string(c.upperCov));
+        BYTE out[4] = {0, 0, 0, 77};
+        EXPECT_EQ(c.cov, OverTransparent(l, c.lowerCov, b, c.upperCov, out));
+        EXPECT_EQ(c.out[0], out[0]);
+        EXPECT_EQ(c.out[1], out[1]);
+        EXPECT_EQ(c.out[2], out[2]);
+        EXPECT_EQ(77, out[3]);
+        // in place, as the library combines onto its own picture
+        BYTE d[4] = {l[0], l[1], l[2], 0};
+        OverTransparent(d, c.lowerCov, b, c.upperCov, d);
+        EXPECT_EQ(0, memcmp(out, d, 3));
+    }
+}
+
 TEST(BlendLayerOnto, OpacityAndAlphaWeights)
 {
     struct Case {

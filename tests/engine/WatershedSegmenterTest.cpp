@@ -58,9 +58,9 @@ void Waves(CLPImage* img, int w, int h)
 }
 
 // The flood as plain passes over the whole interior at every level, with the pending list
-// of at most 20000 pixels between them, then the neighbour collection, the merging of
-// small regions and the chains of merges: what the processor must give, slowly. It starts
-// from the processor's gradient (alpha) and works on its own labels.
+// of at most 20000 pixels between them, then the neighbour collection: the regions as they
+// stand before small ones are merged, slowly. It starts from the processor's gradient
+// (alpha) and works on its own labels.
 struct ReferenceFlood {
     int w, h;
     std::vector<int> grad, grey, label;
@@ -188,46 +188,79 @@ struct ReferenceFlood {
                     }
                 }
             }
-        const int n = (int)regions.size();
-        auto merge = [&](WatershedRegion& a, int b) {
-            if (b == a.nLabel || b < 1 || b > n || regions[b - 1].nMergedInto != 0)
-                return;
-            WatershedRegion& t = regions[b - 1];
-            a.nMergedInto = b;
-            t.nPixels += a.nPixels;
-            a.nPixels = 0;
-            for (int k = 0; k < t.nNeighbours; ++k)
-                if (t.neighbours[k] == a.nLabel) {
-                    for (int j = k; j + 1 < t.nNeighbours; ++j) {
-                        t.neighbours[j] = t.neighbours[j + 1];
-                        t.boundary[j] = t.boundary[j + 1];
-                        t.gradientSum[j] = t.gradientSum[j + 1];
-                    }
-                    --t.nNeighbours;
-                    break;
-                }
-        };
-        for (WatershedRegion& r : regions) {
-            if (r.nPixels < 1 || r.nPixels > 399 || r.nNeighbours < 1)
-                continue;
-            auto mean = [&](int k) { return r.gradientSum[k] / r.boundary[k]; };
-            if (r.nNeighbours == 1 && mean(0) < 16) {
-                merge(r, r.neighbours[0]);
-                continue;
-            }
-            int best = 0;
-            for (int k = 1; k < r.nNeighbours; ++k)
-                if (mean(k) < mean(best))
-                    best = k;
-            if (mean(best) < 8)
-                merge(r, r.neighbours[best]);
-        }
-        for (int& l : label) {
-            while (l != 0 && regions[l - 1].nMergedInto != 0)
-                l = regions[l - 1].nMergedInto;
-        }
     }
 };
+
+// Checks the merging of small regions region by region, in label order, against the rules:
+// given what the processor decided for the regions before it, the state a region has at its
+// turn follows from the regions as they stood before merging (ref), and from it what the
+// region must do. A region's own fields change only when another merges into it: it gains that
+// one's pixels and loses it from its neighbour list. So if each decision follows from the
+// earlier ones, all of them are right.
+void ExpectMergesFollowTheRules(const ReferenceFlood& ref, const CWatershedSegmenter& s, const char* name)
+{
+    const int n = (int)ref.regions.size();
+    const std::vector<WatershedRegion>& got = s.m_regions;
+    std::vector<int> pixelsAtTurn(n + 1, 0);
+    // Those merged into a, in the order they were merged (their own turns, so label order).
+    auto mergedInto = [&](int a, int before) {
+        std::vector<int> from;
+        for (int j = 1; j < before; ++j)
+            if (got[j - 1].nMergedInto == a)
+                from.push_back(j);
+        return from;
+    };
+    // The neighbours of a with those merged into it taken out, in their order.
+    auto neighboursWithout = [&](int a, const std::vector<int>& gone) {
+        std::vector<int> k;
+        const WatershedRegion& r = ref.regions[a - 1];
+        for (int i = 0; i < r.nNeighbours; ++i)
+            if (std::find(gone.begin(), gone.end(), r.neighbours[i]) == gone.end())
+                k.push_back(i);
+        return k;
+    };
+    for (int a = 1; a <= n; ++a) {
+        SCOPED_TRACE(std::string(name) + " region " + std::to_string(a));
+        const WatershedRegion& pre = ref.regions[a - 1];
+        const std::vector<int> early = mergedInto(a, a);
+        int pixels = pre.nPixels;
+        for (int j : early)
+            pixels += pixelsAtTurn[j];
+        pixelsAtTurn[a] = pixels;
+        const std::vector<int> k = neighboursWithout(a, early);
+        auto mean = [&](int i) { return pre.gradientSum[k[i]] / pre.boundary[k[i]]; };
+        int target = 0;
+        if (pixels >= 1 && pixels <= 399 && !k.empty()) {
+            if (k.size() == 1 && mean(0) < 16) {
+                target = pre.neighbours[k[0]];
+            } else {
+                size_t best = 0;
+                for (size_t i = 1; i < k.size(); ++i)
+                    if (mean((int)i) < mean((int)best))
+                        best = i;
+                if (mean((int)best) < 8)
+                    target = pre.neighbours[k[best]];
+            }
+            // no merge into itself, outside the list, or into a region already merged
+            if (target == a || target < 1 || target > n || (target < a && got[target - 1].nMergedInto != 0))
+                target = 0;
+        }
+        EXPECT_EQ(target, got[a - 1].nMergedInto);
+
+        // the fields the merging never touches, and the neighbour list at the end: the
+        // unmerged neighbours in their order, with their boundary and gradient
+        const WatershedRegion& r = got[a - 1];
+        EXPECT_EQ(pre.nLabel, r.nLabel);
+        EXPECT_EQ(pre.nLevel, r.nLevel);
+        const std::vector<int> left = neighboursWithout(a, mergedInto(a, n + 1));
+        ASSERT_EQ((int)left.size(), r.nNeighbours);
+        for (size_t i = 0; i < left.size(); ++i) {
+            EXPECT_EQ(pre.neighbours[left[i]], r.neighbours[i]);
+            EXPECT_EQ(pre.boundary[left[i]], r.boundary[i]);
+            EXPECT_EQ(pre.gradientSum[left[i]], r.gradientSum[i]);
+        }
+    }
+}
 
 TEST(WatershedSegmenter, FloodMatchesPlainPassesOverTheWholePicture)
 {
@@ -236,6 +269,7 @@ TEST(WatershedSegmenter, FloodMatchesPlainPassesOverTheWholePicture)
         int w, h;
         int noise;
     } cases[] = {{"waves", 300, 220, 0}, {"noisy waves", 257, 199, 40}, {"noise", 180, 150, 255}};
+    int merges = 0;
     for (const auto& c : cases) {
         CLPImage src, dst;
         Waves(&src, c.w, c.h);
@@ -266,11 +300,24 @@ TEST(WatershedSegmenter, FloodMatchesPlainPassesOverTheWholePicture)
         ref.Run(s.m_nEndLevel, histogram);
         ASSERT_EQ((int)ref.regions.size(), s.GetRegionCount()) << c.name;
         EXPECT_GT(s.GetRegionCount(), 3) << c.name;
-        for (size_t i = 0; i < (size_t)c.w * c.h; ++i)
-            ASSERT_EQ((int)(dst.m_pData[i].Value() & 0xFFFFFF), ref.label[i]) << c.name << " pixel " << i;
-        for (int r = 0; r < s.GetRegionCount(); ++r)
-            ASSERT_EQ(memcmp(&ref.regions[r], &s.m_regions[r], sizeof(WatershedRegion)), 0) << c.name << " region " << r;
+        ExpectMergesFollowTheRules(ref, s, c.name);
+
+        // every pixel carries the label at the end of its region's chain of merges
+        for (const WatershedRegion& r : s.m_regions)
+            merges += r.nMergedInto != 0;
+        std::vector<int> pixels(s.m_regions.size() + 1, 0);
+        for (size_t i = 0; i < (size_t)c.w * c.h; ++i) {
+            int l = ref.label[i];
+            while (l != 0 && s.m_regions[l - 1].nMergedInto != 0)
+                l = s.m_regions[l - 1].nMergedInto;
+            ASSERT_EQ((int)(dst.m_pData[i].Value() & 0xFFFFFF), l) << c.name << " pixel " << i;
+            ++pixels[l];
+        }
+        // and the pixel counts follow the pixels
+        for (const WatershedRegion& r : s.m_regions)
+            EXPECT_EQ(r.nPixels, r.nMergedInto != 0 ? 0 : pixels[r.nLabel]) << c.name << " region " << r.nLabel;
     }
+    EXPECT_GT(merges, 0) << "the pictures are meant to have small regions to merge";
 }
 
 TEST(WatershedSegmenter, UniformPictureIsOneRegion)

@@ -1,12 +1,13 @@
 // The native and the Windows builds must compute the same bytes: every conversion, the
-// resampler and the encoders are fingerprinted here against one set of constants, which both
-// builds check.
+// resampler and our own encoders are fingerprinted here against one set of constants, which
+// both builds check.
 #include "lpimg/LPImageCodec.h"
 #include "tests/common/TestUtil.h"
 #include "tests/common/Fingerprint.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -77,30 +78,60 @@ TEST(SameResults, ResampleAndEncoders)
     ExpectFingerprint("resample down", FnvImage(small), 0x65f32d16fca09f41ull);
     ExpectFingerprint("resample up", FnvImage(large), 0xfd6d72a9d5c53032ull);
 
-    struct Case {
+    // The outside libraries' encoders: what they write may change with a new version of the
+    // library without any fault of ours, so their files are checked by decoding them again.
+    // The lossless ones give back every colour; PNG with alpha keeps the alpha too.
+    struct Lossless {
+        const char* file;
+        bool withAlpha;
+    };
+    for (const Lossless& c : {Lossless{"same.png", true}, Lossless{"same.tif", false}}) {
+        std::string path = testutil::ScratchPath(c.file);
+        const int ok = c.withAlpha ? codec.SaveFileWithAlpha(path.c_str(), &src) : codec.SaveFile(path.c_str(), &src);
+        ASSERT_EQ(1, ok) << c.file;
+        CLPImage back;
+        ASSERT_EQ(1, codec.LoadFile(path.c_str(), &back)) << c.file;
+        ASSERT_EQ(src.m_nWidth, back.m_nWidth) << c.file;
+        ASSERT_EQ(src.m_nHeight, back.m_nHeight) << c.file;
+        for (size_t i = 0; i < (size_t)src.m_nWidth * src.m_nHeight; ++i) {
+            const CPixel a = src.m_pData[i], b = back.m_pData[i];
+            ASSERT_TRUE(a == b && (!c.withAlpha || a.alpha == b.alpha)) << c.file << " pixel " << i;
+        }
+    }
+    // JPEG comes back close, and closer at the higher quality (above 100 counts as 100); the
+    // noise of the pattern and the halved colour resolution keep it a few levels off.
+    struct Jpeg {
         const char* file;
         int quality;
-        uint64_t fileHash, decodedHash;
+        double maxMeanError;
     };
-    const Case jpegs[] = {
-        {"same75.jpg", 75, 0xcf194d4cef8ec65aull, 0x1b8e94e47be55d4ull},
-        {"same150.jpg", 150, 0xe89a24befa7cd4full, 0x8ede933de202590ull},
-    };
-    for (const Case& c : jpegs) {
+    double lastError = 1e9;
+    for (const Jpeg& c : {Jpeg{"same75.jpg", 75, 8.0}, Jpeg{"same150.jpg", 150, 7.0}}) {
         std::string path = testutil::ScratchPath(c.file);
-        ASSERT_EQ(1, codec.SaveJpegFile(path.c_str(), &src, c.quality, 72));
-        ExpectFingerprint(c.file, FnvFile(path), c.fileHash);
+        ASSERT_EQ(1, codec.SaveJpegFile(path.c_str(), &src, c.quality, 72)) << c.file;
+        EXPECT_EQ((UINT)LPKIND_JPEG, CLPImageCodec::GetFileType(path.c_str())) << c.file;
         CLPImage back;
-        ASSERT_EQ(1, codec.LoadFile(path.c_str(), &back));
-        ExpectFingerprint(c.file, FnvImage(back), c.decodedHash);
+        ASSERT_EQ(1, codec.LoadFile(path.c_str(), &back)) << c.file;
+        ASSERT_EQ(src.m_nWidth, back.m_nWidth) << c.file;
+        ASSERT_EQ(src.m_nHeight, back.m_nHeight) << c.file;
+        double sum = 0;
+        for (size_t i = 0; i < (size_t)src.m_nWidth * src.m_nHeight; ++i) {
+            const CPixel a = src.m_pData[i], b = back.m_pData[i];
+            sum += std::abs(a.blue - b.blue) + std::abs(a.green - b.green) + std::abs(a.red - b.red);
+            EXPECT_EQ(255, b.alpha) << c.file << " pixel " << i;
+        }
+        const double error = sum / (3.0 * src.m_nWidth * src.m_nHeight);
+        EXPECT_LT(error, c.maxMeanError) << c.file;
+        EXPECT_LT(error, lastError) << c.file;
+        lastError = error;
     }
 
-    const char* lossless[] = {"same.png", "same.tif", "same.tga", "same.bmp"};
-    const uint64_t hashes[] = {0xa7f6b141e8864de4ull, 0xd96189658e7321baull, 0xfc8e600e63ecfbd3ull, 0xfbc6c3b22a913803ull};
-    for (int i = 0; i < 4; ++i) {
-        std::string path = testutil::ScratchPath(lossless[i]);
-        int ok = i == 0 ? codec.SaveFileWithAlpha(path.c_str(), &src) : codec.SaveFile(path.c_str(), &src);
-        ASSERT_EQ(1, ok) << lossless[i];
-        ExpectFingerprint(lossless[i], FnvFile(path), hashes[i]);
+    // Our own encoders: their bytes are ours to keep.
+    const char* own[] = {"same.tga", "same.bmp"};
+    const uint64_t hashes[] = {0xfc8e600e63ecfbd3ull, 0xfbc6c3b22a913803ull};
+    for (int i = 0; i < 2; ++i) {
+        std::string path = testutil::ScratchPath(own[i]);
+        ASSERT_EQ(1, codec.SaveFile(path.c_str(), &src)) << own[i];
+        ExpectFingerprint(own[i], FnvFile(path), hashes[i]);
     }
 }
