@@ -8,24 +8,12 @@
 
 #include "core/CutoutHistory.h"
 #include "core/LayerHistory.h"
-#include "engine/ProcessThread.h"
+#include "foundation/ProcessThread.h"
 #include "foundation/ProgressStatusBar.h"
 
 const char PhotoProgramFlagFile::ProgramName[] = "Lumenpad.exe";
 
 namespace {
-
-// The worker reports job progress through the engine's hook; the status bar is ours.
-void StatusProgress(int nPercent)
-{
-    g_AppContext.SetProgress(nPercent);
-}
-
-// The worker's progress dialog has the application skin's background.
-void ProgressBackground(HDC hDC, const RECT& rect)
-{
-    g_AppContext.m_Skin.FillTiled(CDC::FromHandle(hDC), rect);
-}
 
 // The running executable's full path; empty when it cannot be had.
 void GetExePath(char (&path)[512])
@@ -42,8 +30,6 @@ CAppContext::CAppContext()
     : m_szWorkDir(), m_szProfile(), m_CompositeDoc(TRUE), m_szDocPath(), m_pProcessThread(nullptr),
       m_pLayerHistory(nullptr), m_pCutoutHistory(nullptr), m_szPhotoProgram(), m_bFramePending(0), m_ForeColor(0)
 {
-    g_pfnStatusProgress = StatusProgress;
-    g_pfnProgressBackground = ProgressBackground;
 }
 
 CAppContext::~CAppContext()

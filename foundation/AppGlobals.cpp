@@ -7,9 +7,9 @@
 // linker puts first; within this file they keep the order in which they are defined. The
 // pointer and the reference need no construction. The status bar's lock comes first: the
 // worker may report progress until it has stopped.
-#include "engine/ProcessThread.h"
 #include "foundation/AppContext.h"
 #include "foundation/FontCache.h"
+#include "foundation/ProcessThread.h"
 #include "foundation/ProgressStatusBar.h"
 
 CCriticalSection g_StatusBarLock __attribute__((init_priority(300)));

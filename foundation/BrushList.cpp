@@ -52,10 +52,8 @@ void CBrushList::DrawCell(CDC* pDC, int k, int x, int y)
     const BrushListItem& item = m_Items[k];
     const CLPImage* pImage = item.pImage;
     if (pImage && pImage->m_pData) {
-        BITMAPINFO bmi = TopDownDibInfo((int)pImage->m_nWidth, (int)pImage->m_nHeight);
-        pDC->SetStretchBltMode(COLORONCOLOR);
-        ::SetDIBitsToDevice(pDC->m_hDC, x, y, pImage->m_nWidth, pImage->m_nHeight, 0, 0, 0, pImage->m_nHeight,
-                            pImage->m_pData, &bmi, DIB_RGB_COLORS);
+        const int w = (int)pImage->m_nWidth, h = (int)pImage->m_nHeight;
+        DrawTopDownDib(pDC->m_hDC, x, y, w, h, pImage->m_pData, w, h, COLORONCOLOR);
     }
     CFont font;
     font.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS,

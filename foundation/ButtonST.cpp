@@ -274,14 +274,8 @@ void CButtonST::DrawSkinBk(CDC* pDC, const RECT& rect)
     else if (m_bMouseOn)
         row = 1;
     // The row as a bitmap of its own, so that no source offset of a top-down bitmap is involved.
-    BITMAPINFO bmi = TopDownDibInfo((int)strip.m_nWidth, h);
-    int oldMode = pDC->SetStretchBltMode(HALFTONE);
-    POINT oldOrg;
-    ::SetBrushOrgEx(pDC->m_hDC, 0, 0, &oldOrg);
-    ::StretchDIBits(pDC->m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), 0, 0, (int)strip.m_nWidth, h,
-                    strip.GetBuffer(0, row * h), &bmi, DIB_RGB_COLORS, SRCCOPY);
-    ::SetBrushOrgEx(pDC->m_hDC, oldOrg.x, oldOrg.y, nullptr);
-    pDC->SetStretchBltMode(oldMode);
+    DrawTopDownDib(pDC->m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), strip.GetBuffer(0, row * h),
+                   (int)strip.m_nWidth, h, HALFTONE);
 }
 
 void CButtonST::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)

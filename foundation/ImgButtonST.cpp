@@ -96,9 +96,5 @@ void CImgButtonST::DrawTheIcon(CDC* pDC, LPCSTR lpszText, const RECT* rpItem, CR
         }
     }
 
-    BITMAPINFO bmi = TopDownDibInfo(w, h);
-    const int nOldMode = pDC->SetStretchBltMode(COLORONCOLOR);
-    ::StretchDIBits(pDC->m_hDC, rcImage.left, rcImage.top, w, h, 0, 0, w, h, m_DrawImage.m_pData, &bmi,
-                    DIB_RGB_COLORS, SRCCOPY);
-    pDC->SetStretchBltMode(nOldMode);
+    DrawTopDownDib(pDC->m_hDC, rcImage.left, rcImage.top, w, h, m_DrawImage.m_pData, w, h, COLORONCOLOR);
 }

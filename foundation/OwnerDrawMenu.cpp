@@ -697,14 +697,9 @@ void COwnerDrawMenu::DrawFlatSelection(CDC* pDC, const RECT& rc)
         return;
     CRect inner(rc);
     inner.DeflateRect(1, 1);
-    BITMAPINFO bmi = TopDownDibInfo((int)pStrip->m_nWidth, rowHeight);  // the middle row alone
-    int oldMode = ::SetStretchBltMode(pDC->m_hDC, HALFTONE);
-    POINT oldOrg;
-    ::SetBrushOrgEx(pDC->m_hDC, 0, 0, &oldOrg);
-    ::StretchDIBits(pDC->m_hDC, inner.left, inner.top, inner.Width(), inner.Height(), 0, 0, (int)pStrip->m_nWidth,
-                    rowHeight, pStrip->GetBuffer(0, rowHeight), &bmi, DIB_RGB_COLORS, SRCCOPY);
-    ::SetBrushOrgEx(pDC->m_hDC, oldOrg.x, oldOrg.y, nullptr);
-    ::SetStretchBltMode(pDC->m_hDC, oldMode);
+    // the middle row alone
+    DrawTopDownDib(pDC->m_hDC, inner.left, inner.top, inner.Width(), inner.Height(), pStrip->GetBuffer(0, rowHeight),
+                   (int)pStrip->m_nWidth, rowHeight, HALFTONE);
 }
 
 void COwnerDrawMenu::DrawItemText(CDC* pDC, const COwnerDrawMenuItem* pItem, const RECT& rcItem, COLORREF crText)

@@ -171,9 +171,8 @@ void CProgressStatusBar::OnPaint()
     if (!m_DrawImage.m_pData)
         BuildImage(m_nPercent);
     if (m_DrawImage.m_pData) {
-        BITMAPINFO bmi = TopDownDibInfo((int)m_DrawImage.m_nWidth, (int)m_DrawImage.m_nHeight);
-        ::StretchDIBits(dc, rc.left, rc.top, rc.Width(), rc.Height(), 0, 0, (int)m_DrawImage.m_nWidth,
-                        (int)m_DrawImage.m_nHeight, m_DrawImage.m_pData, &bmi, DIB_RGB_COLORS, SRCCOPY);
+        DrawTopDownDib(dc, rc.left, rc.top, rc.Width(), rc.Height(), m_DrawImage.m_pData, (int)m_DrawImage.m_nWidth,
+                       (int)m_DrawImage.m_nHeight);
     }
     char text[16];
     snprintf(text, sizeof(text), "%d %%", m_nPercent);

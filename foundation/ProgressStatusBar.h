@@ -18,7 +18,8 @@ public:
     // that the gauge is composed and painted on the bar's own thread only. The bar's own
     // thread is the one its window belongs to (before there is a window, the one that made
     // the object); a value from another thread before the window exists is shown once it does.
-    void SetProgress(int nPercent);
+    // Virtual so that a test can note each value where the worker's progress arrives.
+    virtual void SetProgress(int nPercent);
     int GetPercent() const { return m_nPercent; }
     // Loads the skin file into m_Image and copies it into m_DrawImage; 1, or 0 on failure.
     int LoadImage(LPCSTR lpszSkinFile);

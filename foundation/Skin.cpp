@@ -79,7 +79,6 @@ void CSkin::FillTiled(CDC* pDC, const RECT& rect)
         pDC->FillSolidRect(&rect, (COLORREF)m_BackColor);
         return;
     }
-    BITMAPINFO bmi = TopDownDibInfo((int)m_TileImage.m_nWidth, (int)m_TileImage.m_nHeight);
     const int w = (int)m_TileImage.m_nWidth;
     const int h = (int)m_TileImage.m_nHeight;
     int oldMode = pDC->SetStretchBltMode(COLORONCOLOR);
@@ -87,7 +86,7 @@ void CSkin::FillTiled(CDC* pDC, const RECT& rect)
     // client areas, so what lies beyond is clipped away.
     for (int y = rect.top; y < rect.bottom; y += h)
         for (int x = rect.left; x < rect.right; x += w)
-            ::StretchDIBits(pDC->m_hDC, x, y, w, h, 0, 0, w, h, m_TileImage.m_pData, &bmi, DIB_RGB_COLORS, SRCCOPY);
+            DrawTopDownDib(pDC->m_hDC, x, y, w, h, m_TileImage.m_pData, w, h);
     pDC->SetStretchBltMode(oldMode);
 }
 
@@ -148,7 +147,5 @@ void CSkin::GradientFill(CDC* pDC, const RECT& rect, POINT p0, POINT p1, COLORRE
     POINT q1 = {p1.x - rc.left, p1.y - rc.top};
     SkinGradientPixels(&image, q0, q1, c0, c1, CrtRandom);
 
-    BITMAPINFO bmi = TopDownDibInfo((int)image.m_nWidth, (int)image.m_nHeight);
-    ::StretchDIBits(pDC->m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), 0, 0, rc.Width(), rc.Height(),
-                    image.m_pData, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    DrawTopDownDib(pDC->m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), image.m_pData, rc.Width(), rc.Height());
 }

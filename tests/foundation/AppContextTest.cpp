@@ -17,7 +17,7 @@
 #include "ContextTestUtil.h"
 #include "core/CutoutHistory.h"
 #include "core/LayerHistory.h"
-#include "engine/ProcessThread.h"
+#include "foundation/ProcessThread.h"
 
 using contexttest::ExeFolder;
 using contexttest::FreshProfile;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "TestApp.h"
-#include "engine/ProcessThread.h"
+#include "foundation/ProcessThread.h"
 #include "foundation/ProgressStatusBar.h"
 
 namespace {
@@ -186,14 +186,33 @@ BEGIN_MESSAGE_MAP(CJobSink, CWnd)
     ON_MESSAGE(WM_JOB_NOTIFY, OnJobNotify)
 END_MESSAGE_MAP()
 
-// The status-bar hook's end: every value with the thread it came on.
-std::mutex g_statusMutex;
-std::vector<std::pair<int, DWORD>> g_statusValues;
-void RecordStatus(int percent)
-{
-    std::lock_guard<std::mutex> lock(g_statusMutex);
-    g_statusValues.push_back({percent, ::GetCurrentThreadId()});
-}
+// The status bar as the worker's progress finds it through the context (g_pStatusBar), without
+// a window: notes every value with the thread it came on, and then takes it as any bar does.
+class CRecordingStatusBar : public CProgressStatusBar {
+public:
+    void SetProgress(int nPercent) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_values.push_back({nPercent, ::GetCurrentThreadId()});
+        }
+        CProgressStatusBar::SetProgress(nPercent);
+    }
+    std::vector<std::pair<int, DWORD>> Values()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_values;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<int, DWORD>> m_values;
+};
 
 // A wait that does not end means that a thread hangs, and a hung thread cannot be got back: the
 // run is failed and ended at once, instead of blocking until the test runner gives up on it.
@@ -405,13 +424,13 @@ TEST_F(WorkerTest, JobReportsMappedProgressAndFinishesOnceWithItsResultAndTag)
         {true, 20, 80, {20, 35, 50, 65, 80}},
         {false, 100, 0, {100, 75, 50, 25, 0}},
     };
-    const StatusProgressProc oldHook = g_pfnStatusProgress;
-    g_pfnStatusProgress = RecordStatus;
+    CRecordingStatusBar bar;
+    ASSERT_EQ(&bar, g_pStatusBar);
     int tag = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
         sink.msgs.clear();
-        g_statusValues.clear();
+        bar.Clear();
         CEchoJob job;
         CNotifyRecorder notify;
         notify.pWorker = worker.get();
@@ -450,15 +469,14 @@ TEST_F(WorkerTest, JobReportsMappedProgressAndFinishesOnceWithItsResultAndTag)
         EXPECT_EQ(result, calls.back().result);
         EXPECT_TRUE(calls.back().named) << "the notify object was forgotten before its completion call";
 
-        // the status bar's hook: the same values, from the worker
-        std::lock_guard<std::mutex> lock(g_statusMutex);
-        ASSERT_EQ(c.progress.size(), g_statusValues.size());
+        // the status bar: the same values, from the worker
+        const std::vector<std::pair<int, DWORD>> status = bar.Values();
+        ASSERT_EQ(c.progress.size(), status.size());
         for (size_t i = 0; i < c.progress.size(); ++i) {
-            EXPECT_EQ(c.progress[i], g_statusValues[i].first);
-            EXPECT_EQ(worker->m_nThreadID, g_statusValues[i].second);
+            EXPECT_EQ(c.progress[i], status[i].first);
+            EXPECT_EQ(worker->m_nThreadID, status[i].second);
         }
     }
-    g_pfnStatusProgress = oldHook;
 }
 
 TEST_F(WorkerTest, ProgressDialogClosesByItselfWhenTheJobEnds)
@@ -778,11 +796,10 @@ TEST_F(WorkerTest, AJobWithoutItsProcessorIsRefusedAndItsDialogCloses)
     }
 }
 
-// Job progress reaches the status bar's gauge through the context's hook, and the gauge takes
-// it on the bar's own thread.
+// Job progress reaches the status bar's gauge through the context, and the gauge takes it on
+// the bar's own thread.
 TEST_F(WorkerTest, ProgressReachesTheStatusBarsGaugeOnTheBarsThread)
 {
-    ASSERT_NE(nullptr, g_pfnStatusProgress) << "the context points job progress at the status bar";
     CFrameWnd* frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "status bar frame"));
     {

@@ -10,7 +10,7 @@
 
 #include "SkinTestResource.h"
 #include "SkinTestUtil.h"
-#include "engine/ProcessThread.h"
+#include "foundation/ProcessThread.h"
 #include "foundation/ButtonST.h"
 #include "foundation/Skin.h"
 #include "foundation/SkinDialog.h"

@@ -1,9 +1,7 @@
-#include "engine/ProcessThread.h"
+#include "foundation/ProcessThread.h"
 
+#include "foundation/AppContext.h"
 #include "res/resource.h"
-
-StatusProgressProc g_pfnStatusProgress = nullptr;
-ProgressBackgroundProc g_pfnProgressBackground = nullptr;
 
 namespace {
 
@@ -32,8 +30,8 @@ int ProcessProgressCallback(int kind, int value)
         if (job->pNotify)
             job->pNotify->OnJobNotify(0, value);
     }
-    if (g_pfnStatusProgress)
-        g_pfnStatusProgress(value);
+    // The context hands the value to the status bar, which takes it over on its own thread.
+    g_AppContext.SetProgress(value);
     return 0;
 }
 
@@ -46,11 +44,9 @@ END_MESSAGE_MAP()
 
 BOOL CProcessProgressDlg::OnEraseBkgnd(CDC* pDC)
 {
-    if (!g_pfnProgressBackground)
-        return (BOOL)Default();
     CRect rc;
     GetClientRect(&rc);
-    g_pfnProgressBackground(pDC->m_hDC, rc);
+    g_AppContext.m_Skin.FillTiled(pDC, rc);
     return TRUE;
 }
 

@@ -35,7 +35,7 @@ public:
 
 protected:
     LRESULT OnCloseProgress(WPARAM wParam, LPARAM lParam);
-    // The skin's tiled background (through g_pfnProgressBackground).
+    // The application skin's tiled background.
     BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
@@ -119,19 +119,8 @@ private:
 };
 
 // The ProgressProc every job gets: kind 1 reports progress to the job's window, its notify
-// object and the status-bar gauge; other kinds are ignored. Answers 0.
+// object and the status-bar gauge (through the context); other kinds are ignored. Answers 0.
 int ProcessProgressCallback(int kind, int value);
 
 // The one worker thread, defined with the application's other global objects.
 extern CProcessThread g_ProcessThread;
-
-// Where job progress shows in the status bar. The engine knows no status bar: the
-// application's foundation points this at its own (null: progress shows nowhere else).
-// Called on the worker thread, so the receiver must hand the value over without sending.
-typedef void (*StatusProgressProc)(int percent);
-extern StatusProgressProc g_pfnStatusProgress;
-
-// Paints the progress dialog's background. The engine knows no skin: the application's
-// foundation points this at the skin's tiled fill (null: the dialog's default background).
-typedef void (*ProgressBackgroundProc)(HDC hDC, const RECT& rect);
-extern ProgressBackgroundProc g_pfnProgressBackground;
