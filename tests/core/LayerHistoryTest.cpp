@@ -327,32 +327,53 @@ TEST_F(LayerHistoryTest, ResizedMaskAndSelectionReplay)
     ExpectEveryJump();
 }
 
-// A mask added and recorded before it has pixels: its pixel step says "no pixels", which on
-// replay empties the channel but keeps it in the list.
-TEST_F(LayerHistoryTest, MaskWithoutPixelsStaysInTheList)
+// Mask channels through their pixel steps alone: one appended to the list and filled is
+// recorded as created at the next index, which replay appends; one taken off the end of the
+// list is recorded as removed, which replay removes together with the layers' links to it. A
+// channel in the list without pixels has no pixel step: a full snapshot holds it.
+TEST_F(LayerHistoryTest, MaskPixelStepsAppendAndRemoveChannels)
 {
-    Build(6, 6);
+    Build(6, 6, {{6, 6}});
+    CLPChannel* linked = m_Doc.AddMask();
+    ASSERT_TRUE(linked);
+    ASSERT_EQ(0, linked->Create(6, 6));
+    FillChannel(*linked, 1);
+    m_Doc.GetLayer(1)->m_pMask = linked;
     Record(HIS_FULL_SNAPSHOT, 0);
-    ASSERT_TRUE(m_Doc.AddMask());
-    Record(HIS_MASK_ADDED, 0);
-    Record(HIS_MASK_PIXELS, 0);
-    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(2)[1]);
-    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(6, 6));
-    FillChannel(*m_Doc.GetMask(0), 5);
-    Record(HIS_MASK_PIXELS, 0);
 
-    // a channel gone from the list is a removal (type 10), not a pixel step: refused, and
-    // the step after it holds the removal
-    m_Doc.RemoveMask(m_Doc.GetMask(0));
-    EXPECT_EQ(4, m_History.AddStep(&m_Doc, HIS_MASK_PIXELS, 0, "gone"));
-    Record(HIS_MASK_REMOVED, 0);
-    EXPECT_EQ(HIS_FULL_SNAPSHOT, (int)m_History.GetStep(4).nType);
+    CLPChannel* added = m_Doc.AddMask();
+    ASSERT_TRUE(added);
+    ASSERT_EQ(0, added->Create(6, 4));
+    FillChannel(*added, 5);
+    Record(HIS_MASK_PIXELS, 1, "appended");
+    EXPECT_EQ(MASKPIXELS_CREATED, Payload(1)[1]);
+    *added->GetPixelPtr(2, 3) ^= 0xFF;
+    Record(HIS_MASK_PIXELS, 1);
+    EXPECT_EQ(MASKPIXELS_UPDATE, Payload(2)[1]);
+
+    m_Doc.RemoveMask(added);
+    Record(HIS_MASK_PIXELS, 1, "removed");
+    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(3)[1]);
+    EXPECT_EQ(20u, Payload(3).size());
+    m_Doc.RemoveMask(linked);
+    ASSERT_EQ(nullptr, m_Doc.GetLayer(1)->m_pMask);
+    Record(HIS_MASK_PIXELS, 0, "linked one removed");
+    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(4)[1]);
+
+    ASSERT_TRUE(m_Doc.AddMask());
+    Record(HIS_MASK_PIXELS, 0, "empty channel");
+    EXPECT_EQ(HIS_FULL_SNAPSHOT, (int)m_History.GetStep(5).nType);
+    EXPECT_STREQ("empty channel", m_History.GetStep(5).szName);
+    // an index past the end names no channel
+    EXPECT_EQ(HISTORY_NOT_RECORDED, m_History.AddStep(&m_Doc, HIS_MASK_PIXELS, 3, "nothing"));
+    m_States.resize((size_t)m_History.GetCurrent());
     ExpectEveryJump();
 }
 
 // Whatever leaves the document ahead of the recorded steps (a step lost on a full disk, a
-// snapshot that trimmed layers and then could not be written, a redo that stopped half-way)
-// makes the next step a full snapshot: every recorded state still replays.
+// snapshot that trimmed layers and then could not be written) makes the next step a full
+// snapshot; a redo that stops half-way leaves the document as it was: every recorded state
+// still replays.
 TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
 {
     Build(20, 20, {{20, 20}});
@@ -366,7 +387,8 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
         const std::string path = m_History.m_szPath;
         const int count = m_History.GetStepCount();
         strcpy(m_History.m_szPath, full.c_str());
-        EXPECT_EQ(count, m_History.AddStep(&m_Doc, type, param, "lost"));
+        EXPECT_EQ(HISTORY_NOT_RECORDED, m_History.AddStep(&m_Doc, type, param, "lost"));
+        EXPECT_EQ(count, m_History.GetStepCount());
         strcpy(m_History.m_szPath, path.c_str());
         EXPECT_TRUE(testutil::FileExists("/dev/full"));
     };
@@ -389,8 +411,8 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
     Record(HIS_LAYER_PIXELS, 1);
     EXPECT_EQ(255u, m_History.GetStep(m_History.GetStepCount() - 1).nType);
 #endif
-    // (the layer is 4 x 4 now) a redo whose second step is damaged: the document shows the
-    // first one's change
+    // (the layer is 4 x 4 now) a redo whose second step is damaged: the document keeps
+    // showing the state the redo started from
     paint(2, 2);
     Record(HIS_LAYER_PIXELS, 1);
     paint(3, 2);
@@ -403,13 +425,11 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
     ASSERT_TRUE(testutil::WriteFileBytes(m_History.m_szPath, file));
     EXPECT_FALSE(m_History.JumpTo(n));
     EXPECT_EQ(n - 2, m_History.GetCurrent());
+    ExpectState(n - 2);
     paint(0, 3);
     m_States.resize(n - 2);
     Record(HIS_LAYER_PIXELS, 1);
-    EXPECT_EQ(255u, m_History.GetStep(n - 2).nType);
-    paint(3, 3);
-    Record(HIS_LAYER_PIXELS, 1);
-    EXPECT_EQ(3u, m_History.GetStep(n - 1).nType) << "the snapshot was made, no more are due";
+    EXPECT_EQ(3u, m_History.GetStep(n - 2).nType) << "nothing of the failed redo is left to hold";
     ExpectEveryJump();
 }
 
