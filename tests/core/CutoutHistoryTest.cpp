@@ -395,6 +395,39 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
     }
 }
 
+// A jump whose snapshot is damaged half-way (after the inner mask, at the matte) puts nothing
+// in place: every part of the document stays as it was.
+TEST_F(CutoutHistoryTest, DamagedSnapshotLeavesTheDocumentAsItWas)
+{
+    Fill(doc.m_InnerMask, 0, 0, W, H, 10);
+    Fill(doc.m_Matte, 0, 0, W, H, 0);
+    MatteToAlpha();
+    ASSERT_EQ(1, history.AddStep(&doc, 255, 0, "start"));
+    const std::unique_ptr<State> first = Capture(doc);
+    Fill(doc.m_InnerMask, 0, 0, 4, 4, 200);
+    ASSERT_EQ(2, history.AddStep(&doc, 5, CUTOUT_INNER, "inner"));
+    ASSERT_EQ(3, history.AddStep(&doc, 255, 0, "again"));
+    Fill(doc.m_InnerMask, 5, 5, 8, 8, 99);
+    Fill(doc.m_Matte, 2, 2, 6, 6, 255);
+    MatteToAlpha();
+    ASSERT_EQ(4, history.AddStep(&doc, 5, CUTOUT_INNER | CUTOUT_MATTE, "both"));
+    const std::unique_ptr<State> last = Capture(doc);
+    // the matte's rectangle in the second snapshot: header, the whole inner mask, no outer
+    FILE* f = fopen(history.m_szPath, "r+b");
+    ASSERT_TRUE(f != nullptr);
+    fseek(f, (long)(history.GetStep(2).nOffset + 12 + 16 + W * H + 16 + 8), SEEK_SET);
+    fputc(0x7F, f);
+    fclose(f);
+
+    EXPECT_FALSE(history.Undo());
+    EXPECT_EQ(4, history.GetCurrent());
+    ExpectState(*last, doc, "after the failed undo");
+    EXPECT_TRUE(history.JumpTo(4));
+    ExpectState(*last, doc, "the current step");
+    ASSERT_TRUE(history.JumpTo(1));
+    ExpectState(*first, doc, "the first step");
+}
+
 // Undo, then the same edit again: the step must hold it, although the document looks as it
 // did when the undone step was recorded.
 TEST_F(CutoutHistoryTest, RepeatingAnUndoneEditIsRecorded)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,127 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
     m_States.resize(n - 2);
     Record(HIS_LAYER_PIXELS, 1);
     EXPECT_EQ(3u, m_History.GetStep(n - 2).nType) << "nothing of the failed redo is left to hold";
+    ExpectEveryJump();
+}
+
+// A session of edits, undos, redos and jumps in which some steps cannot be recorded (the
+// temporary folder refuses the file, or the disk is full under the payload): AddStep tells
+// every lost step, and whatever the history gives back is a state that was recorded; the
+// lost edit itself is undone back to the last recorded state.
+TEST_F(LayerHistoryTest, SessionWithLostStepsGivesBackOnlyRecordedStates)
+{
+    Build(12, 10, {{12, 10}, {6, 5}});
+    Record(HIS_FULL_SNAPSHOT, 0, "open");
+    const std::string path = m_History.m_szPath;
+    std::vector<std::string> refusing = {testutil::ScratchPath("no-such-folder/C.twh")};
+#ifndef _WIN32
+    const std::string full = testutil::ScratchPath("full-session-history");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    refusing.push_back(full);
+#endif
+    std::mt19937 rng(22);
+    const auto pick = [&rng](int n) { return (int)(rng() % (unsigned)n); };
+    bool ahead = false;
+    int lost = 0;
+    for (int i = 0; i < 200; i++) {
+        SCOPED_TRACE("action " + std::to_string(i));
+        const int action = pick(10);
+        if (action < 2) {
+            const bool can = m_History.CanUndo() != FALSE;
+            ASSERT_EQ(can, m_History.Undo() != FALSE);
+            ahead = ahead && !can;
+        } else if (action < 3) {
+            const bool can = m_History.CanRedo() != FALSE;
+            ASSERT_FALSE(can && ahead) << "no redo past a lost edit";
+            ASSERT_EQ(can, m_History.Redo() != FALSE);
+        } else if (action < 4) {
+            ASSERT_TRUE(m_History.JumpTo(1 + pick(m_History.GetStepCount())));
+            ahead = false;
+        } else {
+            int type, param;
+            const int edit = pick(3);
+            if (edit == 0) {
+                param = pick(m_Doc.GetLayerCount());
+                CLPImage& image = m_Doc.GetLayer(param)->m_Image;
+                const int x = pick((int)image.m_nWidth), y = pick((int)image.m_nHeight);
+                const CPixel colour = CPixel::FromBGRA((BYTE)pick(256), (BYTE)pick(256), (BYTE)pick(256), 255);
+                for (int v = y; v < (int)image.m_nHeight && v < y + 3; v++)
+                    for (int u = x; u < (int)image.m_nWidth && u < x + 4; u++)
+                        image.PutPixel(u, v, colour);
+                type = HIS_LAYER_PIXELS;
+            } else if (edit == 1) {
+                param = pick(m_Doc.GetLayerCount());
+                m_Doc.GetLayer(param)->m_nOpacity = (BYTE)pick(256);
+                type = HIS_LAYER_ATTRIB;
+            } else {
+                if (m_Doc.m_SelMask.m_pData) {
+                    m_Doc.m_SelMask.Free();
+                } else {
+                    ASSERT_EQ(0, m_Doc.m_SelMask.Create(12, 10));
+                    FillChannel(m_Doc.m_SelMask, pick(256));
+                }
+                type = HIS_MASK_PIXELS;
+                param = -1;
+            }
+            if (pick(4) == 0) {
+                strcpy(m_History.m_szPath, refusing[(size_t)pick((int)refusing.size())].c_str());
+                const int answer = m_History.AddStep(&m_Doc, type, param, "lost");
+                strcpy(m_History.m_szPath, path.c_str());
+                ASSERT_LT(answer, 1) << "a lost step must not look recorded";
+                m_States.resize((size_t)m_History.GetCurrent());
+                ahead = true;
+                lost++;
+            } else {
+                m_States.resize((size_t)m_History.GetCurrent());
+                Record(type, param);
+                ahead = false;
+            }
+        }
+        ASSERT_EQ(ahead, m_History.IsDocumentAhead() != FALSE);
+        ASSERT_EQ(m_States.size(), (size_t)m_History.GetStepCount());
+        if (!ahead)
+            ExpectState(m_History.GetCurrent());
+    }
+    EXPECT_GT(lost, 10);
+    ExpectEveryJump();
+}
+
+// A jump whose snapshot is damaged builds nothing: the document keeps the state it showed, and
+// the current step needs no restoring. Going back, and going forward.
+TEST_F(LayerHistoryTest, DamagedSnapshotLeavesTheDocumentAsItWas)
+{
+    Build(10, 8, {{10, 8}});
+    Record(HIS_FULL_SNAPSHOT, 0, "open");
+    m_Doc.GetLayer(1)->m_Image.PutPixel(1, 1, CPixel::FromValue(kRed));
+    Record(HIS_LAYER_PIXELS, 1);
+    Record(HIS_FULL_SNAPSHOT, 0, "again");
+    m_Doc.GetLayer(0)->m_Image.PutPixel(2, 2, CPixel::FromValue(kBlue));
+    m_Doc.GetLayer(1)->m_nOpacity = 9;
+    Record(HIS_LAYER_BOTH, 1);
+    // the second layer's extra size in the second snapshot: past its chunk, so that its read
+    // fails after the background was read
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(testutil::ReadFileBytes(m_History.m_szPath, &file));
+    const size_t extraSize = m_History.GetStep(2).nOffset + 20 + 8 + 56 + 4 + 10 * 8 * 4 + 8 + 52;
+    file[extraSize + 3] = 0x7F;
+    ASSERT_TRUE(testutil::WriteFileBytes(m_History.m_szPath, file));
+
+    EXPECT_FALSE(m_History.Undo());
+    EXPECT_EQ(4, m_History.GetCurrent());
+    ExpectState(4);
+    EXPECT_TRUE(m_History.JumpTo(4));
+    ExpectState(4);
+    ASSERT_TRUE(m_History.JumpTo(2));
+    ExpectState(2);
+    EXPECT_FALSE(m_History.Redo());
+    EXPECT_EQ(2, m_History.GetCurrent());
+    ExpectState(2);
+    // the document was left alone: the next step is recorded as a change, not a snapshot
+    m_Doc.GetLayer(1)->m_Image.PutPixel(3, 3, CPixel::FromValue(kGreen));
+    m_States.resize(2);
+    Record(HIS_LAYER_PIXELS, 1);
+    EXPECT_EQ((uint32_t)HIS_LAYER_PIXELS, m_History.GetStep(2).nType);
     ExpectEveryJump();
 }
 
