@@ -98,8 +98,11 @@ LayerChunkResult ReadLayerChunk(DocChunkReader& in, CLayer** made)
     uint32_t kind = GetLe32(extra);
     if (kind != LAYER_KIND_IMAGE && kind != LAYER_KIND_TEXT)
         return LAYER_SKIPPED;
-    uint64_t pixels;
-    if (!LayerPixelsFit(rec, in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES), &pixels))
+    // A layer with a side of 0 holds no pixels: it is made without an image, as the writer
+    // stores a layer without one, and the stream reads on.
+    uint64_t pixels = 0;
+    if (rec.width != 0 && rec.height != 0 &&
+        !LayerPixelsFit(rec, in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES), &pixels))
         return LAYER_BROKEN;
 
     CLayer* layer;
@@ -225,8 +228,9 @@ BOOL ReadLayerRecordFrom(DocChunkReader& in, LAYER_RECORD* record)
 
 BOOL LayerPixelsFit(const LAYER_RECORD& record, uint64_t left, uint64_t* pixels)
 {
-    // A side of 0 (one or both) is a layer without pixels: it is made without an image, as the
-    // writer stores such a layer, and the stream reads on.
+    // One side 0 alone would make an image of no pixels with a size that nothing could draw.
+    if ((record.width == 0) != (record.height == 0))
+        return FALSE;
     // Compared before multiplying by 4, which could pass 2^64 for two 32-bit sides.
     *pixels = (uint64_t)record.width * record.height;
     return *pixels <= left / 4;

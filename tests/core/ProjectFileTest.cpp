@@ -340,6 +340,20 @@ TEST_F(ProjectFileTest, NextSaveDeletesWhatAnInterruptedSaveLeft)
     EXPECT_EQ(kept, files);
 }
 
+// A selection that does not match the canvas must not make a project that cannot be opened.
+TEST_F(ProjectFileTest, SelectionOfAnotherSizeSavesAProjectThatOpens)
+{
+    const std::string path = Folder("selection") + "work.flpd";
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(30, 10));
+    FillChannel(m_Doc.m_SelMask, 3);
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    CLayerDoc loaded;
+    ASSERT_TRUE(LoadProject(&loaded, &m_Loaded, path.c_str(), kOpenName));
+    ASSERT_TRUE(loaded.m_SelMask.m_pData != nullptr);
+    EXPECT_EQ(24u, loaded.m_SelMask.m_nWidth);
+    EXPECT_EQ(16u, loaded.m_SelMask.m_nHeight);
+}
+
 // The new file's data reaches the disk before the move: the flush reports what cannot.
 TEST(ProjectFileFlush, FlushReachesTheFileOrFails)
 {
