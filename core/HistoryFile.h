@@ -102,9 +102,9 @@ public:
     void* m_pDocument;
 
 protected:
-    // The document may be ahead of what the steps can replay (a step that was not recorded
-    // after its payload ran, a jump that stopped half-way, a first snapshot that failed): the
-    // next step is recorded as a full snapshot, which holds whatever the document shows.
+    // The document may be ahead of what the steps can replay (a step that was not recorded,
+    // a first snapshot that failed, a history loaded with its document): the next step is
+    // recorded as a full snapshot, which holds whatever the document shows.
     BOOL m_bSnapshotDue;
     // The caller changed the document and its step was not recorded: the document is ahead of
     // step m_nCurrent, and there is no step to redo (the steps after m_nCurrent were dropped).
