@@ -4,6 +4,7 @@
 #include "MatteDoc.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -36,8 +37,11 @@ CCutoutHistory::~CCutoutHistory() = default;
 
 int CCutoutHistory::AddStep(CMatteDoc* doc, int type, int param, const char* name)
 {
-    if (!doc || (type != CUTOUT_STEP_WORK && type != CUTOUT_STEP_PARTS && type != HISTORY_SNAPSHOT))
-        return GetStepCount();
+    if (!doc)
+        return HISTORY_NOT_RECORDED;
+    // The caller has changed the document already: a refused type is a lost step like any other.
+    if (type != CUTOUT_STEP_WORK && type != CUTOUT_STEP_PARTS && type != HISTORY_SNAPSHOT)
+        return StepNotRecorded(HISTORY_NOT_RECORDED);
     BOOL force = FALSE;
     if (m_Steps.empty() || doc != m_pDocument) {
         m_pDocument = doc;
@@ -71,6 +75,25 @@ int CCutoutHistory::AddStep(CMatteDoc* doc, int type, int param, const char* nam
         CCutoutHistory* m_pHistory;
     } writer(this);
     return RecordStep(type, param, name, force, &writer);
+}
+
+void* CCutoutHistory::CreateScratch()
+{
+    return m_pDocument ? new (std::nothrow) CMatteDoc : nullptr;
+}
+
+void CCutoutHistory::ReleaseScratch(void* scratch, BOOL bTake)
+{
+    CMatteDoc* built = (CMatteDoc*)scratch;
+    CMatteDoc* doc = (CMatteDoc*)m_pDocument;
+    // Only what the steps hold: the preview settings and the source stay the document's own.
+    if (bTake && doc) {
+        doc->GetWorkImage()->SwapWith(*built->GetWorkImage());
+        doc->GetMatte()->SwapWith(*built->GetMatte());
+        doc->GetInnerMask()->SwapWith(*built->GetInnerMask());
+        doc->GetOuterMask()->SwapWith(*built->GetOuterMask());
+    }
+    delete built;
 }
 
 void CCutoutHistory::SetDocument(void* document)

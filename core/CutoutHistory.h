@@ -29,6 +29,9 @@ public:
     const char* GetPrefix() const override { return "S"; }
     ~CCutoutHistory() override;
 
+    // Records one step of doc after the change was made to it; returns the new number of
+    // steps, HISTORY_NOT_RECORDED (also for a type other than 3, 5 and 255), or
+    // HISTORY_SEEK_FAILED.
     int AddStep(CMatteDoc* doc, int type, int param, const char* name);
     void SetDocument(void* document) override;
     void RefreshCaches();
@@ -44,4 +47,8 @@ public:
     CDiffCache m_InnerCache;
     CDiffCache m_OuterCache;
     CDiffCache m_WorkCache;
+
+protected:
+    void* CreateScratch() override;
+    void ReleaseScratch(void* scratch, BOOL bTake) override;
 };

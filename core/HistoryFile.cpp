@@ -72,6 +72,7 @@ CHistoryFile::CHistoryFile()
       m_nLastSnapshotSize(0),
       m_pDocument(nullptr),
       m_bSnapshotDue(FALSE),
+      m_bDocumentAhead(FALSE),
       m_pGuard(nullptr)
 {
 }
@@ -182,12 +183,15 @@ BOOL CHistoryFile::Reset()
     m_nWriteOffset = 0;
     m_nBytesSinceSnapshot = 0;
     m_bSnapshotDue = FALSE;
+    m_bDocumentAhead = FALSE;
     return TRUE;
 }
 
 BOOL CHistoryFile::CanUndo() const
 {
-    return m_nCurrent > 1;
+    // An edit that was not recorded can be undone back to the last recorded state, even the
+    // first one.
+    return m_nCurrent > 1 || (m_bDocumentAhead && m_nCurrent >= 1);
 }
 
 BOOL CHistoryFile::CanRedo() const
@@ -197,7 +201,9 @@ BOOL CHistoryFile::CanRedo() const
 
 BOOL CHistoryFile::Undo()
 {
-    return CanUndo() ? JumpTo(m_nCurrent - 1) : FALSE;
+    if (!CanUndo())
+        return FALSE;
+    return JumpTo(m_bDocumentAhead ? m_nCurrent : m_nCurrent - 1);
 }
 
 BOOL CHistoryFile::Redo()
@@ -209,44 +215,42 @@ BOOL CHistoryFile::JumpTo(int n)
 {
     if (n < 1 || n > (int)m_Steps.size())
         return FALSE;
-    if (n == m_nCurrent)
+    if (n == m_nCurrent && !m_bDocumentAhead)
         return TRUE;
-    int start = m_nCurrent;
-    if (n < m_nCurrent) {
-        start = -1;
-        for (int i = 0; i < n; i++)
-            if (m_Steps[i].nType == HISTORY_SNAPSHOT)
-                start = i;
-        if (start < 0)
-            return FALSE;
-    }
+    // Also going forward the replay starts from a snapshot: the state is built in a document
+    // of its own, and steps applied in place could leave half a step behind when one fails.
+    int start = -1;
+    for (int i = 0; i < n; i++)
+        if (m_Steps[i].nType == HISTORY_SNAPSHOT)
+            start = i;
+    if (start < 0)
+        return FALSE;
     FILE* fp = fopen(m_szPath, "rb");
     if (!fp)
         return FALSE;
-    int i = start;
-    bool applied = false;
-    while (i < n && Seek64(fp, m_Steps[i].nOffset, SEEK_SET) == 0) {
-        applied = true;
-        if (!ApplyStep(m_Steps[i], fp))
-            break;
-        i++;
-    }
-    fclose(fp);
-    // Steps replayed before the one that failed have changed the document, and no step
-    // describes the state it shows now.
-    if (i < n && applied)
-        m_bSnapshotDue = TRUE;
-    // A replay that stopped half-way keeps m_nCurrent, and the caches keep describing the
-    // state at m_nCurrent: the next step is appended after it, so it must hold everything
-    // that differs from that state, the changes of the half-replayed steps included.
-    if (i < n)
+    void* scratch = CreateScratch();
+    if (!scratch) {
+        fclose(fp);
         return FALSE;
-    // The document now shows another state than the one the change caches were last moved to;
-    // the next step must be found against what it shows, or an edit that repeats an undone
-    // one would look like no change at all.
+    }
+    void* live = m_pDocument;
+    m_pDocument = scratch;
+    bool ok = true;
+    for (int i = start; ok && i < n; i++)
+        ok = Seek64(fp, m_Steps[i].nOffset, SEEK_SET) == 0 && ApplyStep(m_Steps[i], fp);
+    fclose(fp);
+    m_pDocument = live;
+    ReleaseScratch(scratch, ok ? TRUE : FALSE);
+    if (!ok)
+        return FALSE;
+    // The document shows exactly the state of step n now. The change caches are rebuilt from
+    // it, so that the next step is found against what it shows (an edit that repeats an
+    // undone one would otherwise look like no change at all), and no snapshot is due.
+    m_nCurrent = n;
+    m_bDocumentAhead = FALSE;
+    m_bSnapshotDue = FALSE;
     if (m_pDocument)
         SetDocument(m_pDocument);
-    m_nCurrent = n;
     return TRUE;
 }
 
@@ -255,23 +259,28 @@ void CHistoryFile::SetDocument(void* document)
     m_pDocument = document;
 }
 
+int CHistoryFile::StepNotRecorded(int code)
+{
+    // The caller's edit is in the document and in no step: the next step must hold all of it.
+    m_bSnapshotDue = TRUE;
+    if (!m_Steps.empty()) {
+        m_Steps.resize((size_t)m_nCurrent);
+        m_bDocumentAhead = TRUE;
+    }
+    return code;
+}
+
 int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSnapshot, IStepWriter* writer)
 {
-    const int count = (int)m_Steps.size();
     // A forced snapshot that is not recorded stays due, even when the file cannot be opened.
     if (forceSnapshot)
         m_bSnapshotDue = TRUE;
-    // The caller has already changed the document: a step lost here leaves the document
-    // ahead of the history too, so the next step must hold all of it.
     FILE* fp = m_szPath[0] ? fopen(m_szPath, "r+b") : nullptr;
-    if (!fp) {
-        m_bSnapshotDue = TRUE;
-        return count;
-    }
+    if (!fp)
+        return StepNotRecorded(HISTORY_NOT_RECORDED);
     if (Seek64(fp, m_nWriteOffset, SEEK_SET) != 0) {
         fclose(fp);
-        m_bSnapshotDue = TRUE;
-        return -1;
+        return StepNotRecorded(HISTORY_SEEK_FAILED);
     }
     if (m_bSnapshotDue || (m_nLastSnapshotSize != 0 && m_nBytesSinceSnapshot > m_nLastSnapshotSize))
         type = HISTORY_SNAPSHOT;
@@ -291,18 +300,15 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
     // A payload that would end beyond what a u32 offset reaches is not kept: the next step
     // would otherwise be stored at a wrapped offset.
     if (end < (int64_t)m_nWriteOffset || (uint64_t)end > kMaxFileBytes) {
-        m_bSnapshotDue = TRUE;
         writer->OnStepNotRecorded();
-        return count;
+        return StepNotRecorded(HISTORY_NOT_RECORDED);
     }
     const uint32_t size = (uint32_t)end - m_nWriteOffset;
     m_nWriteOffset = (uint32_t)end;
     if (!ok) {
-        // The payload may have moved change caches, or (a snapshot) trimmed layers: the
-        // document is ahead of the last recorded step.
-        m_bSnapshotDue = TRUE;
+        // The payload may have moved change caches, or (a snapshot) trimmed layers.
         writer->OnStepNotRecorded();
-        return count;
+        return StepNotRecorded(HISTORY_NOT_RECORDED);
     }
 
     if (type == HISTORY_SNAPSHOT) {
@@ -313,15 +319,18 @@ int CHistoryFile::RecordStep(int type, int param, const char* name, BOOL forceSn
     } else {
         m_nBytesSinceSnapshot += size;
     }
-    m_Steps.resize(m_nCurrent);
+    m_Steps.resize((size_t)m_nCurrent);
     m_Steps.push_back(entry);
     m_nCurrent = (int)m_Steps.size();
+    m_bDocumentAhead = FALSE;
     return m_nCurrent;
 }
 
-BOOL CHistoryFile::SaveToStream(FILE* out)
+BOOL CHistoryFile::SaveToStream(FILE* out, BOOL* pbNoFile)
 {
     FILE* fp = m_szPath[0] ? fopen(m_szPath, "rb") : nullptr;
+    if (pbNoFile)
+        *pbNoFile = fp ? FALSE : TRUE;
     if (!fp)
         return FALSE;
     bool ok = StreamWriteU32(out, (uint32_t)m_Steps.size()) && StreamWriteU32(out, (uint32_t)m_nCurrent);
@@ -401,5 +410,6 @@ BOOL CHistoryFile::LoadFromStream(FILE* in)
     // Whether a snapshot was due when the block was saved is not stored: the document that
     // comes with the block may be ahead of its current step, so the next step holds it all.
     m_bSnapshotDue = m_Steps.empty() ? FALSE : TRUE;
+    m_bDocumentAhead = FALSE;
     return TRUE;
 }

@@ -25,6 +25,13 @@ enum {
     HISTORY_COPY_BLOCK = 64000,
 };
 
+// What recording a step answers besides the new number of steps (which is at least 1): the
+// step was not recorded, or (also not recorded) the file could not be positioned.
+enum {
+    HISTORY_NOT_RECORDED = 0,
+    HISTORY_SEEK_FAILED = -1,
+};
+
 class CHistoryFile {
 public:
     CHistoryFile();
@@ -51,24 +58,34 @@ public:
     // Empties the temporary file and the step table; the attached document stays.
     BOOL Reset();
 
+    // Undo goes back one step; while the document shows an edit that was not recorded (see
+    // RecordStep) it goes back to the last recorded state instead, which drops that edit.
     BOOL CanUndo() const;
     BOOL CanRedo() const;
     BOOL Undo();
     BOOL Redo();
-    // Makes exactly n steps applied (1 <= n <= number of steps).
+    // Makes exactly n steps applied (1 <= n <= number of steps). The state is rebuilt aside,
+    // from the nearest full snapshot at or before step n, and only a complete one takes the
+    // place of what the document shows: a jump that fails leaves the document and the current
+    // step as they were. The current step answers TRUE at once unless the document is ahead of
+    // it, in which case it is restored.
     BOOL JumpTo(int n);
 
     // Attaches a document without recording anything (after a history was loaded).
     virtual void SetDocument(void* document);
 
     // The history block of a project file: u32 steps, u32 current, the entries, the file.
-    BOOL SaveToStream(FILE* out);
+    // FALSE when the temporary file cannot be opened (then nothing is written and
+    // *pbNoFile, when given, is TRUE) or a write failed.
+    BOOL SaveToStream(FILE* out, BOOL* pbNoFile = nullptr);
     // Replaces this history by a block read from in up to its end. A block that is refused
     // leaves this history as it was.
     BOOL LoadFromStream(FILE* in);
 
     int GetStepCount() const { return (int)m_Steps.size(); }
     int GetCurrent() const { return m_nCurrent; }
+    // The document shows an edit that no step holds (its step could not be recorded).
+    BOOL IsDocumentAhead() const { return m_bDocumentAhead; }
     const HISTORY_ENTRY& GetStep(int index) const { return m_Steps[index]; }
 
     // Whether a file name in the temporary folder is a history file of a day before
@@ -85,10 +102,21 @@ public:
     void* m_pDocument;
 
 protected:
-    // The document may be ahead of what the steps can replay (a step that was not recorded
-    // after its payload ran, a jump that stopped half-way, a first snapshot that failed): the
-    // next step is recorded as a full snapshot, which holds whatever the document shows.
+    // The document may be ahead of what the steps can replay (a step that was not recorded,
+    // a first snapshot that failed, a history loaded with its document): the next step is
+    // recorded as a full snapshot, which holds whatever the document shows.
     BOOL m_bSnapshotDue;
+    // The caller changed the document and its step was not recorded: the document is ahead of
+    // step m_nCurrent, and there is no step to redo (the steps after m_nCurrent were dropped).
+    BOOL m_bDocumentAhead;
+
+    // A jump rebuilds the state in a document of its own before it replaces what the attached
+    // one shows. CreateScratch gives an empty document of the attached one's kind (NULL
+    // without an attached document or memory); while the replay runs it is the attached
+    // document. ReleaseScratch with bTake moves its content into the attached document (under
+    // that document's lock), then deletes it; without bTake it only deletes it.
+    virtual void* CreateScratch() = 0;
+    virtual void ReleaseScratch(void* scratch, BOOL bTake) = 0;
 
     // What a subclass gives the recording protocol for one step.
     class IStepWriter {
@@ -111,8 +139,17 @@ protected:
     // The recording protocol after the document was attached: open the file, seek to the
     // write offset, the snapshot rule (forceSnapshot: the caller already made it one), write
     // the payload, drop the redo tail and append the entry. Returns the new number of steps,
-    // the unchanged number when nothing was recorded, or -1 when the seek failed.
+    // HISTORY_NOT_RECORDED, or HISTORY_SEEK_FAILED when the seek failed.
+    //
+    // A step that is not recorded leaves the caller's edit in the document and in no step.
+    // The steps after the current one are dropped then as well (they were recorded against a
+    // state that no longer is the one shown, and replaying them onto it would make a picture
+    // that never existed), the next step is recorded as a full snapshot, and until then Undo
+    // (or a jump to the current step) goes back to the last recorded state.
     int RecordStep(int type, int param, const char* name, BOOL forceSnapshot, IStepWriter* writer);
+    // The bookkeeping of a step that was not recorded after the caller changed the document,
+    // as described above; returns code.
+    int StepNotRecorded(int code);
 
 private:
     // Creates a new, empty history file of this prefix and the present second in the

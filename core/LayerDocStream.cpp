@@ -59,6 +59,31 @@ BOOL WriteChannelChunk(FILE* fp, BYTE type, const CLPChannel& ch)
            StreamWriteBytes(fp, ch.m_pData, (size_t)bytes);
 }
 
+// The selection always belongs to the canvas, and the reader takes back only a selection of
+// the canvas's size. One of another size (which nothing should make) is written as the
+// merging reads it: its bytes where it overlaps the canvas from the top left corner, nothing
+// selected elsewhere.
+BOOL WriteSelectionChunk(FILE* fp, const CLPChannel& sel, uint32_t width, uint32_t height)
+{
+    static const BYTE kNone[4096] = {};
+    if (!WriteChunkHeader(fp, DOCCHUNK_SELECTION, 8 + (uint64_t)width * height) || !StreamWriteU32(fp, width) ||
+        !StreamWriteU32(fp, height))
+        return FALSE;
+    const uint32_t overlap = sel.m_nWidth < width ? sel.m_nWidth : width;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint32_t taken = y < sel.m_nHeight ? overlap : 0;
+        if (taken && !StreamWriteBytes(fp, sel.GetPixelPtr(0, (int)y), taken))
+            return FALSE;
+        for (uint32_t x = taken; x < width;) {
+            const uint32_t n = width - x < sizeof kNone ? width - x : (uint32_t)sizeof kNone;
+            if (!StreamWriteBytes(fp, kNone, n))
+                return FALSE;
+            x += n;
+        }
+    }
+    return TRUE;
+}
+
 enum LayerChunkResult { LAYER_BROKEN, LAYER_SKIPPED, LAYER_MADE };
 
 // A layer chunk: record, extra block (u32 kind first), pixels; what the chunk holds past them
@@ -73,8 +98,11 @@ LayerChunkResult ReadLayerChunk(DocChunkReader& in, CLayer** made)
     uint32_t kind = GetLe32(extra);
     if (kind != LAYER_KIND_IMAGE && kind != LAYER_KIND_TEXT)
         return LAYER_SKIPPED;
-    uint64_t pixels;
-    if (!LayerPixelsFit(rec, in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES), &pixels))
+    // A layer with a side of 0 holds no pixels: it is made without an image, as the writer
+    // stores a layer without one, and the stream reads on.
+    uint64_t pixels = 0;
+    if (rec.width != 0 && rec.height != 0 &&
+        !LayerPixelsFit(rec, in.Left() - (rec.extraSize - IMAGE_EXTRA_BYTES), &pixels))
         return LAYER_BROKEN;
 
     CLayer* layer;
@@ -375,7 +403,9 @@ BOOL CLayerDoc::Write(FILE* fp)
     head[5] = (BYTE)layers;
     head[6] = (BYTE)GetMaskCount();
     head[7] = (BYTE)m_nCurLayer;
-    head[8] = m_SelMask.m_pData ? 1 : 0;
+    // A canvas without pixels has nothing to select.
+    const bool selection = m_SelMask.m_pData && m_nWidth > 0 && m_nHeight > 0;
+    head[8] = selection ? 1 : 0;
     PutLe32(head + 12, (uint32_t)m_nWidth);
     PutLe32(head + 16, (uint32_t)m_nHeight);
     if (!StreamWriteBytes(fp, head, sizeof head))
@@ -393,7 +423,7 @@ BOOL CLayerDoc::Write(FILE* fp)
     for (CLPChannel* mask : m_Masks)
         if (!WriteChannelChunk(fp, DOCCHUNK_MASK, *mask))
             return FALSE;
-    if (m_SelMask.m_pData && !WriteChannelChunk(fp, DOCCHUNK_SELECTION, m_SelMask))
+    if (selection && !WriteSelectionChunk(fp, m_SelMask, (uint32_t)m_nWidth, (uint32_t)m_nHeight))
         return FALSE;
 
     if (!WriteChunkHeader(fp, DOCCHUNK_LINKS, 2 * (uint64_t)layers))

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -159,7 +160,7 @@ CLayerHistory::~CLayerHistory() {}
 int CLayerHistory::AddStep(CLayerDoc* doc, int type, int param, const char* name)
 {
     if (!doc)
-        return GetStepCount();
+        return HISTORY_NOT_RECORDED;
     BOOL snapshot = FALSE;
     // Another document than the one attached starts anew from a snapshot of it: the caches
     // and the steps so far describe the other one.
@@ -169,8 +170,35 @@ int CLayerHistory::AddStep(CLayerDoc* doc, int type, int param, const char* name
     } else {
         ShiftCaches(doc, type, param);
     }
+    // A mask channel that is in the list without pixels has no pixel step of its own: "no
+    // pixels" on replay removes the channel from the list, as it does for one that was taken
+    // out. The whole document says what it is.
+    if (type == HIS_MASK_PIXELS && param >= 0) {
+        const CLPChannel* mask = doc->GetMask(param);
+        if (mask && !mask->m_pData)
+            snapshot = TRUE;
+    }
     CStepWriter writer(this, doc);
     return RecordStep(type, param, name, snapshot, &writer);
+}
+
+void* CLayerHistory::CreateScratch()
+{
+    return m_pDocument ? new (std::nothrow) CLayerDoc : nullptr;
+}
+
+void CLayerHistory::ReleaseScratch(void* scratch, BOOL bTake)
+{
+    CLayerDoc* built = (CLayerDoc*)scratch;
+    CLayerDoc* doc = (CLayerDoc*)m_pDocument;
+    if (bTake && doc) {
+        // The merge thread reads the layer list, the images and the selection.
+        CDocLockScope lock(doc);
+        const int current = built->GetCurLayerIndex();
+        doc->TakeContentFrom(built);
+        doc->SetCurLayerIndex(current);
+    }
+    delete built;
 }
 
 void CLayerHistory::ShiftCaches(CLayerDoc* doc, int type, int param)
@@ -293,14 +321,14 @@ BOOL CLayerHistory::WriteMaskPixels(CLayerDoc* doc, int index, FILE* fp)
     if (!doc || index < -1)
         return FALSE;
     CLPChannel* channel = index == -1 ? &doc->m_SelMask : doc->GetMask(index);
-    // A channel that is gone from the list was removed: that is a step of its own kind (10),
-    // which replay can tell from a channel that only lost its pixels.
-    if (!channel)
+    // A channel just taken out of the end of the list is recorded as removed (op 1), which
+    // replay repeats; an index beyond that names nothing replay could find.
+    if (!channel && index != doc->GetMaskCount())
         return FALSE;
     CDiffCache* cache = index == -1 ? &m_SelCache : CacheAt(m_MaskCaches, index);
     BYTE op = MASKPIXELS_REMOVED;
     RowBox box = {0, 0, 0, 0};
-    if (!channel->m_pData) {
+    if (!channel || !channel->m_pData) {
         if (cache)
             cache->Free();
     } else {
@@ -445,17 +473,17 @@ BOOL CLayerHistory::ReadMaskPixels(int index, FILE* fp)
         return FALSE;
     CDocLockScope lock(doc);
     CLPChannel* channel = index == -1 ? &doc->m_SelMask : doc->GetMask(index);
-    // A channel that is gone from the list was removed: that is a step of its own kind (10),
-    // which replay can tell from a channel that only lost its pixels.
-    if (!channel)
-        return FALSE;
     switch (head[1]) {
     case MASKPIXELS_REMOVED:
-        // Only the pixels: a channel without pixels stays in the list (removing a mask from
-        // the list is a step of its own).
-        if (channel)
+        // The selection loses its pixels; a mask channel is removed from the list, and the
+        // layers that linked it lose the link.
+        if (!channel)
+            return FALSE;
+        if (index == -1)
             channel->Free();
-        return channel != nullptr;
+        else
+            doc->RemoveMask(channel);
+        return TRUE;
     case MASKPIXELS_CREATED: {
         // An existing channel is re-created at the stored size; the next index appends one.
         if (!WholeBox(box) || (!channel && index != doc->GetMaskCount()))

@@ -54,8 +54,9 @@ public:
     const char* GetPrefix() const override { return "C"; }
     ~CLayerHistory() override;
 
-    // Records one step of doc (see HISTORY_TYPE); returns the new number of steps, the
-    // unchanged number when nothing was recorded, -1 when the file could not be positioned.
+    // Records one step of doc (see HISTORY_TYPE) after the change was made to doc; returns
+    // the new number of steps, HISTORY_NOT_RECORDED, or HISTORY_SEEK_FAILED when the file
+    // could not be positioned (see CHistoryFile::RecordStep for what a lost step does).
     int AddStep(CLayerDoc* doc, int type, int param, const char* name);
     // Attaches a document and rebuilds the change caches from it (also after a jump, so
     // that the next step is diffed against what the document shows).
@@ -74,6 +75,10 @@ public:
     std::vector<CDiffCache> m_LayerCaches;
     std::vector<CDiffCache> m_MaskCaches;
     CDiffCache m_SelCache;
+
+protected:
+    void* CreateScratch() override;
+    void ReleaseScratch(void* scratch, BOOL bTake) override;
 
 private:
     class CStepWriter;

@@ -3,16 +3,55 @@
 #include "DocStream.h"
 #include "imaging/FileMove.h"
 #include "imaging/FileOffset.h"
+#include "HistoryFileSystem.h"
 #include "LayerDoc.h"
 #include "LayerHistory.h"
 #include "imaging/TempFile.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char kMagic[4] = {'F', 'L', 'P', 'D'};
+// A save writes "<project>.<process>_<count>.new" first.
+const char kNewEnding[] = ".new";
+
+// Whether name is what a save of the project named base writes before its move: base, a dot,
+// digits, "_", digits and ".new".
+bool IsLeftoverOf(const std::string& name, const std::string& base)
+{
+    const size_t endingLength = sizeof(kNewEnding) - 1;
+    if (name.size() <= base.size() + 1 + endingLength || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.')
+        return false;
+    const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - endingLength);
+    const size_t bar = middle.find('_');
+    if (bar == std::string::npos || bar == 0 || bar + 1 == middle.size())
+        return false;
+    for (size_t i = 0; i < middle.size(); i++)
+        if (i != bar && !isdigit((unsigned char)middle[i]))
+            return false;
+    return true;
+}
+
+// A save that was interrupted (the program ended, the system went down) leaves its new file
+// beside the project: the next save of the same project deletes it. Names that merely look
+// alike are left alone.
+void DeleteLeftovers(const char* path)
+{
+    const std::string full = path;
+    const size_t slash = full.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+    const std::string base = full.substr(folder.size());
+    std::vector<std::string> names;
+    histfs::ListFilesEndingIn(folder.empty() ? "./" : folder.c_str(), kNewEnding, &names);
+    for (const std::string& name : names)
+        if (IsLeftoverOf(name, base))
+            remove((folder + name).c_str());
+}
 
 BOOL WriteProjectHeader(FILE* fp, uint32_t historyOffset, uint32_t historySize)
 {
@@ -30,7 +69,13 @@ BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHi
     if (!bWithHistory)
         return TRUE;
     const int64_t offset = Tell64(fp);
-    if (offset < 0 || !WriteProjectHistory(history, fp))
+    if (offset < 0)
+        return FALSE;
+    // A history that cannot be saved at all (its temporary file cannot be opened) leaves the
+    // project without one, a block of size 0, rather than unsaved; a history whose writing
+    // failed half-way fails the save.
+    BOOL noFile = FALSE;
+    if (!WriteProjectHistory(history, fp, &noFile) && !noFile)
         return FALSE;
     // the header keeps both as u32
     const int64_t end = Tell64(fp);
@@ -41,22 +86,26 @@ BOOL WriteProject(FILE* fp, CLayerDoc* doc, CLayerHistory* history, BOOL bWithHi
 
 }  // namespace
 
-BOOL WriteProjectHistory(CLayerHistory* history, FILE* fp)
+BOOL WriteProjectHistory(CLayerHistory* history, FILE* fp, BOOL* pbNoFile)
 {
-    return history && fp && history->SaveToStream(fp);
+    if (pbNoFile)
+        *pbNoFile = FALSE;
+    return history && fp && history->SaveToStream(fp, pbNoFile);
 }
 
 BOOL SaveProject(CLayerDoc* doc, CLayerHistory* history, const char* path, BOOL bWithHistory)
 {
     if (!doc || !path || doc->GetLayerCount() == 0)
         return FALSE;
+    DeleteLeftovers(path);
     // The project is written to a new file beside it first, so that a save that fails
-    // half-way never touches the old project.
+    // half-way never touches the old project, and its data is on the disk before the move:
+    // otherwise a crash soon after could leave the new name over a file without its data.
     std::string newPath;
-    if (!CreateUniqueFile(std::string(path) + ".", ".new", &newPath))
+    if (!CreateUniqueFile(std::string(path) + ".", kNewEnding, &newPath))
         return FALSE;
     FILE* fp = fopen(newPath.c_str(), "w+b");
-    BOOL ok = fp && WriteProject(fp, doc, history, bWithHistory) && fflush(fp) == 0;
+    BOOL ok = fp && WriteProject(fp, doc, history, bWithHistory) && FlushFileToDisk(fp);
     if (fp && fclose(fp) != 0)
         ok = FALSE;
     if (ok && MoveFileOver(newPath.c_str(), path))

@@ -165,7 +165,9 @@ HRESULT CBlueMatting::Process(const void* params)
         step.SetImages(m_pSrcImage, m_pDstImage);
         step.SetCallback(GetCallback());
         step.SetProgressRange(0, m_params.bIncludeShadow ? 100 : 80);
-        if (step.Process(p) != 0)
+        // The step gets this run's own copy: the caller's block may change while the run goes
+        // on (the batch review rewrites the key colour in it while the worker runs).
+        if (step.Process(&m_params) != 0)
             return E_FAIL;
         if (!m_alpha.CopyFrom(&step.m_alpha))
             return E_FAIL;

@@ -1,5 +1,6 @@
 #include "core/HistoryFileSystem.h"
 
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <strings.h>
@@ -18,14 +19,20 @@ LocalTime Now()
 
 void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
 {
+    ListFilesEndingIn(folder, ".twh", names);
+}
+
+void ListFilesEndingIn(const char* folder, const char* ending, std::vector<std::string>* names)
+{
     names->clear();
+    const size_t n = strlen(ending);
     DIR* dir = opendir(folder);
     if (!dir)
         return;
     while (const dirent* e = readdir(dir)) {
         // Matched without regard to case, as the Windows file system does.
         const std::string name = e->d_name;
-        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".twh") != 0)
+        if (name.size() < n || strcasecmp(name.c_str() + name.size() - n, ending) != 0)
             continue;
         struct stat st;
         if (stat((std::string(folder) + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))

@@ -16,9 +16,14 @@ LocalTime Now()
 
 void ListHistoryFiles(const char* folder, std::vector<std::string>* names)
 {
+    ListFilesEndingIn(folder, ".twh", names);
+}
+
+void ListFilesEndingIn(const char* folder, const char* ending, std::vector<std::string>* names)
+{
     names->clear();
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((std::string(folder) + "*.twh").c_str(), &fd);
+    HANDLE h = FindFirstFileA((std::string(folder) + "*" + ending).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return;
     do {

@@ -211,8 +211,8 @@ TEST_F(CutoutHistoryTest, EveryJumpRestoresTheRecordedState)
 
 // Steps that are refused or fail on a full disk, a redo that stops half-way and a change of
 // the document's size must leave no state that a later step or jump gets wrong. Each edit's
-// step is recorded after the current one (dropping any redo tail) or, when it is not, leaves
-// the history as it was; the document then still holds the change for the next step.
+// step is recorded after the current one (dropping any redo tail) or, when it is not, says so
+// and drops the redo tail as well; the document then still holds the change for the next step.
 TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateReplayable)
 {
     enum Outcome { kRecorded, kRefused, kDiskFull };
@@ -258,8 +258,8 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
         {"outer marked", 5, CUTOUT_OUTER, [this] { Fill(doc.m_OuterMask, 0, 0, W, 2, 255); }, kRecorded},
         {"box A", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 2, 2, 5, 5, 255); }, kRecorded},
         {"box B", 5, CUTOUT_MATTE, [this] { Fill(doc.m_Matte, 8, 6, 10, 8, 100); }, kRecorded},
-        // back to the outer mask's step; the redo of A and B stops at B, the document shows A
-        // while the history stands before it, and C is painted onto what it shows
+        // back to the outer mask's step; the redo of A and B stops at B and leaves the document
+        // showing the outer mask's step, onto which C is painted
         {"box C after a redo that failed at B", 5, CUTOUT_MATTE,
          [&] {
              ASSERT_TRUE(history.JumpTo(2));
@@ -340,21 +340,23 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
     for (const Edit& e : edits) {
         e.change();
         MatteToAlpha();
-        const int current = history.GetCurrent(), count = history.GetStepCount();
+        const int current = history.GetCurrent();
         const uint32_t offset = history.m_nWriteOffset;
         if (e.outcome == kDiskFull) {
 #ifndef _WIN32
             const std::string path = history.m_szPath;
             strcpy(history.m_szPath, full.c_str());
-            EXPECT_EQ(count, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+            EXPECT_EQ(HISTORY_NOT_RECORDED, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
             strcpy(history.m_szPath, path.c_str());
+            EXPECT_EQ(current, history.GetStepCount()) << e.what;
             EXPECT_TRUE(testutil::FileExists("/dev/full"));
 #endif
             continue;
         }
         if (e.outcome == kRefused) {
-            EXPECT_EQ(count, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
+            EXPECT_EQ(HISTORY_NOT_RECORDED, history.AddStep(&doc, e.type, e.param, e.what)) << e.what;
             EXPECT_EQ(current, history.GetCurrent()) << e.what;
+            EXPECT_EQ(current, history.GetStepCount()) << e.what;
             EXPECT_EQ(offset, history.m_nWriteOffset) << e.what << ": refused before a byte was written";
             continue;
         }
@@ -367,9 +369,10 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
     }
     const int n = (int)states.size();
     ASSERT_EQ(n, history.GetStepCount());
-    // every step after a failed jump, a full disk or a refused payload is a whole snapshot (the
-    // document may show more than the history can replay); the growth after the refused matte
-    // is one of the new size, and the boxes after it are steps of their own
+    // every step after a full disk or a refused payload is a whole snapshot (the document shows
+    // more than the history can replay); a failed jump changed nothing, so C is a step of its
+    // own; the growth after the refused matte is one of the new size, and the boxes after it
+    // are steps of their own
     std::vector<int> types;
     for (int i = 0; i < n; i++)
         types.push_back((int)history.GetStep(i).nType);
@@ -378,7 +381,7 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
 #else
     const int afterFullDisk = 255;
 #endif
-    EXPECT_EQ(std::vector<int>({255, 5, 255, afterFullDisk, afterFullDisk, 255, 255, 255, 3, 255, 5, 5}), types);
+    EXPECT_EQ(std::vector<int>({255, 5, 5, afterFullDisk, afterFullDisk, 255, 255, 255, 3, 255, 5, 5}), types);
     std::vector<int> order;
     for (int i = n; i >= 1; i--)
         order.push_back(i);
@@ -390,6 +393,39 @@ TEST_F(CutoutHistoryTest, RefusedStepsFailedJumpsAndSizeChangesKeepEveryStateRep
         ASSERT_TRUE(history.JumpTo(target)) << target;
         ExpectState(*states[target - 1], doc, std::string("at ") + names[target - 1]);
     }
+}
+
+// A jump whose snapshot is damaged half-way (after the inner mask, at the matte) puts nothing
+// in place: every part of the document stays as it was.
+TEST_F(CutoutHistoryTest, DamagedSnapshotLeavesTheDocumentAsItWas)
+{
+    Fill(doc.m_InnerMask, 0, 0, W, H, 10);
+    Fill(doc.m_Matte, 0, 0, W, H, 0);
+    MatteToAlpha();
+    ASSERT_EQ(1, history.AddStep(&doc, 255, 0, "start"));
+    const std::unique_ptr<State> first = Capture(doc);
+    Fill(doc.m_InnerMask, 0, 0, 4, 4, 200);
+    ASSERT_EQ(2, history.AddStep(&doc, 5, CUTOUT_INNER, "inner"));
+    ASSERT_EQ(3, history.AddStep(&doc, 255, 0, "again"));
+    Fill(doc.m_InnerMask, 5, 5, 8, 8, 99);
+    Fill(doc.m_Matte, 2, 2, 6, 6, 255);
+    MatteToAlpha();
+    ASSERT_EQ(4, history.AddStep(&doc, 5, CUTOUT_INNER | CUTOUT_MATTE, "both"));
+    const std::unique_ptr<State> last = Capture(doc);
+    // the matte's rectangle in the second snapshot: header, the whole inner mask, no outer
+    FILE* f = fopen(history.m_szPath, "r+b");
+    ASSERT_TRUE(f != nullptr);
+    fseek(f, (long)(history.GetStep(2).nOffset + 12 + 16 + W * H + 16 + 8), SEEK_SET);
+    fputc(0x7F, f);
+    fclose(f);
+
+    EXPECT_FALSE(history.Undo());
+    EXPECT_EQ(4, history.GetCurrent());
+    ExpectState(*last, doc, "after the failed undo");
+    EXPECT_TRUE(history.JumpTo(4));
+    ExpectState(*last, doc, "the current step");
+    ASSERT_TRUE(history.JumpTo(1));
+    ExpectState(*first, doc, "the first step");
 }
 
 // Undo, then the same edit again: the step must hold it, although the document looks as it
@@ -452,10 +488,10 @@ TEST_F(CutoutHistoryTest, StepsThatCannotBeRecordedLeaveTheHistory)
     }
     ASSERT_EQ(1, history.AddStep(&doc, 3, 0, "open"));
     const uint32_t offset = history.m_nWriteOffset;
-    EXPECT_EQ(1, history.AddStep(&doc, 7, 0, "odd"));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, history.AddStep(&doc, 7, 0, "odd"));
     EXPECT_EQ(offset, history.m_nWriteOffset);
     doc.m_WorkImage.Free();
-    EXPECT_EQ(1, history.AddStep(&doc, 3, 0, "no work image"));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, history.AddStep(&doc, 3, 0, "no work image"));
     EXPECT_EQ(1, history.GetStepCount());
 }
 

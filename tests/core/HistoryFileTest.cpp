@@ -32,8 +32,17 @@ public:
     int m_nFailWriteTag = -1;
     int m_nSnapshots = 0;
     int m_nNotRecorded = 0;
+    // How many jumps put their rebuilt state in place, and how many threw it away.
+    int m_nTaken = 0;
+    int m_nDropped = 0;
 
     const char* GetPrefix() const override { return "T"; }
+    void* CreateScratch() override { return this; }
+    void ReleaseScratch(void* scratch, BOOL bTake) override
+    {
+        EXPECT_EQ(this, scratch);
+        (bTake ? m_nTaken : m_nDropped)++;
+    }
 
     static BYTE Pattern(int tag, uint32_t i) { return (BYTE)(tag * 31 + i); }
 
@@ -123,8 +132,8 @@ TEST_F(HistoryFileTest, NewStepAfterUndoDropsTheRedoTail)
     ASSERT_TRUE(h.Undo());
     ASSERT_EQ(2, h.Add(3, 20, 4));
     EXPECT_FALSE(h.CanRedo());
-    h.m_Applied.clear();
     ASSERT_TRUE(h.JumpTo(1));
+    h.m_Applied.clear();
     ASSERT_TRUE(h.JumpTo(2));
     EXPECT_EQ(std::vector<int>({1, 4}), h.m_Applied);
 }
@@ -151,7 +160,9 @@ TEST_F(HistoryFileTest, DeltasOutweighingTheSnapshotMakeTheNextStepASnapshot)
     EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), h.m_Applied);
 }
 
-TEST_F(HistoryFileTest, FailedJumpsLeaveTheCurrentStep)
+// A jump builds its state aside: one that fails, going back or forward, leaves the document
+// and the current step as they were.
+TEST_F(HistoryFileTest, FailedJumpsLeaveTheDocumentAndTheCurrentStep)
 {
     h.Add(3, 100, 1);
     for (int tag = 2; tag <= 5; tag++)
@@ -161,22 +172,97 @@ TEST_F(HistoryFileTest, FailedJumpsLeaveTheCurrentStep)
     EXPECT_FALSE(h.JumpTo(2));
     EXPECT_EQ(5, h.GetCurrent());
     EXPECT_TRUE(h.m_Applied.empty());
-    // the document is untouched: the next step needs no snapshot
     h.m_Steps[0].nType = HISTORY_SNAPSHOT;
-    ASSERT_EQ(6, h.Add(3, 8, 6));
-    EXPECT_EQ(3u, h.GetStep(5).nType);
 
     h.m_nFailTag = 3;
     EXPECT_FALSE(h.JumpTo(4));
-    EXPECT_EQ(6, h.GetCurrent());
     EXPECT_EQ(std::vector<int>({1, 2, 3}), h.m_Applied) << "the replay stops at the failed step";
-    // half-replayed: the next step holds the whole document, keeping its name and tag
-    ASSERT_EQ(7, h.Add(3, 8, 7, "after"));
-    EXPECT_EQ((uint32_t)HISTORY_SNAPSHOT, h.GetStep(6).nType);
-    EXPECT_EQ(7u, h.GetStep(6).nParam);
-    EXPECT_STREQ("after", h.GetStep(6).szName);
-    ASSERT_EQ(8, h.Add(3, 8, 8));
-    EXPECT_EQ(3u, h.GetStep(7).nType);
+    EXPECT_EQ(5, h.GetCurrent());
+    EXPECT_EQ(0, h.m_nTaken);
+    EXPECT_EQ(1, h.m_nDropped);
+    h.m_nFailTag = -1;
+    ASSERT_TRUE(h.JumpTo(2));
+    h.m_nFailTag = 4;
+    EXPECT_FALSE(h.JumpTo(5));
+    EXPECT_EQ(2, h.GetCurrent());
+    EXPECT_EQ(1, h.m_nTaken);
+    EXPECT_EQ(2, h.m_nDropped);
+
+    // the document still shows step 2: the current step needs no replay, and the next step is
+    // recorded as it is
+    h.m_Applied.clear();
+    EXPECT_TRUE(h.JumpTo(2));
+    EXPECT_TRUE(h.m_Applied.empty());
+    ASSERT_EQ(3, h.Add(3, 8, 6, "after"));
+    EXPECT_EQ(3u, h.GetStep(2).nType);
+}
+
+// A step that cannot be recorded (the temporary folder refuses the file, or the disk is full
+// under its payload) after the caller changed the document: the steps that were undone are
+// dropped with it, AddStep says so, and Undo goes back to the last recorded state. Shown after
+// exactly one undo, where the old answer (the unchanged count) equalled a success.
+TEST_F(HistoryFileTest, LostStepDropsTheRedoTailAndUndoRestoresTheLastRecordedState)
+{
+    const std::string refused = testutil::ScratchPath("no-such-folder/history.twh");
+    struct Case {
+        const char* what;
+        bool unopenable;  // else the payload's write fails
+    } cases[] = {{"temporary folder refuses the file", true}, {"disk full under the payload", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(h.Reset());
+        ASSERT_EQ(1, h.Add(255, 100, 1));
+        ASSERT_EQ(2, h.Add(3, 10, 2));
+        ASSERT_EQ(3, h.Add(3, 10, 3));
+        ASSERT_TRUE(h.Undo());
+        ASSERT_TRUE(h.CanRedo());
+
+        const std::string path = h.m_szPath;
+        if (c.unopenable)
+            strcpy(h.m_szPath, refused.c_str());
+        h.m_nFailWriteTag = 4;
+        const int answer = h.Add(3, 10, 4);
+        strcpy(h.m_szPath, path.c_str());
+        h.m_nFailWriteTag = -1;
+        EXPECT_EQ(HISTORY_NOT_RECORDED, answer);
+        EXPECT_LT(answer, 1) << "no success answers this";
+        EXPECT_EQ(2, h.GetStepCount()) << "the redo tail is gone";
+        EXPECT_EQ(2, h.GetCurrent());
+        EXPECT_TRUE(h.IsDocumentAhead());
+        EXPECT_FALSE(h.CanRedo());
+        EXPECT_FALSE(h.Redo());
+
+        // undo takes the lost edit away: the state of step 2, rebuilt and put in place
+        h.m_Applied.clear();
+        const int taken = h.m_nTaken;
+        ASSERT_TRUE(h.CanUndo());
+        ASSERT_TRUE(h.Undo());
+        EXPECT_EQ(std::vector<int>({1, 2}), h.m_Applied);
+        EXPECT_EQ(taken + 1, h.m_nTaken);
+        EXPECT_EQ(2, h.GetCurrent());
+        EXPECT_FALSE(h.IsDocumentAhead());
+        ASSERT_TRUE(h.Undo());
+        EXPECT_EQ(1, h.GetCurrent());
+        ASSERT_TRUE(h.Redo());
+        EXPECT_EQ(2, h.GetCurrent());
+    }
+
+    // a lost edit right after the first step can be undone too; a jump to the current step
+    // restores it as well
+    ASSERT_TRUE(h.Reset());
+    ASSERT_EQ(1, h.Add(255, 100, 1));
+    const std::string path = h.m_szPath;
+    strcpy(h.m_szPath, refused.c_str());
+    EXPECT_EQ(HISTORY_NOT_RECORDED, h.Add(3, 10, 2));
+    strcpy(h.m_szPath, path.c_str());
+    EXPECT_TRUE(h.CanUndo());
+    h.m_Applied.clear();
+    ASSERT_TRUE(h.JumpTo(1));
+    EXPECT_EQ(std::vector<int>({1}), h.m_Applied);
+    EXPECT_FALSE(h.CanUndo());
+    // the step after a lost one holds the whole document
+    ASSERT_EQ(2, h.Add(3, 10, 3));
+    EXPECT_EQ(3u, h.GetStep(1).nType) << "the jump restored the recorded state: nothing is due";
 }
 
 TEST_F(HistoryFileTest, NamesAreCutTo31Bytes)
@@ -224,7 +310,7 @@ TEST(HistoryFileNames, HistoriesOfTheSameSecondGetFilesOfTheirOwn)
         first.Add(3, 8, 3);
         ASSERT_TRUE(first.JumpTo(1));
         ASSERT_TRUE(first.JumpTo(2));
-        EXPECT_EQ(std::vector<int>({1, 3}), first.m_Applied) << "the first history's payloads survived";
+        EXPECT_EQ(std::vector<int>({1, 1, 3}), first.m_Applied) << "the first history's payloads survived";
         return;
     }
     FAIL() << "no two histories made within one second";
@@ -384,7 +470,7 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackAndGrowsWithoutDamage)
     EXPECT_EQ(1100u, loaded.GetStep(2).nOffset);
     ASSERT_TRUE(loaded.JumpTo(1));
     ASSERT_TRUE(loaded.JumpTo(3));
-    EXPECT_EQ(std::vector<int>({1, 2, 4}), loaded.m_Applied);
+    EXPECT_EQ(std::vector<int>({1, 4}), loaded.m_Applied);
     ASSERT_EQ(4, loaded.Add(3, 40, 5));
     ASSERT_EQ(5, loaded.Add(3, 10, 6));
     EXPECT_EQ(std::vector<int>({255, 3, 255, 3, 255}), Types(loaded));
@@ -435,7 +521,7 @@ TEST_F(HistoryFileTest, RefusedOrFailedLoadLeavesTheHistoryAsItWas)
         EXPECT_EQ(offset, h.m_nWriteOffset) << what;
         h.m_Applied.clear();
         EXPECT_TRUE(h.JumpTo(2)) << what;
-        EXPECT_EQ(std::vector<int>({8}), h.m_Applied) << what;
+        EXPECT_EQ(std::vector<int>({7, 8}), h.m_Applied) << what;
         EXPECT_TRUE(h.JumpTo(1)) << what;
     };
     for (const Case& c : cases) {
@@ -482,7 +568,7 @@ TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
 {
     ASSERT_EQ(1, h.Add(255, 100, 1));
     h.m_nFailWriteTag = 2;
-    EXPECT_EQ(1, h.Add(3, 20, 2));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, h.Add(3, 20, 2));
     EXPECT_EQ(1, h.m_nNotRecorded);
     EXPECT_EQ(120u, h.m_nWriteOffset) << "the failed payload stays as dead space";
 #ifndef _WIN32
@@ -491,7 +577,7 @@ TEST_F(HistoryFileTest, StepsNotRecordedAfterTheirPayloadTellTheWriter)
     remove(full.c_str());
     ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
     strcpy(h.m_szPath, full.c_str());
-    EXPECT_EQ(1, h.Add(3, 20, 3));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, h.Add(3, 20, 3));
     strcpy(h.m_szPath, path.c_str());
     EXPECT_EQ(2, h.m_nNotRecorded);
     EXPECT_TRUE(testutil::FileExists("/dev/full"));
@@ -527,7 +613,7 @@ TEST_F(HistoryFileTest, StepLostBeforeItsPayloadMakesTheNextOneASnapshot)
     ASSERT_EQ(2, h.Add(3, 10, 2));
     const std::string path = h.m_szPath;
     strcpy(h.m_szPath, testutil::ScratchPath("no-such-folder/history.twh").c_str());
-    EXPECT_EQ(2, h.Add(6, 10, 3));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, h.Add(6, 10, 3));
     strcpy(h.m_szPath, path.c_str());
     ASSERT_EQ(3, h.Add(3, 10, 4));
     EXPECT_EQ(std::vector<int>({255, 3, 255}), Types(h));
@@ -541,10 +627,11 @@ TEST_F(HistoryFileTest, StepsEndingPast4GiBAreNotRecorded)
     ASSERT_EQ(2, h.Add(3, 200, 2));
     EXPECT_EQ(0xFFFFFF00u, h.GetStep(1).nOffset);
     EXPECT_EQ(0xFFFFFFC8u, h.m_nWriteOffset);
-    EXPECT_EQ(2, h.Add(3, 100, 3));
+    EXPECT_EQ(HISTORY_NOT_RECORDED, h.Add(3, 100, 3));
     EXPECT_EQ(0xFFFFFFC8u, h.m_nWriteOffset);
     EXPECT_EQ(1, h.m_nNotRecorded);
     ASSERT_TRUE(h.JumpTo(1));
+    h.m_Applied.clear();
     ASSERT_TRUE(h.JumpTo(2));
     EXPECT_EQ(std::vector<int>({1, 2}), h.m_Applied);
 }

@@ -299,8 +299,10 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         // Pixel byte counts of 2^32 and 2^34, which a 32-bit product would take for 0.
         {"2^32 pixel bytes against none", StreamBuilder().Header(1, 1).Layer(60, 0x40000000, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"2^34 pixel bytes against 16", StreamBuilder().Header(1, 1).Layer(76, 65536, 65536, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"layer 0xFFFFFFFF x 0", StreamBuilder().Header(1, 1).Layer(60, 0xFFFFFFFFu, 0, 4, 0).Chunk(4, 0).b, FALSE, 0},
-        {"layer 0 x 1", StreamBuilder().Header(1, 1).Layer(60, 0, 1, 4, 0).Chunk(4, 0).b, FALSE, 0},
+        // a layer with a side of 0 is made without pixels, and the layers after it are read
+        {"layer 0xFFFFFFFF x 0", StreamBuilder().Header(1, 1, 2).Layer(60, 0xFFFFFFFFu, 0, 4, 0).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b, TRUE, 2},
+        {"layer 0 x 1", StreamBuilder().Header(1, 1, 2).Layer(60, 0, 1, 4, 0).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b, TRUE, 2},
+        {"text layer 5 x 0", StreamBuilder().Header(1, 1, 1).Layer(56 + 1100, 5, 0, 1100, 1).Chunk(4, 2).U16(-1).b, TRUE, 1},
         {"pixels short of width x height", StreamBuilder().Header(2, 2).Layer(56 + 4 + 12, 2, 2, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, TRUE, 1},
         {"extra size larger than payload", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0xFFFFFFF0u, 0).Chunk(4, 0).b, FALSE, 0},
@@ -319,6 +321,10 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         CLayerDoc doc;
         EXPECT_EQ(c.result, ReadBytes(doc, c.bytes));
         EXPECT_EQ(c.layers, doc.GetLayerCount());
+        for (int i = 0; i < doc.GetLayerCount(); i++)
+            if (doc.GetLayer(i)->m_Image.m_pData) {
+                EXPECT_NE(0u, doc.GetLayer(i)->m_Image.m_nWidth * doc.GetLayer(i)->m_Image.m_nHeight) << i;
+            }
         if (doc.m_SelMask.m_pData) {
             EXPECT_EQ((UINT)doc.m_nWidth, doc.m_SelMask.m_nWidth);
             EXPECT_EQ((UINT)doc.m_nHeight, doc.m_SelMask.m_nHeight);
@@ -418,6 +424,44 @@ TEST(DocStreamRoundTrip, LayersAndMasksWithoutPixelsComeBackWithout)
     CLayerDoc back;
     ASSERT_TRUE(ReadBytes(back, WriteDoc(doc)));
     ExpectSameDocument(doc, back);
+}
+
+// The reader takes back only a selection of the canvas's size. The writer writes one of any
+// other size as the merging reads it (its bytes where it overlaps the canvas from the top
+// left, nothing selected elsewhere), and none for a canvas without pixels: whatever it writes
+// reads back.
+TEST(DocStreamRoundTrip, SelectionOfAnotherSizeIsWrittenAtTheCanvasSize)
+{
+    const struct { const char* what; int w, h; } cases[] = {
+        {"the canvas's", 4, 3}, {"smaller", 2, 2}, {"larger", 6, 5}, {"wider and lower", 7, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayerDoc doc;
+        MakeBackground(doc, 4, 3, Bgra(1, 2, 3, 255));
+        ASSERT_EQ(0, doc.m_SelMask.Create(c.w, c.h));
+        for (int y = 0; y < c.h; y++)
+            for (int x = 0; x < c.w; x++)
+                *doc.m_SelMask.GetPixelPtr(x, y) = (BYTE)(1 + x + 10 * y);
+        const Bytes bytes = WriteDoc(doc);
+        EXPECT_EQ(1, bytes[8]) << "the header announces the selection";
+        CLayerDoc back;
+        ASSERT_TRUE(ReadBytes(back, bytes));
+        ASSERT_TRUE(back.m_SelMask.m_pData != nullptr);
+        ASSERT_EQ(4u, back.m_SelMask.m_nWidth);
+        ASSERT_EQ(3u, back.m_SelMask.m_nHeight);
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 4; x++)
+                EXPECT_EQ(x < c.w && y < c.h ? 1 + x + 10 * y : 0, *back.m_SelMask.GetPixelPtr(x, y)) << x << "," << y;
+    }
+    CLayerDoc empty;
+    ASSERT_EQ(0, empty.m_SelMask.Create(2, 2));
+    memset(empty.m_SelMask.m_pData, 255, 4);
+    const Bytes bytes = WriteDoc(empty);
+    EXPECT_EQ(28u, bytes.size());
+    EXPECT_EQ(0, bytes[8]);
+    CLayerDoc back;
+    EXPECT_TRUE(ReadBytes(back, bytes));
+    EXPECT_FALSE(back.m_SelMask.m_pData);
 }
 
 TEST(DocStreamRead, TextFieldsAreCutToTheirBuffers)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -327,32 +328,53 @@ TEST_F(LayerHistoryTest, ResizedMaskAndSelectionReplay)
     ExpectEveryJump();
 }
 
-// A mask added and recorded before it has pixels: its pixel step says "no pixels", which on
-// replay empties the channel but keeps it in the list.
-TEST_F(LayerHistoryTest, MaskWithoutPixelsStaysInTheList)
+// Mask channels through their pixel steps alone: one appended to the list and filled is
+// recorded as created at the next index, which replay appends; one taken off the end of the
+// list is recorded as removed, which replay removes together with the layers' links to it. A
+// channel in the list without pixels has no pixel step: a full snapshot holds it.
+TEST_F(LayerHistoryTest, MaskPixelStepsAppendAndRemoveChannels)
 {
-    Build(6, 6);
+    Build(6, 6, {{6, 6}});
+    CLPChannel* linked = m_Doc.AddMask();
+    ASSERT_TRUE(linked);
+    ASSERT_EQ(0, linked->Create(6, 6));
+    FillChannel(*linked, 1);
+    m_Doc.GetLayer(1)->m_pMask = linked;
     Record(HIS_FULL_SNAPSHOT, 0);
-    ASSERT_TRUE(m_Doc.AddMask());
-    Record(HIS_MASK_ADDED, 0);
-    Record(HIS_MASK_PIXELS, 0);
-    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(2)[1]);
-    ASSERT_EQ(0, m_Doc.GetMask(0)->Create(6, 6));
-    FillChannel(*m_Doc.GetMask(0), 5);
-    Record(HIS_MASK_PIXELS, 0);
 
-    // a channel gone from the list is a removal (type 10), not a pixel step: refused, and
-    // the step after it holds the removal
-    m_Doc.RemoveMask(m_Doc.GetMask(0));
-    EXPECT_EQ(4, m_History.AddStep(&m_Doc, HIS_MASK_PIXELS, 0, "gone"));
-    Record(HIS_MASK_REMOVED, 0);
-    EXPECT_EQ(HIS_FULL_SNAPSHOT, (int)m_History.GetStep(4).nType);
+    CLPChannel* added = m_Doc.AddMask();
+    ASSERT_TRUE(added);
+    ASSERT_EQ(0, added->Create(6, 4));
+    FillChannel(*added, 5);
+    Record(HIS_MASK_PIXELS, 1, "appended");
+    EXPECT_EQ(MASKPIXELS_CREATED, Payload(1)[1]);
+    *added->GetPixelPtr(2, 3) ^= 0xFF;
+    Record(HIS_MASK_PIXELS, 1);
+    EXPECT_EQ(MASKPIXELS_UPDATE, Payload(2)[1]);
+
+    m_Doc.RemoveMask(added);
+    Record(HIS_MASK_PIXELS, 1, "removed");
+    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(3)[1]);
+    EXPECT_EQ(20u, Payload(3).size());
+    m_Doc.RemoveMask(linked);
+    ASSERT_EQ(nullptr, m_Doc.GetLayer(1)->m_pMask);
+    Record(HIS_MASK_PIXELS, 0, "linked one removed");
+    EXPECT_EQ(MASKPIXELS_REMOVED, Payload(4)[1]);
+
+    ASSERT_TRUE(m_Doc.AddMask());
+    Record(HIS_MASK_PIXELS, 0, "empty channel");
+    EXPECT_EQ(HIS_FULL_SNAPSHOT, (int)m_History.GetStep(5).nType);
+    EXPECT_STREQ("empty channel", m_History.GetStep(5).szName);
+    // an index past the end names no channel
+    EXPECT_EQ(HISTORY_NOT_RECORDED, m_History.AddStep(&m_Doc, HIS_MASK_PIXELS, 3, "nothing"));
+    m_States.resize((size_t)m_History.GetCurrent());
     ExpectEveryJump();
 }
 
 // Whatever leaves the document ahead of the recorded steps (a step lost on a full disk, a
-// snapshot that trimmed layers and then could not be written, a redo that stopped half-way)
-// makes the next step a full snapshot: every recorded state still replays.
+// snapshot that trimmed layers and then could not be written) makes the next step a full
+// snapshot; a redo that stops half-way leaves the document as it was: every recorded state
+// still replays.
 TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
 {
     Build(20, 20, {{20, 20}});
@@ -366,7 +388,8 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
         const std::string path = m_History.m_szPath;
         const int count = m_History.GetStepCount();
         strcpy(m_History.m_szPath, full.c_str());
-        EXPECT_EQ(count, m_History.AddStep(&m_Doc, type, param, "lost"));
+        EXPECT_EQ(HISTORY_NOT_RECORDED, m_History.AddStep(&m_Doc, type, param, "lost"));
+        EXPECT_EQ(count, m_History.GetStepCount());
         strcpy(m_History.m_szPath, path.c_str());
         EXPECT_TRUE(testutil::FileExists("/dev/full"));
     };
@@ -389,8 +412,8 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
     Record(HIS_LAYER_PIXELS, 1);
     EXPECT_EQ(255u, m_History.GetStep(m_History.GetStepCount() - 1).nType);
 #endif
-    // (the layer is 4 x 4 now) a redo whose second step is damaged: the document shows the
-    // first one's change
+    // (the layer is 4 x 4 now) a redo whose second step is damaged: the document keeps
+    // showing the state the redo started from
     paint(2, 2);
     Record(HIS_LAYER_PIXELS, 1);
     paint(3, 2);
@@ -403,13 +426,132 @@ TEST_F(LayerHistoryTest, StepsAfterFailuresReplayEveryState)
     ASSERT_TRUE(testutil::WriteFileBytes(m_History.m_szPath, file));
     EXPECT_FALSE(m_History.JumpTo(n));
     EXPECT_EQ(n - 2, m_History.GetCurrent());
+    ExpectState(n - 2);
     paint(0, 3);
     m_States.resize(n - 2);
     Record(HIS_LAYER_PIXELS, 1);
-    EXPECT_EQ(255u, m_History.GetStep(n - 2).nType);
-    paint(3, 3);
+    EXPECT_EQ(3u, m_History.GetStep(n - 2).nType) << "nothing of the failed redo is left to hold";
+    ExpectEveryJump();
+}
+
+// A session of edits, undos, redos and jumps in which some steps cannot be recorded (the
+// temporary folder refuses the file, or the disk is full under the payload): AddStep tells
+// every lost step, and whatever the history gives back is a state that was recorded; the
+// lost edit itself is undone back to the last recorded state.
+TEST_F(LayerHistoryTest, SessionWithLostStepsGivesBackOnlyRecordedStates)
+{
+    Build(12, 10, {{12, 10}, {6, 5}});
+    Record(HIS_FULL_SNAPSHOT, 0, "open");
+    const std::string path = m_History.m_szPath;
+    std::vector<std::string> refusing = {testutil::ScratchPath("no-such-folder/C.twh")};
+#ifndef _WIN32
+    const std::string full = testutil::ScratchPath("full-session-history");
+    remove(full.c_str());
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    refusing.push_back(full);
+#endif
+    std::mt19937 rng(22);
+    const auto pick = [&rng](int n) { return (int)(rng() % (unsigned)n); };
+    bool ahead = false;
+    int lost = 0;
+    for (int i = 0; i < 200; i++) {
+        SCOPED_TRACE("action " + std::to_string(i));
+        const int action = pick(10);
+        if (action < 2) {
+            const bool can = m_History.CanUndo() != FALSE;
+            ASSERT_EQ(can, m_History.Undo() != FALSE);
+            ahead = ahead && !can;
+        } else if (action < 3) {
+            const bool can = m_History.CanRedo() != FALSE;
+            ASSERT_FALSE(can && ahead) << "no redo past a lost edit";
+            ASSERT_EQ(can, m_History.Redo() != FALSE);
+        } else if (action < 4) {
+            ASSERT_TRUE(m_History.JumpTo(1 + pick(m_History.GetStepCount())));
+            ahead = false;
+        } else {
+            int type, param;
+            const int edit = pick(3);
+            if (edit == 0) {
+                param = pick(m_Doc.GetLayerCount());
+                CLPImage& image = m_Doc.GetLayer(param)->m_Image;
+                const int x = pick((int)image.m_nWidth), y = pick((int)image.m_nHeight);
+                const CPixel colour = CPixel::FromBGRA((BYTE)pick(256), (BYTE)pick(256), (BYTE)pick(256), 255);
+                for (int v = y; v < (int)image.m_nHeight && v < y + 3; v++)
+                    for (int u = x; u < (int)image.m_nWidth && u < x + 4; u++)
+                        image.PutPixel(u, v, colour);
+                type = HIS_LAYER_PIXELS;
+            } else if (edit == 1) {
+                param = pick(m_Doc.GetLayerCount());
+                m_Doc.GetLayer(param)->m_nOpacity = (BYTE)pick(256);
+                type = HIS_LAYER_ATTRIB;
+            } else {
+                if (m_Doc.m_SelMask.m_pData) {
+                    m_Doc.m_SelMask.Free();
+                } else {
+                    ASSERT_EQ(0, m_Doc.m_SelMask.Create(12, 10));
+                    FillChannel(m_Doc.m_SelMask, pick(256));
+                }
+                type = HIS_MASK_PIXELS;
+                param = -1;
+            }
+            if (pick(4) == 0) {
+                strcpy(m_History.m_szPath, refusing[(size_t)pick((int)refusing.size())].c_str());
+                const int answer = m_History.AddStep(&m_Doc, type, param, "lost");
+                strcpy(m_History.m_szPath, path.c_str());
+                ASSERT_LT(answer, 1) << "a lost step must not look recorded";
+                m_States.resize((size_t)m_History.GetCurrent());
+                ahead = true;
+                lost++;
+            } else {
+                m_States.resize((size_t)m_History.GetCurrent());
+                Record(type, param);
+                ahead = false;
+            }
+        }
+        ASSERT_EQ(ahead, m_History.IsDocumentAhead() != FALSE);
+        ASSERT_EQ(m_States.size(), (size_t)m_History.GetStepCount());
+        if (!ahead)
+            ExpectState(m_History.GetCurrent());
+    }
+    EXPECT_GT(lost, 10);
+    ExpectEveryJump();
+}
+
+// A jump whose snapshot is damaged builds nothing: the document keeps the state it showed, and
+// the current step needs no restoring. Going back, and going forward.
+TEST_F(LayerHistoryTest, DamagedSnapshotLeavesTheDocumentAsItWas)
+{
+    Build(10, 8, {{10, 8}});
+    Record(HIS_FULL_SNAPSHOT, 0, "open");
+    m_Doc.GetLayer(1)->m_Image.PutPixel(1, 1, CPixel::FromValue(kRed));
     Record(HIS_LAYER_PIXELS, 1);
-    EXPECT_EQ(3u, m_History.GetStep(n - 1).nType) << "the snapshot was made, no more are due";
+    Record(HIS_FULL_SNAPSHOT, 0, "again");
+    m_Doc.GetLayer(0)->m_Image.PutPixel(2, 2, CPixel::FromValue(kBlue));
+    m_Doc.GetLayer(1)->m_nOpacity = 9;
+    Record(HIS_LAYER_BOTH, 1);
+    // the second layer's extra size in the second snapshot: past its chunk, so that its read
+    // fails after the background was read
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(testutil::ReadFileBytes(m_History.m_szPath, &file));
+    const size_t extraSize = m_History.GetStep(2).nOffset + 20 + 8 + 56 + 4 + 10 * 8 * 4 + 8 + 52;
+    file[extraSize + 3] = 0x7F;
+    ASSERT_TRUE(testutil::WriteFileBytes(m_History.m_szPath, file));
+
+    EXPECT_FALSE(m_History.Undo());
+    EXPECT_EQ(4, m_History.GetCurrent());
+    ExpectState(4);
+    EXPECT_TRUE(m_History.JumpTo(4));
+    ExpectState(4);
+    ASSERT_TRUE(m_History.JumpTo(2));
+    ExpectState(2);
+    EXPECT_FALSE(m_History.Redo());
+    EXPECT_EQ(2, m_History.GetCurrent());
+    ExpectState(2);
+    // the document was left alone: the next step is recorded as a change, not a snapshot
+    m_Doc.GetLayer(1)->m_Image.PutPixel(3, 3, CPixel::FromValue(kGreen));
+    m_States.resize(2);
+    Record(HIS_LAYER_PIXELS, 1);
+    EXPECT_EQ((uint32_t)HIS_LAYER_PIXELS, m_History.GetStep(2).nType);
     ExpectEveryJump();
 }
 

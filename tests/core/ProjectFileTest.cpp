@@ -2,6 +2,7 @@
 #include "tests/core/DocTestUtil.h"
 
 #include "tests/common/TestUtil.h"
+#include "imaging/FileMove.h"
 #include "core/LayerHistory.h"
 #include "core/ProjectFile.h"
 
@@ -286,22 +287,92 @@ TEST_F(ProjectFileTest, DocumentWithoutLayersIsNotSaved)
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 
-// A save that fails keeps the old project byte for byte and leaves no other file.
-TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousProject)
+// A history whose temporary file cannot be opened cannot be saved at all: the project is saved
+// with a history block of size 0 (at the offset where it would have begun) and opens as one
+// without history. A history that was never given a file, and one whose file went away.
+TEST_F(ProjectFileTest, HistoryWithoutItsFileIsSavedAsNone)
 {
-    const std::string folder = Folder("keep");
+    const std::string folder = Folder("nohistory");
     const std::string path = folder + "work.flpd";
-    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
-    std::vector<unsigned char> before, after;
-    ASSERT_TRUE(testutil::ReadFileBytes(path, &before));
+    const std::vector<unsigned char> stream = StreamBytes(m_Doc);
+    CLayerHistory never;
+    RecordSteps();
+    const std::string historyPath = m_History.m_szPath;
+    for (CLayerHistory* history : {&never, &m_History}) {
+        if (history == &m_History)
+            strcpy(m_History.m_szPath, testutil::ScratchPath("no-such-folder/C.twh").c_str());
+        const BOOL saved = SaveProject(&m_Doc, history, path.c_str(), TRUE);
+        strcpy(m_History.m_szPath, historyPath.c_str());
+        ASSERT_TRUE(saved);
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(testutil::ReadFileBytes(path, &bytes));
+        ASSERT_EQ(24u + stream.size(), bytes.size());
+        EXPECT_EQ(24u + stream.size(), Le32(bytes, 8));
+        EXPECT_EQ(0u, Le32(bytes, 12));
+        EXPECT_EQ(std::vector<std::string>{"work.flpd"}, FilesIn(folder));
 
-    CountingDoc other;
-    BuildDocument(other, 33);
-    CLayerHistory noFile;  // never given a file: its history block cannot be written
-    EXPECT_FALSE(SaveProject(&other, &noFile, path.c_str(), TRUE));
-    ASSERT_TRUE(testutil::ReadFileBytes(path, &after));
-    EXPECT_EQ(before, after);
-    EXPECT_EQ(std::vector<std::string>{"work.flpd"}, FilesIn(folder));
+        CLayerDoc loaded;
+        ASSERT_TRUE(LoadProject(&loaded, &m_Loaded, path.c_str(), kOpenName));
+        ExpectSameDocument(m_Doc, loaded);
+        ASSERT_EQ(1, m_Loaded.GetStepCount());
+        EXPECT_STREQ(kOpenName, m_Loaded.GetStep(0).szName);
+    }
+}
+
+// An interrupted save leaves its new file beside the project; the next save of that project
+// deletes it. Names that are not a save's of this project stay.
+TEST_F(ProjectFileTest, NextSaveDeletesWhatAnInterruptedSaveLeft)
+{
+    const std::string folder = Folder("leftover");
+    const std::string path = folder + "work.flpd";
+    const std::vector<std::string> leftovers = {"work.flpd.4242_7.new", "work.flpd.1_100.new"};
+    std::vector<std::string> kept = {"work.flpd.notes.new", "other.flpd.4242_7.new", "work.flpd.4242_7.new.bak",
+                                     "work.flpd.4242_.new", "xwork.flpd.1_2.new", "work.flpd.12.new"};
+    for (const std::string& name : leftovers)
+        ASSERT_TRUE(testutil::WriteFileBytes(folder + name, {1, 2, 3})) << name;
+    for (const std::string& name : kept)
+        ASSERT_TRUE(testutil::WriteFileBytes(folder + name, {1, 2, 3})) << name;
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    kept.push_back("work.flpd");
+    std::vector<std::string> files = FilesIn(folder);
+    std::sort(files.begin(), files.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, files);
+}
+
+// A selection that does not match the canvas must not make a project that cannot be opened.
+TEST_F(ProjectFileTest, SelectionOfAnotherSizeSavesAProjectThatOpens)
+{
+    const std::string path = Folder("selection") + "work.flpd";
+    ASSERT_EQ(0, m_Doc.m_SelMask.Create(30, 10));
+    FillChannel(m_Doc.m_SelMask, 3);
+    ASSERT_TRUE(SaveProject(&m_Doc, &m_History, path.c_str(), FALSE));
+    CLayerDoc loaded;
+    ASSERT_TRUE(LoadProject(&loaded, &m_Loaded, path.c_str(), kOpenName));
+    ASSERT_TRUE(loaded.m_SelMask.m_pData != nullptr);
+    EXPECT_EQ(24u, loaded.m_SelMask.m_nWidth);
+    EXPECT_EQ(16u, loaded.m_SelMask.m_nHeight);
+}
+
+// The new file's data reaches the disk before the move: the flush reports what cannot.
+TEST(ProjectFileFlush, FlushReachesTheFileOrFails)
+{
+    const std::string path = testutil::ScratchPath("flushed.bin");
+    FILE* fp = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(fp != nullptr);
+    ASSERT_EQ(5u, fwrite("bytes", 1, 5, fp));
+    EXPECT_TRUE(FlushFileToDisk(fp));
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(testutil::ReadFileBytes(path, &bytes));
+    EXPECT_EQ(5u, bytes.size()) << "flushed while the file is still open";
+    fclose(fp);
+#ifndef _WIN32
+    fp = fopen("/dev/full", "wb");
+    ASSERT_TRUE(fp != nullptr);
+    fwrite("bytes", 1, 5, fp);
+    EXPECT_FALSE(FlushFileToDisk(fp));
+    fclose(fp);
+#endif
 }
 
 // One step of every kind on a small document, saved with its history.

@@ -6,6 +6,7 @@
 #include "tests/engine/EngineTestUtil.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace enginetest;
@@ -358,6 +359,46 @@ TEST(BlueMatting, ProgressRisesToOneHundred)
         EXPECT_GE(v.front(), 0);
         EXPECT_EQ(v.back(), 100);
     }
+}
+
+// In the batch review the pane rewrites the key colour in its block while the worker runs a
+// job on it. The run copies the block when it starts, and the colour-key step must key by that
+// copy: a block changed during the run (here between the copy and the step, where the run asks
+// for its callback) changes nothing.
+class CBlockChangedDuringTheRun : public CBlueMatting {
+public:
+    BlueMattingParams* m_pCallersBlock = nullptr;
+    ProgressProc GetCallback() override
+    {
+        if (m_pCallersBlock) {
+            m_pCallersBlock->crKey = Rgb(200, 40, 30);
+            m_pCallersBlock->nTolerance = 100;
+            m_pCallersBlock->nLevelLow = 200;
+        }
+        return CBlueMatting::GetCallback();
+    }
+};
+
+TEST(BlueMatting, ColourKeyStepKeysByTheRunsOwnCopyOfTheBlock)
+{
+    CLPImage src, expected, got;
+    NoiseImage(&src, 40, 30, 5);
+    const BlueMattingParams block = Defaults(Rgb(20, 60, 200));
+    {
+        CBlueMatting m;
+        m.SetImages(&src, &expected);
+        BlueMattingParams p = block;
+        ASSERT_EQ(m.Process(&p), 0);
+        ASSERT_TRUE(m.m_bColorKey);
+    }
+    CBlockChangedDuringTheRun m;
+    m.SetImages(&src, &got);
+    BlueMattingParams live = block;
+    m.m_pCallersBlock = &live;
+    ASSERT_EQ(m.Process(&live), 0);
+    EXPECT_EQ(200, live.crKey.red) << "the block was changed during the run";
+    ASSERT_EQ(expected.m_nSize, got.m_nSize);
+    EXPECT_EQ(0, memcmp(expected.m_pData, got.m_pData, expected.m_nSize));
 }
 
 TEST(BlueMatting, RefusesMissingInputs)
