@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using engine::TryAssign;
 using engine::TryResize;
 
@@ -85,14 +89,55 @@ void Positions(int to, int from, int* index, int* frac)
     }
 }
 
-// The vertical step of the image's bilinear path on two interpolated rows. Restrict: the
-// byte stores could otherwise alias the rows and keep the loop from running wide.
-// Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
-void BlendRows(const uint16_t* __restrict t, const uint16_t* __restrict u, const uint16_t* __restrict bias,
-               BYTE* __restrict out, size_t len, int g)
+// The horizontal step of the image's bilinear path: each byte of a source row interpolated
+// between its pixel pair, as doubled half-products (the rounding of 16-bit fixed-point
+// lanes). wl and wr hold the weights 255 - f and f of each output byte.
+void LerpRow(const BYTE* row, const int* ix, const uint16_t* wl, const uint16_t* wr, uint16_t* out, int w)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // two output pixels at a time; every product fits 16 bits (255 x 255)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= w; x += 2) {
+        const __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + (size_t)ix[x] * 4)), zero);
+        const __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + (size_t)ix[x + 1] * 4)), zero);
+        const __m128i left = _mm_unpacklo_epi64(p0, p1), right = _mm_unpackhi_epi64(p0, p1);
+        const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(left, _mm_loadu_si128((const __m128i*)(wl + (size_t)x * 4))), 9);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(right, _mm_loadu_si128((const __m128i*)(wr + (size_t)x * 4))), 9);
+        _mm_storeu_si128((__m128i*)(out + (size_t)x * 4), _mm_slli_epi16(_mm_add_epi16(a, b), 1));
+    }
+#endif
+    for (; x < w; ++x) {
+        const BYTE* L = row + (size_t)ix[x] * 4;
+        for (int b = 0; b < 4; ++b) {
+            const size_t q = (size_t)x * 4 + b;
+            out[q] = (uint16_t)(2 * (((L[b] * wl[q]) >> 9) + ((L[b + 4] * wr[q]) >> 9)));
+        }
+    }
+}
+
+// The vertical step of the image's bilinear path on two interpolated rows, with the colour
+// bias. Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
+void BlendRows(const uint16_t* t, const uint16_t* u, const uint16_t* bias, BYTE* out, size_t len, int g)
 {
     const uint16_t wt = (uint16_t)(255 - g), wb = (uint16_t)g;
-    for (size_t q = 0; q < len; ++q) {
+    size_t q = 0;
+#ifdef __SSE2__
+    // all values stay below 2^15, so the signed minimum serves
+    const __m128i vt = _mm_set1_epi16((short)wt), vb = _mm_set1_epi16((short)wb), top = _mm_set1_epi16(255);
+    for (; q + 16 <= len; q += 16) {
+        __m128i r[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_loadu_si128((const __m128i*)(t + q + 8 * k)), vt), 9);
+            const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_loadu_si128((const __m128i*)(u + q + 8 * k)), vb), 9);
+            const __m128i v = _mm_min_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), top);
+            r[k] = _mm_add_epi16(v, _mm_loadu_si128((const __m128i*)(bias + q + 8 * k)));
+        }
+        // the pack saturates the biased values at 255
+        _mm_storeu_si128((__m128i*)(out + q), _mm_packus_epi16(r[0], r[1]));
+    }
+#endif
+    for (; q < len; ++q) {
         uint16_t v = (uint16_t)(2 * ((uint16_t)(t[q] * wt) >> 9) + 2 * ((uint16_t)(u[q] * wb) >> 9));
         v = v > 255 ? 255 : v;
         v = (uint16_t)(v + bias[q]);
@@ -148,15 +193,16 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
         return 0;
     for (size_t q = 0; q < len; ++q)
         bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
-    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
-        const BYTE* row = origin + (size_t)j * stride;
-        for (int x = 0; x < w; ++x) {
-            const BYTE* L = row + (size_t)ix[x] * 4;
-            const int f = fx[x];
-            for (int b = 0; b < 4; ++b)
-                // doubled half-products: the rounding of 16-bit fixed-point lanes
-                out[(size_t)x * 4 + b] = (uint16_t)(2 * (((L[b] * (255 - f)) >> 9) + ((L[b + 4] * f) >> 9)));
+    std::vector<uint16_t> wl, wr;
+    if (!TryResize(wl, len) || !TryResize(wr, len))
+        return 0;
+    for (int x = 0; x < w; ++x)
+        for (int b = 0; b < 4; ++b) {
+            wl[(size_t)x * 4 + b] = (uint16_t)(255 - fx[x]);
+            wr[(size_t)x * 4 + b] = (uint16_t)fx[x];
         }
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        LerpRow(origin + (size_t)j * stride, ix.data(), wl.data(), wr.data(), out.data(), w);
     };
     int topRow = -1, bottomRow = -1;
     std::vector<uint16_t>* top = &rowA;
@@ -220,22 +266,66 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
     Positions(w, rw, ix.data(), fx.data());
     Positions(h, rh, jy.data(), gy.data());
 
+    // A zero fraction weighs the right neighbour by 0: it is not read, since past the
+    // rectangle's last column it may lie past the end of the buffer.
+    std::vector<int> ir;
+    if (!TryResize(ir, (size_t)w))
+        return 0;
+    for (int x = 0; x < w; ++x)
+        ir[x] = fx[x] ? ix[x] + 1 : ix[x];
+    // The horizontal step, L x (255 - f) + R x f, kept for the output rows that share the
+    // source row; it fits 16 bits.
+    std::vector<uint16_t> rowA, rowB;
+    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w))
+        return 0;
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        const BYTE* row = origin + (size_t)j * stride;
+        for (int x = 0; x < w; ++x)
+            out[x] = (uint16_t)(row[ix[x]] * (255 - fx[x]) + row[ir[x]] * fx[x]);
+    };
+    int topRow = -1, bottomRow = -1;
+    std::vector<uint16_t>* top = &rowA;
+    std::vector<uint16_t>* bottom = &rowB;
+
     for (int y = 0; y < h; ++y) {
         const int j = jy[y], g = gy[y];
-        const BYTE* row0 = origin + (size_t)j * stride;
         const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
-        const BYTE* row1 = below ? nullptr : row0 + stride;
-        BYTE* out = dst->GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            const int i = ix[x], f = fx[x];
-            // A zero fraction weighs the right neighbour by 0: it is not read, since past the
-            // rectangle's last column it may lie past the end of the buffer.
-            uint32_t top = (uint32_t)row0[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row0[i + 1] * (uint32_t)f : 0u);
-            uint32_t v = (top * (uint32_t)(255 - g)) >> 16;
-            if (!below && g) {
-                uint32_t bottom = (uint32_t)row1[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row1[i + 1] * (uint32_t)f : 0u);
-                v += (bottom * (uint32_t)g) >> 16;
+        if (topRow != j) {
+            if (bottomRow == j) {
+                std::swap(top, bottom);
+                bottomRow = -1;
+            } else {
+                lerpRow(j, *top);
             }
+            topRow = j;
+        }
+        // the row below only where it is weighed
+        const bool both = !below && g;
+        if (both && bottomRow != j + 1) {
+            lerpRow(j + 1, *bottom);
+            bottomRow = j + 1;
+        }
+        const uint16_t* t = top->data();
+        const uint16_t* u = bottom->data();
+        BYTE* out = dst->GetPixelPtr(0, y);
+        int x = 0;
+#ifdef __SSE2__
+        // the high half of a 16 x 16-bit product is the shift by 16
+        const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+        for (; x + 16 <= w; x += 16) {
+            __m128i r[2];
+            for (int k = 0; k < 2; ++k) {
+                r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
+                if (both)
+                    r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+            }
+            _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
+        }
+#endif
+        for (; x < w; ++x) {
+            uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
+            if (both)
+                v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
             out[x] = (BYTE)v;
         }
     }
