@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using engine::TryAssign;
 using engine::TryResize;
 
@@ -51,6 +55,77 @@ int WindowSum(const int* wt, int n, int i, int count)
     return sum;
 }
 
+// Where the whole window lies inside the line: out[q] = (k0 x centre[q] + sum over t of
+// kt x (lo[t][q] + hi[t][q])) / d for q below len, the division truncating; lo[t] and hi[t]
+// are the samples t steps before and after. A sum stays below 255 x 2^11.
+void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, int n,
+                    uint32_t d, BYTE* out, size_t len)
+{
+    size_t q = 0;
+#ifdef __SSE2__
+    // Sixteen samples at a time: the terms (the centre, then each pair of taps added) in
+    // 16-bit lanes, two terms interleaved so that one multiply-add weighs both into 32 bits.
+    // The division by d in single precision: with the sum s below 2^19 and d at most 2^11,
+    // (s + 1/2) x (1/d) lies at least 1/(2d) from the integers on either side of s/d, far more
+    // than the rounding, so truncating it gives s/d truncated exactly.
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 recip = _mm_set1_ps(1.0f / (float)d), half = _mm_set1_ps(0.5f);
+        // weights of the term pairs (0, 1), (2, 3), ...; a missing last term weighs 0
+        __m128i k[8];
+        for (int t = 0; t < n; t += 2) {
+            const int k2 = t + 1 < n ? wt[t + 1] : 0;
+            k[t / 2] = _mm_set1_epi32((int)((uint32_t)wt[t] | ((uint32_t)k2 << 16)));
+        }
+        auto tapPair = [&](int t, size_t at, __m128i* lo8, __m128i* hi8) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)(lo[t] + at));
+            const __m128i b = _mm_loadu_si128((const __m128i*)(hi[t] + at));
+            *lo8 = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            *hi8 = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        };
+        auto weigh = [&](__m128i* acc, __m128i u0, __m128i u1, __m128i v0, __m128i v1, __m128i kk) {
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(u0, v0), kk));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(u0, v0), kk));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(u1, v1), kk));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(u1, v1), kk));
+        };
+        for (; q + 16 <= len; q += 16) {
+            __m128i acc[4] = {zero, zero, zero, zero};
+            const __m128i c = _mm_loadu_si128((const __m128i*)(centre + q));
+            __m128i v0 = zero, v1 = zero;
+            if (n > 1)
+                tapPair(1, q, &v0, &v1);
+            weigh(acc, _mm_unpacklo_epi8(c, zero), _mm_unpackhi_epi8(c, zero), v0, v1, k[0]);
+            int t = 2;
+            for (; t + 1 < n; t += 2) {
+                __m128i u0, u1;
+                tapPair(t, q, &u0, &u1);
+                tapPair(t + 1, q, &v0, &v1);
+                weigh(acc, u0, u1, v0, v1, k[t / 2]);
+            }
+            if (t < n) {
+                __m128i u0, u1;
+                tapPair(t, q, &u0, &u1);
+                weigh(acc, u0, u1, zero, zero, k[t / 2]);
+            }
+            __m128i r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(acc[j]), half), recip));
+            _mm_storeu_si128((__m128i*)(out + q),
+                             _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3])));
+        }
+    }
+#endif
+    const Divider div(d);
+    const uint32_t k0 = (uint32_t)wt[0];
+    for (; q < len; ++q) {
+        uint32_t sum = k0 * centre[q];
+        for (int t = 1; t < n; ++t)
+            sum += (uint32_t)wt[t] * (uint32_t)(lo[t][q] + hi[t][q]);
+        out[q] = (BYTE)div(sum);
+    }
+}
+
 // One horizontal pass: each row of src filtered into the same row of dst. At the ends the
 // window is cut and the division by the weights actually used keeps the level. Where the
 // whole window fits, the row is treated as one line of bytes whose taps lie LANES bytes
@@ -61,8 +136,7 @@ bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n
     const int w = src.width;
     const int* wt = kernel + 16;
     std::vector<Divider> div;
-    std::vector<uint32_t> acc;
-    if (!TryResize(div, (size_t)w) || !TryResize(acc, src.Stride()))
+    if (!TryResize(div, (size_t)w))
         return false;
     for (int i = 0; i < w; ++i)
         div[i] = Divider((uint32_t)WindowSum(wt, n, i, w));
@@ -74,20 +148,15 @@ bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n
         BYTE* d = dst.data + (size_t)y * dst.Stride();
         for (int i = 0; i < w; ++i) {
             if (i == first && last > first) {
-                const size_t q0 = (size_t)first * LANES, q1 = (size_t)last * LANES;
-                const uint32_t k0 = (uint32_t)wt[0];
-                for (size_t q = q0; q < q1; ++q)
-                    acc[q] = k0 * s[q];
+                const size_t q0 = (size_t)first * LANES;
+                const BYTE* lo[16];
+                const BYTE* hi[16];
                 for (int t = 1; t < n; ++t) {
-                    const uint32_t k = (uint32_t)wt[t];
-                    const BYTE* a = s - (size_t)t * LANES;
-                    const BYTE* b = s + (size_t)t * LANES;
-                    for (size_t q = q0; q < q1; ++q)
-                        acc[q] += k * (uint32_t)(a[q] + b[q]);
+                    lo[t] = s + q0 - (size_t)t * LANES;
+                    hi[t] = s + q0 + (size_t)t * LANES;
                 }
-                const Divider inner = div[first];
-                for (size_t q = q0; q < q1; ++q)
-                    d[q] = (BYTE)inner(acc[q]);
+                FilterInterior(s + q0, lo, hi, wt, n, WindowSum(wt, n, first, w), d + q0,
+                               (size_t)(last - first) * LANES);
                 i = last - 1;
                 continue;
             }
@@ -126,9 +195,22 @@ bool VerticalPass(const Plane& img, const int* kernel, int n)
         return p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
     };
     for (int i = 0; i < h; ++i) {
+        BYTE* out = img.data + (size_t)i * len;
+        const BYTE* centre = out;
+        if (i - n + 1 >= 0 && i + n - 1 < h) {
+            // the whole window inside the picture
+            const BYTE* lo[16];
+            const BYTE* hi[16];
+            for (int d = 1; d < n; ++d) {
+                lo[d] = row(i - d, i);
+                hi[d] = row(i + d, i);
+            }
+            memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
+            FilterInterior(centre, lo, hi, wt, n, (uint32_t)WindowSum(wt, n, i, h), out, len);
+            continue;
+        }
         const Divider div((uint32_t)WindowSum(wt, n, i, h));
         const uint32_t k0 = (uint32_t)wt[0];
-        const BYTE* centre = img.data + (size_t)i * len;
         for (size_t q = 0; q < len; ++q)
             acc[q] = k0 * centre[q];
         for (int d = 1; d < n; ++d) {
@@ -146,7 +228,6 @@ bool VerticalPass(const Plane& img, const int* kernel, int n)
                     acc[q] += k * a[q];
             }
         }
-        BYTE* out = img.data + (size_t)i * len;
         memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
         for (size_t q = 0; q < len; ++q)
             out[q] = (BYTE)div(acc[q]);
