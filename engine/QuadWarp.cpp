@@ -6,14 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using engine::TryResize;
 
 namespace {
-
-double Poly(const double* a, double s, double t)
-{
-    return a[0] * s * s + a[1] * t * t + a[2] * s * t + a[3] * s + a[4] * t + a[5];
-}
 
 // Far enough outside every picture that the integer part and the fraction cannot overflow,
 // and a value that is not a number lands outside too.
@@ -22,6 +21,65 @@ double Bound(double v)
     if (!(v > -1e9))
         return -1e9;
     return v < 1e9 ? v : 1e9;
+}
+
+// The terms of a polynomial that depend on s alone, on t alone, and the factor of t in the
+// mixed term, so that a pixel costs one product and the sums, added in the same order as
+// the whole polynomial: s^2 term + t^2 term + s*t term + s term + t term + constant.
+struct SideTerms {
+    double ss, st, s;  // a0*s*s, a2*s, a3*s
+};
+struct RowTerms {
+    double tt, t;      // a1*t*t, a4*t
+};
+inline SideTerms ColumnTerms(const double* a, double s)
+{
+    return {a[0] * s * s, a[2] * s, a[3] * s};
+}
+inline RowTerms LineTerms(const double* a, double t)
+{
+    return {a[1] * t * t, a[4] * t};
+}
+inline double PolyAt(const double* a, const SideTerms& c, const RowTerms& r, double t)
+{
+    return c.ss + r.tt + c.st * t + c.s + r.t + a[5];
+}
+
+// One bilinear sample: pair0 holds the upper pixels P00, P10 side by side, pair1 the lower
+// P01, P11; each division by 256 (DIV255 false) or by 255, truncating.
+template <bool DIV255>
+inline void Bilinear(const BYTE* pair0, const BYTE* pair1, int fx, int fy, BYTE* out)
+{
+#ifdef __SSE2__
+    // Every product and sum fits 16 bits (at most 255 x 255); (v + 1 + (v >> 8)) >> 8 is
+    // v / 255 for every v up to 65280.
+    const __m128i zero = _mm_setzero_si128();
+    auto weights = [](int f) {
+        const __m128i v = _mm_cvtsi32_si128((255 - f) | (f << 16));
+        return _mm_unpacklo_epi64(_mm_shufflelo_epi16(v, 0x00), _mm_shufflelo_epi16(v, 0x55));
+    };
+    auto divide = [](__m128i v) {
+        if (DIV255)
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
+        return _mm_srli_epi16(v, 8);
+    };
+    const __m128i wx = weights(fx);
+    const __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)pair0), zero), wx);
+    const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)pair1), zero), wx);
+    // top and bottom side by side
+    const __m128i tb = divide(_mm_add_epi16(_mm_unpacklo_epi64(t, b), _mm_unpackhi_epi64(t, b)));
+    const __m128i v = _mm_mullo_epi16(tb, weights(fy));
+    const __m128i r = divide(_mm_add_epi16(v, _mm_srli_si128(v, 8)));
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+    memcpy(out, &bytes, 4);
+#else
+    const int d = DIV255 ? 255 : 256;
+    for (int c = 0; c < 4; ++c) {
+        const int top = (pair0[c] * (255 - fx) + pair0[c + 4] * fx) / d;
+        const int bottom = (pair1[c] * (255 - fx) + pair1[c + 4] * fx) / d;
+        out[c] = (BYTE)((top * (255 - fy) + bottom * fy) / d);
+    }
+#endif
 }
 
 }  // namespace
@@ -46,41 +104,36 @@ HRESULT CQuadWarp::Process(const void* params)
     const int ow = p.nWidth, oh = p.nHeight;
 
     if (!p.bAbsolute) {
-        std::vector<double> sCol;
-        if (!TryResize(sCol, (size_t)ow))
+        std::vector<SideTerms> colX, colY;
+        if (!TryResize(colX, (size_t)ow) || !TryResize(colY, (size_t)ow))
             return E_FAIL;
-        for (int x = 0; x < ow; ++x)
-            sCol[x] = (double)x / ow;
+        for (int x = 0; x < ow; ++x) {
+            const double s = (double)x / ow;
+            colX[x] = ColumnTerms(p.ax, s);
+            colY[x] = ColumnTerms(p.ay, s);
+        }
+        BYTE fill[8];
+        memcpy(fill, &p.crFill, 4);
+        memcpy(fill + 4, &p.crFill, 4);
+        const size_t stride = (size_t)sw * 4;
         for (int y = 0; y < oh; ++y) {
             const double t = (double)y / oh;
-            CPixel* out = m_pDstImage->GetBuffer(0, y);
+            const RowTerms rowX = LineTerms(p.ax, t), rowY = LineTerms(p.ay, t);
+            BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
             for (int x = 0; x < ow; ++x) {
-                const double s = sCol[x];
-                const double X = Bound(Poly(p.ax, s, t)), Y = Bound(Poly(p.ay, s, t));
+                const double X = Bound(PolyAt(p.ax, colX[x], rowX, t)), Y = Bound(PolyAt(p.ay, colY[x], rowY, t));
                 const int ix = (int)X, iy = (int)Y;
                 const int fx = (int)((X - ix) * 255), fy = (int)((Y - iy) * 255);
-                CPixel q[4];
                 // A position left of or above the source is outside even when its integer
                 // part truncates to 0: sampling there would extrapolate past 0..255.
-                if (X < 0 || Y < 0 || ix >= sw - 1 || iy >= sh - 1) {
-                    q[0] = q[1] = q[2] = q[3] = p.crFill;
-                } else {
-                    q[0] = *src->GetBuffer(ix, iy);
-                    q[1] = *src->GetBuffer(ix + 1, iy);
-                    q[2] = *src->GetBuffer(ix, iy + 1);
-                    q[3] = *src->GetBuffer(ix + 1, iy + 1);
+                const BYTE* upper = fill;
+                const BYTE* lower = fill;
+                if (!(X < 0 || Y < 0 || ix >= sw - 1 || iy >= sh - 1)) {
+                    upper = (const BYTE*)src->m_pData + (size_t)iy * stride + (size_t)ix * 4;
+                    lower = upper + stride;
                 }
-                const BYTE* b00 = (const BYTE*)&q[0];
-                const BYTE* b10 = (const BYTE*)&q[1];
-                const BYTE* b01 = (const BYTE*)&q[2];
-                const BYTE* b11 = (const BYTE*)&q[3];
-                BYTE* o = (BYTE*)&out[x];
-                for (int c = 0; c < 3; ++c) {
-                    const int top = (b00[c] * (255 - fx) + b10[c] * fx) / 256;
-                    const int bottom = (b01[c] * (255 - fx) + b11[c] * fx) / 256;
-                    o[c] = (BYTE)((top * (255 - fy) + bottom * fy) / 256);
-                }
-                o[3] = 255;
+                Bilinear<false>(upper, lower, fx, fy, out + (size_t)x * 4);
+                out[(size_t)x * 4 + 3] = 255;
             }
         }
         return 0;
@@ -91,15 +144,30 @@ HRESULT CQuadWarp::Process(const void* params)
         memset(m_pDstImage->m_pData, 0, (size_t)ow * oh * 4);
         return 0;
     }
+    std::vector<SideTerms> colX, colY;
+    if (!TryResize(colX, (size_t)ow) || !TryResize(colY, (size_t)ow))
+        return E_FAIL;
+    for (int x = 0; x < ow; ++x) {
+        const double s = (double)x + p.nOffsetX;
+        colX[x] = ColumnTerms(p.ax, s);
+        colY[x] = ColumnTerms(p.ay, s);
+    }
+    const size_t stride = (size_t)sw * 4;
     for (int y = 0; y < oh; ++y) {
         const double t = (double)y + p.nOffsetY;
-        CPixel* out = m_pDstImage->GetBuffer(0, y);
+        const RowTerms rowX = LineTerms(p.ax, t), rowY = LineTerms(p.ay, t);
+        BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
         for (int x = 0; x < ow; ++x) {
-            const double s = (double)x + p.nOffsetX;
-            const double X = Bound(Poly(p.ax, s, t) * sw), Y = Bound(Poly(p.ay, s, t) * sh);
+            const double X = Bound(PolyAt(p.ax, colX[x], rowX, t) * sw), Y = Bound(PolyAt(p.ay, colY[x], rowY, t) * sh);
             const int ix = X > 0 ? (int)X : (int)X - 1;
             const int iy = Y > 0 ? (int)Y : (int)Y - 1;
             const int fx = (int)((X - ix) * 255), fy = (int)((Y - iy) * 255);
+            if (ix >= 0 && ix < sw - 1 && iy >= 0 && iy < sh - 1) {
+                const BYTE* upper = (const BYTE*)src->m_pData + (size_t)iy * stride + (size_t)ix * 4;
+                Bilinear<true>(upper, upper + stride, fx, fy, out + (size_t)x * 4);
+                continue;
+            }
+            // a sample outside the source: the nearest edge pixel's colour, transparent
             CPixel q[4];
             const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
             for (int k = 0; k < 4; ++k) {
@@ -111,16 +179,7 @@ HRESULT CQuadWarp::Process(const void* params)
                     q[k].alpha = 0;
                 }
             }
-            const BYTE* b00 = (const BYTE*)&q[0];
-            const BYTE* b10 = (const BYTE*)&q[1];
-            const BYTE* b01 = (const BYTE*)&q[2];
-            const BYTE* b11 = (const BYTE*)&q[3];
-            BYTE* o = (BYTE*)&out[x];
-            for (int c = 0; c < 4; ++c) {
-                const int top = (b00[c] * (255 - fx) + b10[c] * fx) / 255;
-                const int bottom = (b01[c] * (255 - fx) + b11[c] * fx) / 255;
-                o[c] = (BYTE)((top * (255 - fy) + bottom * fy) / 255);
-            }
+            Bilinear<true>((const BYTE*)&q[0], (const BYTE*)&q[2], fx, fy, out + (size_t)x * 4);
         }
     }
     return 0;
