@@ -334,22 +334,18 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
 
 namespace {
 
-// Exact area shrink of `lanes`-byte samples. Coverage is counted in 1/1024 of a source pixel
-// along each axis; output boundaries are accumulated in single precision.
-bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
+// Exact area shrink of LANES-byte samples. Coverage is counted in 1/1024 of a source pixel
+// along each axis; output boundaries are accumulated in single precision. Acc is wide enough
+// for the sum of one output sample (see ShrinkArea).
+template <int LANES, class Acc>
+bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float sx, float sy, int64_t divisor)
 {
-    const float sx = (float)sw / (float)w;
-    const float sy = (float)sh / (float)h;
-    const float area = sx * sy * 1024.0f;
-    const int64_t divisor = (int64_t)area;
-    if (divisor <= 0)
-        return false;
-
     std::vector<int> col, before, beyond;
-    std::vector<int64_t> acc0, acc1;
-    const size_t rowLen = (size_t)w * lanes;
+    std::vector<Acc> acc0, acc1;
+    const size_t rowLen = (size_t)w * LANES;
+    // one sample more: a split that reaches past the last output column adds nothing there
     if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw) ||
-        !TryAssign(acc0, rowLen, (int64_t)0) || !TryAssign(acc1, rowLen, (int64_t)0))
+        !TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0))
         return false;
 
     // Split of every source column between its output column and the next.
@@ -376,27 +372,62 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
         }
     }
 
-    auto emit = [&](int r, std::vector<int64_t>& acc) {
+    // The quotient in double precision is the integer quotient: both are integers far below
+    // 2^53, so the rounding cannot carry it across an integer.
+    const double dd = (double)divisor;
+    auto emit = [&](int r, std::vector<Acc>& acc) {
         BYTE* d = dst + (size_t)r * rowLen;
         for (size_t k = 0; k < rowLen; ++k) {
-            int64_t v = acc[k] / divisor;
+            const int64_t v = (int64_t)((double)acc[k] / dd);
             d[k] = (BYTE)(v > 255 ? 255 : v);
         }
     };
-    auto add = [&](const BYTE* s, std::vector<int64_t>& acc, int vp) {
+    // A source pixel adds value x (horizontal part) x (vertical part) / 1024, truncated; with
+    // the whole height (1024) that is value x horizontal part exactly. Every product fits 31
+    // bits (255 x 1024 x 1024).
+    auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
         if (!vp)
             return;
-        for (int x = 0; x < sw; ++x) {
-            const int c = col[x], hb = before[x], hy = beyond[x];
-            for (int l = 0; l < lanes; ++l) {
-                const int v = s[(size_t)x * lanes + l];
-                if (hb == 1024 && vp == 1024) {
-                    acc[(size_t)c * lanes + l] += v * 1024;
-                    continue;
+        Acc* a = acc.data();
+        if (vp == 1024) {
+            int x = 0;
+#ifdef __SSE2__
+            if (LANES == 4 && sizeof(Acc) == 4) {
+                // a pixel's four bytes weighed by both parts at once: the 32-bit products
+                // from their low and high 16-bit halves
+                const __m128i zero = _mm_setzero_si128();
+                for (; x < sw; ++x) {
+                    int bytes;
+                    memcpy(&bytes, s + (size_t)x * 4, 4);
+                    const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+                    const __m128i vv = _mm_unpacklo_epi64(v, v);
+                    const __m128i wts = _mm_unpacklo_epi64(_mm_set1_epi16((short)before[x]),
+                                                           _mm_set1_epi16((short)beyond[x]));
+                    const __m128i lo = _mm_mullo_epi16(vv, wts), hi = _mm_mulhi_epu16(vv, wts);
+                    __m128i* o = (__m128i*)(a + (size_t)col[x] * 4);
+                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_unpacklo_epi16(lo, hi)));
+                    _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_unpackhi_epi16(lo, hi)));
                 }
-                acc[(size_t)c * lanes + l] += (int64_t)v * hb * vp / 1024;
-                if (hy)
-                    acc[(size_t)(c + 1) * lanes + l] += (int64_t)v * hy * vp / 1024;
+            }
+#endif
+            for (; x < sw; ++x) {
+                Acc* o = a + (size_t)col[x] * LANES;
+                const int hb = before[x], hy = beyond[x];
+                for (int l = 0; l < LANES; ++l) {
+                    const int v = s[(size_t)x * LANES + l];
+                    o[l] += (Acc)(v * hb);
+                    o[l + LANES] += (Acc)(v * hy);
+                }
+            }
+            return;
+        }
+        for (int x = 0; x < sw; ++x) {
+            Acc* o = a + (size_t)col[x] * LANES;
+            const int hb = before[x], hy = beyond[x];
+            for (int l = 0; l < LANES; ++l) {
+                const int v = s[(size_t)x * LANES + l];
+                o[l] += (Acc)((v * hb * vp) >> 10);
+                o[l + LANES] += (Acc)((v * hy * vp) >> 10);
             }
         }
     };
@@ -407,7 +438,7 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
         while (r < h - 1 && by <= (float)y) {
             emit(r, acc0);
             acc0.swap(acc1);
-            std::fill(acc1.begin(), acc1.end(), 0);
+            std::fill(acc1.begin(), acc1.end(), (Acc)0);
             ++r;
             by += sy;
         }
@@ -423,7 +454,7 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
         }
         if (r + 1 >= h)
             vy = 0;
-        const BYTE* s = src + (size_t)y * sw * lanes;
+        const BYTE* s = src + (size_t)y * sw * LANES;
         add(s, acc0, vb);
         add(s, acc1, vy);
     }
@@ -433,6 +464,25 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
     for (int rest = r + 2; rest < h; ++rest)
         memset(dst + (size_t)rest * rowLen, 0, rowLen);
     return true;
+}
+
+bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
+{
+    const float sx = (float)sw / (float)w;
+    const float sy = (float)sh / (float)h;
+    const float area = sx * sy * 1024.0f;
+    const int64_t divisor = (int64_t)area;
+    if (divisor <= 0)
+        return false;
+    // An output sample gathers about (sw / w + 2) x (sh / h + 2) source pixels (a few more
+    // allowed for the drift of the boundaries), each adding at most 255 x 1024: 32-bit sums
+    // serve unless the shrink is very large.
+    const int64_t most = ((int64_t)(sw / w) + 4) * ((int64_t)(sh / h) + 4) * 255 * 1024;
+    if (most < ((int64_t)1 << 31))
+        return lanes == 4 ? ShrinkAreaT<4, int32_t>(src, sw, sh, dst, w, h, sx, sy, divisor)
+                          : ShrinkAreaT<1, int32_t>(src, sw, sh, dst, w, h, sx, sy, divisor);
+    return lanes == 4 ? ShrinkAreaT<4, int64_t>(src, sw, sh, dst, w, h, sx, sy, divisor)
+                      : ShrinkAreaT<1, int64_t>(src, sw, sh, dst, w, h, sx, sy, divisor);
 }
 
 }  // namespace
