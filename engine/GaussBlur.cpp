@@ -361,7 +361,8 @@ HRESULT CGaussBlur::ProcessChannel(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPChannel shrunk, blurred;
+    CLPChannel& shrunk = m_shrunkChannel;
+    CLPChannel& blurred = m_blurredChannel;
     if (shrunk.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
         return E_FAIL;
     if (!ShrinkBox({src->m_pData, w, h, 1}, {shrunk.m_pData, sw, sh, 1}, f) ||
@@ -391,7 +392,8 @@ HRESULT CGaussBlur::Process(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPImage shrunk, blurred;
+    CLPImage& shrunk = m_shrunkImage;
+    CLPImage& blurred = m_blurredImage;
     if (shrunk.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
         return E_FAIL;
     if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)shrunk.m_pData, sw, sh, 4}, f) ||
