@@ -49,7 +49,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            // each repetition's own run, or the median where only the aggregates are reported
+            const bool single = run.run_type == Run::RT_Iteration;
+            if (!single && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                continue;
+            if (run.error_occurred || run.iterations == 0)
                 continue;
             auto it = Sides().find(run.run_name.function_name);
             if (it == Sides().end())
@@ -77,7 +81,7 @@ public:
             any = any || (p.ours > 0 && p.ref > 0);
         if (!any)
             return;
-        std::printf("\nOurs against the reference, same run, one core (least time of the repetitions):\n");
+        std::printf("\nOurs against the reference, same run, one core (least time of the repetitions, or their median when only aggregates are reported):\n");
         std::printf("%-36s %10s %10s %-8s %8s\n", "", "ours ms", "ref ms", "ref", "ours/ref");
         for (const PairResult& p : Pairs()) {
             if (p.ours <= 0 || p.ref <= 0)
