@@ -23,26 +23,73 @@ double Bound(double v)
     return v < 1e9 ? v : 1e9;
 }
 
-// The terms of a polynomial that depend on s alone, on t alone, and the factor of t in the
-// mixed term, so that a pixel costs one product and the sums, added in the same order as
-// the whole polynomial: s^2 term + t^2 term + s*t term + s term + t term + constant.
-struct SideTerms {
-    double ss, st, s;  // a0*s*s, a2*s, a3*s
+// The terms of a polynomial that depend on the output column alone (a0*s*s, a2*s, a3*s),
+// worked out once, so that a pixel costs one product and the sums, added in the same order
+// as the whole polynomial: s^2 term + t^2 term + s*t term + s term + t term + constant.
+struct ColumnTerms {
+    std::vector<double> ss, st, s;
+    bool Build(const double* a, int n, bool absolute, int offset)
+    {
+        if (!TryResize(ss, (size_t)n) || !TryResize(st, (size_t)n) || !TryResize(s, (size_t)n))
+            return false;
+        for (int x = 0; x < n; ++x) {
+            const double v = absolute ? (double)x + offset : (double)x / n;
+            ss[x] = a[0] * v * v;
+            st[x] = a[2] * v;
+            s[x] = a[3] * v;
+        }
+        return true;
+    }
 };
-struct RowTerms {
-    double tt, t;      // a1*t*t, a4*t
-};
-inline SideTerms ColumnTerms(const double* a, double s)
+
+// The sample positions of one output row: integer part and 8-bit fraction of the polynomial
+// at every column (times the source size in absolute mode, which floors; relative mode
+// truncates and also marks positions left of or above the source). Plain loops over the
+// row, which the compiler runs on wide registers.
+template <bool ABSOLUTE>
+void RowPositions(const double* a, const ColumnTerms& c, double t, double size, int n, int* idx, int* frac,
+                  int* negative)
 {
-    return {a[0] * s * s, a[2] * s, a[3] * s};
-}
-inline RowTerms LineTerms(const double* a, double t)
-{
-    return {a[1] * t * t, a[4] * t};
-}
-inline double PolyAt(const double* a, const SideTerms& c, const RowTerms& r, double t)
-{
-    return c.ss + r.tt + c.st * t + c.s + r.t + a[5];
+    const double tt = a[1] * t * t, tl = a[4] * t, k = a[5];
+    int x = 0;
+#ifdef __SSE2__
+    // Two columns at a time, the same operations in the same order. The maximum takes its
+    // second operand when the first is not a number, as Bound does.
+    const __m128d vtt = _mm_set1_pd(tt), vt = _mm_set1_pd(t), vtl = _mm_set1_pd(tl), vk = _mm_set1_pd(k);
+    const __m128d vsize = _mm_set1_pd(size), lo = _mm_set1_pd(-1e9), hi = _mm_set1_pd(1e9);
+    const __m128d zero = _mm_setzero_pd(), scale = _mm_set1_pd(255.0);
+    for (; x + 2 <= n; x += 2) {
+        __m128d sum = _mm_add_pd(_mm_loadu_pd(&c.ss[x]), vtt);
+        sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(&c.st[x]), vt));
+        sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(sum, _mm_loadu_pd(&c.s[x])), vtl), vk);
+        if (ABSOLUTE)
+            sum = _mm_mul_pd(sum, vsize);
+        const __m128d v = _mm_min_pd(_mm_max_pd(sum, lo), hi);
+        __m128i i = _mm_cvttpd_epi32(v);
+        if (ABSOLUTE) {
+            // minus one where v is not above 0
+            const __m128i notAbove = _mm_castpd_si128(_mm_cmple_pd(v, zero));
+            i = _mm_add_epi32(i, _mm_shuffle_epi32(notAbove, _MM_SHUFFLE(2, 0, 2, 0)));
+        }
+        const __m128i f = _mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(i)), scale));
+        _mm_storel_epi64((__m128i*)(idx + x), i);
+        _mm_storel_epi64((__m128i*)(frac + x), f);
+        if (!ABSOLUTE) {
+            const int below = _mm_movemask_pd(_mm_cmplt_pd(v, zero));
+            negative[x] = below & 1;
+            negative[x + 1] = below >> 1;
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        const double sum = c.ss[x] + tt + c.st[x] * t + c.s[x] + tl + k;
+        const double v = Bound(ABSOLUTE ? sum * size : sum);
+        const int i = ABSOLUTE ? (v > 0 ? (int)v : (int)v - 1) : (int)v;
+        idx[x] = i;
+        frac[x] = (int)((v - i) * 255);
+        if (!ABSOLUTE)
+            negative[x] = v < 0;
+    }
 }
 
 // One bilinear sample: pair0 holds the upper pixels P00, P10 side by side, pair1 the lower
@@ -103,36 +150,34 @@ HRESULT CQuadWarp::Process(const void* params)
     const int sw = (int)src->m_nWidth, sh = (int)src->m_nHeight;
     const int ow = p.nWidth, oh = p.nHeight;
 
+    ColumnTerms colX, colY;
+    std::vector<int> ix, fx, iy, fy, negX, negY;
+    const size_t n = (size_t)ow;
+    if (!colX.Build(p.ax, ow, p.bAbsolute != 0, p.nOffsetX) || !colY.Build(p.ay, ow, p.bAbsolute != 0, p.nOffsetX) ||
+        !TryResize(ix, n) || !TryResize(fx, n) || !TryResize(iy, n) || !TryResize(fy, n) || !TryResize(negX, n) ||
+        !TryResize(negY, n))
+        return E_FAIL;
+    const size_t stride = (size_t)sw * 4;
+
     if (!p.bAbsolute) {
-        std::vector<SideTerms> colX, colY;
-        if (!TryResize(colX, (size_t)ow) || !TryResize(colY, (size_t)ow))
-            return E_FAIL;
-        for (int x = 0; x < ow; ++x) {
-            const double s = (double)x / ow;
-            colX[x] = ColumnTerms(p.ax, s);
-            colY[x] = ColumnTerms(p.ay, s);
-        }
         BYTE fill[8];
         memcpy(fill, &p.crFill, 4);
         memcpy(fill + 4, &p.crFill, 4);
-        const size_t stride = (size_t)sw * 4;
         for (int y = 0; y < oh; ++y) {
             const double t = (double)y / oh;
-            const RowTerms rowX = LineTerms(p.ax, t), rowY = LineTerms(p.ay, t);
+            RowPositions<false>(p.ax, colX, t, 0, ow, ix.data(), fx.data(), negX.data());
+            RowPositions<false>(p.ay, colY, t, 0, ow, iy.data(), fy.data(), negY.data());
             BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
             for (int x = 0; x < ow; ++x) {
-                const double X = Bound(PolyAt(p.ax, colX[x], rowX, t)), Y = Bound(PolyAt(p.ay, colY[x], rowY, t));
-                const int ix = (int)X, iy = (int)Y;
-                const int fx = (int)((X - ix) * 255), fy = (int)((Y - iy) * 255);
                 // A position left of or above the source is outside even when its integer
                 // part truncates to 0: sampling there would extrapolate past 0..255.
                 const BYTE* upper = fill;
                 const BYTE* lower = fill;
-                if (!(X < 0 || Y < 0 || ix >= sw - 1 || iy >= sh - 1)) {
-                    upper = (const BYTE*)src->m_pData + (size_t)iy * stride + (size_t)ix * 4;
+                if (!(negX[x] || negY[x] || ix[x] >= sw - 1 || iy[x] >= sh - 1)) {
+                    upper = (const BYTE*)src->m_pData + (size_t)iy[x] * stride + (size_t)ix[x] * 4;
                     lower = upper + stride;
                 }
-                Bilinear<false>(upper, lower, fx, fy, out + (size_t)x * 4);
+                Bilinear<false>(upper, lower, fx[x], fy[x], out + (size_t)x * 4);
                 out[(size_t)x * 4 + 3] = 255;
             }
         }
@@ -144,32 +189,21 @@ HRESULT CQuadWarp::Process(const void* params)
         memset(m_pDstImage->m_pData, 0, (size_t)ow * oh * 4);
         return 0;
     }
-    std::vector<SideTerms> colX, colY;
-    if (!TryResize(colX, (size_t)ow) || !TryResize(colY, (size_t)ow))
-        return E_FAIL;
-    for (int x = 0; x < ow; ++x) {
-        const double s = (double)x + p.nOffsetX;
-        colX[x] = ColumnTerms(p.ax, s);
-        colY[x] = ColumnTerms(p.ay, s);
-    }
-    const size_t stride = (size_t)sw * 4;
     for (int y = 0; y < oh; ++y) {
         const double t = (double)y + p.nOffsetY;
-        const RowTerms rowX = LineTerms(p.ax, t), rowY = LineTerms(p.ay, t);
+        RowPositions<true>(p.ax, colX, t, sw, ow, ix.data(), fx.data(), nullptr);
+        RowPositions<true>(p.ay, colY, t, sh, ow, iy.data(), fy.data(), nullptr);
         BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
         for (int x = 0; x < ow; ++x) {
-            const double X = Bound(PolyAt(p.ax, colX[x], rowX, t) * sw), Y = Bound(PolyAt(p.ay, colY[x], rowY, t) * sh);
-            const int ix = X > 0 ? (int)X : (int)X - 1;
-            const int iy = Y > 0 ? (int)Y : (int)Y - 1;
-            const int fx = (int)((X - ix) * 255), fy = (int)((Y - iy) * 255);
-            if (ix >= 0 && ix < sw - 1 && iy >= 0 && iy < sh - 1) {
-                const BYTE* upper = (const BYTE*)src->m_pData + (size_t)iy * stride + (size_t)ix * 4;
-                Bilinear<true>(upper, upper + stride, fx, fy, out + (size_t)x * 4);
+            const int i = ix[x], j = iy[x];
+            if (i >= 0 && i < sw - 1 && j >= 0 && j < sh - 1) {
+                const BYTE* upper = (const BYTE*)src->m_pData + (size_t)j * stride + (size_t)i * 4;
+                Bilinear<true>(upper, upper + stride, fx[x], fy[x], out + (size_t)x * 4);
                 continue;
             }
             // a sample outside the source: the nearest edge pixel's colour, transparent
             CPixel q[4];
-            const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
+            const int xs[2] = {i, i + 1}, ys[2] = {j, j + 1};
             for (int k = 0; k < 4; ++k) {
                 const int qx = xs[k & 1], qy = ys[k >> 1];
                 if (qx >= 0 && qx < sw && qy >= 0 && qy < sh) {
@@ -179,7 +213,7 @@ HRESULT CQuadWarp::Process(const void* params)
                     q[k].alpha = 0;
                 }
             }
-            Bilinear<true>((const BYTE*)&q[0], (const BYTE*)&q[2], fx, fy, out + (size_t)x * 4);
+            Bilinear<true>((const BYTE*)&q[0], (const BYTE*)&q[2], fx[x], fy[x], out + (size_t)x * 4);
         }
     }
     return 0;
