@@ -58,9 +58,11 @@ int WindowSum(const int* wt, int n, int i, int count)
 // Where the whole window lies inside the line: out[q] = (k0 x centre[q] + sum over t of
 // kt x (lo[t][q] + hi[t][q])) / d for q below len, the division truncating; lo[t] and hi[t]
 // are the samples t steps before and after. A sum stays below 255 x 2^11.
-void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, int n,
-                    uint32_t d, BYTE* out, size_t len)
+template <int N>
+void FilterInteriorN(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, uint32_t d,
+                     BYTE* out, size_t len)
 {
+    const int n = N;
     size_t q = 0;
 #ifdef __SSE2__
     // Sixteen samples at a time: the terms (the centre, then each pair of taps added) in
@@ -124,6 +126,20 @@ void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const
             sum += (uint32_t)wt[t] * (uint32_t)(lo[t][q] + hi[t][q]);
         out[q] = (BYTE)div(sum);
     }
+}
+
+// The tap count fixed at compile time, so that the loops over the taps unroll.
+void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, int n,
+                    uint32_t d, BYTE* out, size_t len)
+{
+    typedef void (*Filter)(const BYTE*, const BYTE* const*, const BYTE* const*, const int*, uint32_t, BYTE*, size_t);
+    static const Filter filters[16] = {
+        FilterInteriorN<1>,  FilterInteriorN<2>,  FilterInteriorN<3>,  FilterInteriorN<4>,
+        FilterInteriorN<5>,  FilterInteriorN<6>,  FilterInteriorN<7>,  FilterInteriorN<8>,
+        FilterInteriorN<9>,  FilterInteriorN<10>, FilterInteriorN<11>, FilterInteriorN<12>,
+        FilterInteriorN<13>, FilterInteriorN<14>, FilterInteriorN<15>, FilterInteriorN<16>,
+    };
+    filters[n - 1](centre, lo, hi, wt, d, out, len);
 }
 
 // One horizontal pass: each row of src filtered into the same row of dst. At the ends the
