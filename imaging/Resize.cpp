@@ -383,44 +383,58 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
         }
     };
     // A source pixel adds value x (horizontal part) x (vertical part) / 1024, truncated; with
-    // the whole height (1024) that is value x horizontal part exactly. Every product fits 31
-    // bits (255 x 1024 x 1024).
+    // the whole height (1024) that is value x horizontal part exactly, so the rows that lie
+    // wholly in one output row are first summed per source column (the sums are exact
+    // integers, their order does not matter) and spread over the output columns once.
+    // Every product fits 31 bits (255 x 1024 x 1024).
+    std::vector<Acc> columns;
+    if (!TryAssign(columns, (size_t)sw * LANES, (Acc)0))
+        return false;
+    bool pending = false;
+    auto gather = [&](const BYTE* s) {
+        const size_t len = (size_t)sw * LANES;
+        Acc* c = columns.data();
+        size_t k = 0;
+#ifdef __SSE2__
+        if (sizeof(Acc) == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            for (; k + 16 <= len; k += 16) {
+                const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
+                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                          _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+                for (int j = 0; j < 4; ++j) {
+                    __m128i* o = (__m128i*)(c + k + 4 * j);
+                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+                }
+            }
+        }
+#endif
+        for (; k < len; ++k)
+            c[k] += (Acc)s[k];
+        pending = true;
+    };
+    auto spread = [&](std::vector<Acc>& acc) {
+        if (!pending)
+            return;
+        Acc* a = acc.data();
+        Acc* c = columns.data();
+        for (int x = 0; x < sw; ++x) {
+            Acc* o = a + (size_t)col[x] * LANES;
+            const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
+            for (int l = 0; l < LANES; ++l) {
+                const Acc v = c[(size_t)x * LANES + l];
+                o[l] += v * hb;
+                o[l + LANES] += v * hy;
+                c[(size_t)x * LANES + l] = 0;
+            }
+        }
+        pending = false;
+    };
     auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
         if (!vp)
             return;
         Acc* a = acc.data();
-        if (vp == 1024) {
-            int x = 0;
-#ifdef __SSE2__
-            if (LANES == 4 && sizeof(Acc) == 4) {
-                // a pixel's four bytes weighed by both parts at once: the 32-bit products
-                // from their low and high 16-bit halves
-                const __m128i zero = _mm_setzero_si128();
-                for (; x < sw; ++x) {
-                    int bytes;
-                    memcpy(&bytes, s + (size_t)x * 4, 4);
-                    const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
-                    const __m128i vv = _mm_unpacklo_epi64(v, v);
-                    const __m128i wts = _mm_unpacklo_epi64(_mm_set1_epi16((short)before[x]),
-                                                           _mm_set1_epi16((short)beyond[x]));
-                    const __m128i lo = _mm_mullo_epi16(vv, wts), hi = _mm_mulhi_epu16(vv, wts);
-                    __m128i* o = (__m128i*)(a + (size_t)col[x] * 4);
-                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_unpacklo_epi16(lo, hi)));
-                    _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_unpackhi_epi16(lo, hi)));
-                }
-            }
-#endif
-            for (; x < sw; ++x) {
-                Acc* o = a + (size_t)col[x] * LANES;
-                const int hb = before[x], hy = beyond[x];
-                for (int l = 0; l < LANES; ++l) {
-                    const int v = s[(size_t)x * LANES + l];
-                    o[l] += (Acc)(v * hb);
-                    o[l + LANES] += (Acc)(v * hy);
-                }
-            }
-            return;
-        }
         for (int x = 0; x < sw; ++x) {
             Acc* o = a + (size_t)col[x] * LANES;
             const int hb = before[x], hy = beyond[x];
@@ -436,6 +450,7 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
     float by = sy;
     for (int y = 0; y < sh; ++y) {
         while (r < h - 1 && by <= (float)y) {
+            spread(acc0);
             emit(r, acc0);
             acc0.swap(acc1);
             std::fill(acc1.begin(), acc1.end(), (Acc)0);
@@ -455,9 +470,15 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
         if (r + 1 >= h)
             vy = 0;
         const BYTE* s = src + (size_t)y * sw * LANES;
+        if (vb == 1024) {
+            // the whole row in output row r (vy is then 0)
+            gather(s);
+            continue;
+        }
         add(s, acc0, vb);
         add(s, acc1, vy);
     }
+    spread(acc0);
     emit(r, acc0);
     if (r + 1 < h)
         emit(r + 1, acc1);
