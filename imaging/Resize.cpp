@@ -275,13 +275,39 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         ir[x] = fx[x] ? ix[x] + 1 : ix[x];
     // The horizontal step, L x (255 - f) + R x f, kept for the output rows that share the
     // source row; it fits 16 bits.
-    std::vector<uint16_t> rowA, rowB;
-    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w))
+    std::vector<uint16_t> rowA, rowB, wl, wr;
+    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w) || !TryResize(wl, (size_t)w) ||
+        !TryResize(wr, (size_t)w))
         return 0;
+    for (int x = 0; x < w; ++x) {
+        wl[x] = (uint16_t)(255 - fx[x]);
+        wr[x] = (uint16_t)fx[x];
+    }
     auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
         const BYTE* row = origin + (size_t)j * stride;
-        for (int x = 0; x < w; ++x)
-            out[x] = (uint16_t)(row[ix[x]] * (255 - fx[x]) + row[ir[x]] * fx[x]);
+        int x = 0;
+#ifdef __SSE2__
+        // eight samples at a time: each pair of bytes gathered into one 16-bit lane
+        for (; x + 8 <= w; x += 8) {
+            const int* i = ix.data() + x;
+            const int* k = ir.data() + x;
+            __m128i pairs = _mm_cvtsi32_si128(row[i[0]] | (row[k[0]] << 8));
+            pairs = _mm_insert_epi16(pairs, row[i[1]] | (row[k[1]] << 8), 1);
+            pairs = _mm_insert_epi16(pairs, row[i[2]] | (row[k[2]] << 8), 2);
+            pairs = _mm_insert_epi16(pairs, row[i[3]] | (row[k[3]] << 8), 3);
+            pairs = _mm_insert_epi16(pairs, row[i[4]] | (row[k[4]] << 8), 4);
+            pairs = _mm_insert_epi16(pairs, row[i[5]] | (row[k[5]] << 8), 5);
+            pairs = _mm_insert_epi16(pairs, row[i[6]] | (row[k[6]] << 8), 6);
+            pairs = _mm_insert_epi16(pairs, row[i[7]] | (row[k[7]] << 8), 7);
+            const __m128i left = _mm_and_si128(pairs, _mm_set1_epi16(0xff)), right = _mm_srli_epi16(pairs, 8);
+            // at most 255 x 255 in all
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(left, _mm_loadu_si128((const __m128i*)(wl.data() + x))),
+                                            _mm_mullo_epi16(right, _mm_loadu_si128((const __m128i*)(wr.data() + x))));
+            _mm_storeu_si128((__m128i*)(out.data() + x), v);
+        }
+#endif
+        for (; x < w; ++x)
+            out[x] = (uint16_t)(row[ix[x]] * wl[x] + row[ir[x]] * wr[x]);
     };
     int topRow = -1, bottomRow = -1;
     std::vector<uint16_t>* top = &rowA;
