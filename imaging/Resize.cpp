@@ -116,6 +116,48 @@ void LerpRow(const BYTE* row, const int* ix, const uint16_t* wl, const uint16_t*
     }
 }
 
+// Both steps of the image's bilinear path at once, for an output row whose two source rows
+// are not interpolated already: the same numbers as LerpRow on each row and BlendRows.
+void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl, const uint16_t* wr, int g,
+                   BYTE* out, int w)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+    const __m128i top = _mm_set1_epi16(255), bias = _mm_set_epi16(0, 2, 2, 2, 0, 2, 2, 2);
+    for (; x + 2 <= w; x += 2) {
+        const __m128i l = _mm_loadu_si128((const __m128i*)(wl + (size_t)x * 4));
+        const __m128i r = _mm_loadu_si128((const __m128i*)(wr + (size_t)x * 4));
+        const size_t i0 = (size_t)ix[x] * 4, i1 = (size_t)ix[x + 1] * 4;
+        auto lerp = [&](const BYTE* row) {
+            const __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i0)), zero);
+            const __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i1)), zero);
+            const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(p0, p1), l), 9);
+            const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi64(p0, p1), r), 9);
+            return _mm_slli_epi16(_mm_add_epi16(a, b), 1);
+        };
+        const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(lerp(row0), vt), 9);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(lerp(row1), vb), 9);
+        const __m128i v = _mm_add_epi16(_mm_min_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), top), bias);
+        _mm_storel_epi64((__m128i*)(out + (size_t)x * 4), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; x < w; ++x) {
+        const BYTE* L = row0 + (size_t)ix[x] * 4;
+        const BYTE* M = row1 + (size_t)ix[x] * 4;
+        for (int b = 0; b < 4; ++b) {
+            const size_t q = (size_t)x * 4 + b;
+            const uint16_t t = (uint16_t)(2 * (((L[b] * wl[q]) >> 9) + ((L[b + 4] * wr[q]) >> 9)));
+            const uint16_t u = (uint16_t)(2 * (((M[b] * wl[q]) >> 9) + ((M[b + 4] * wr[q]) >> 9)));
+            uint16_t v = (uint16_t)(2 * ((uint16_t)(t * (255 - g)) >> 9) + 2 * ((uint16_t)(u * g) >> 9));
+            v = v > 255 ? 255 : v;
+            v = (uint16_t)(v + (b == 3 ? 0 : 2));
+            out[q] = (BYTE)(v > 255 ? 255 : v);
+        }
+    }
+}
+
 // The vertical step of the image's bilinear path on two interpolated rows, with the colour
 // bias. Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
 void BlendRows(const uint16_t* t, const uint16_t* u, const uint16_t* bias, BYTE* out, size_t len, int g)
@@ -220,6 +262,14 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
                 for (int b = 0; b < 4; ++b)
                     out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
             }
+            continue;
+        }
+        const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
+        if (topRow != j && bottomRow != j && !reused) {
+            // neither source row is at hand nor wanted again (a shrink): interpolate and
+            // blend in one go
+            LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
+                          wr.data(), g, out, w);
             continue;
         }
         if (topRow != j) {
