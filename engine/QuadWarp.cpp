@@ -3,6 +3,7 @@
 #include "imaging/WorkBuffer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -98,11 +99,13 @@ template <bool DIV255>
 inline void Bilinear(const BYTE* pair0, const BYTE* pair1, int fx, int fy, BYTE* out)
 {
 #ifdef __SSE2__
-    // Every product and sum fits 16 bits (at most 255 x 255); (v + 1 + (v >> 8)) >> 8 is
-    // v / 255 for every v up to 65280.
+    // Every sum fits 16 bits (at most 255 x 255); (v + 1 + (v >> 8)) >> 8 is v / 255 for
+    // every v up to 65280. Relative mode can bring a negative fraction, but only with the
+    // fill colour in all four samples: the products then wrap in 16 bits, their sum 255 x
+    // the colour does not, and the lanes give the same numbers as the integers.
     const __m128i zero = _mm_setzero_si128();
     auto weights = [](int f) {
-        const __m128i v = _mm_cvtsi32_si128((255 - f) | (f << 16));
+        const __m128i v = _mm_cvtsi32_si128((int)(((uint32_t)(255 - f) & 0xffff) | ((uint32_t)f << 16)));
         return _mm_unpacklo_epi64(_mm_shufflelo_epi16(v, 0x00), _mm_shufflelo_epi16(v, 0x55));
     };
     auto divide = [](__m128i v) {
