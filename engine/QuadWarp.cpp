@@ -47,7 +47,7 @@ struct ColumnTerms {
 // at every column (times the source size in absolute mode, which floors; relative mode
 // truncates and also marks positions left of or above the source). Plain loops over the
 // row, which the compiler runs on wide registers.
-template <bool ABSOLUTE>
+template <bool kAbsolute>
 void RowPositions(const double* a, const ColumnTerms& c, double t, double size, int n, int* idx, int* frac,
                   int* negative)
 {
@@ -63,11 +63,11 @@ void RowPositions(const double* a, const ColumnTerms& c, double t, double size, 
         __m128d sum = _mm_add_pd(_mm_loadu_pd(&c.ss[x]), vtt);
         sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(&c.st[x]), vt));
         sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(sum, _mm_loadu_pd(&c.s[x])), vtl), vk);
-        if (ABSOLUTE)
+        if (kAbsolute)
             sum = _mm_mul_pd(sum, vsize);
         const __m128d v = _mm_min_pd(_mm_max_pd(sum, lo), hi);
         __m128i i = _mm_cvttpd_epi32(v);
-        if (ABSOLUTE) {
+        if (kAbsolute) {
             // minus one where v is not above 0
             const __m128i notAbove = _mm_castpd_si128(_mm_cmple_pd(v, zero));
             i = _mm_add_epi32(i, _mm_shuffle_epi32(notAbove, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -75,7 +75,7 @@ void RowPositions(const double* a, const ColumnTerms& c, double t, double size, 
         const __m128i f = _mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(i)), scale));
         _mm_storel_epi64((__m128i*)(idx + x), i);
         _mm_storel_epi64((__m128i*)(frac + x), f);
-        if (!ABSOLUTE) {
+        if (!kAbsolute) {
             const int below = _mm_movemask_pd(_mm_cmplt_pd(v, zero));
             negative[x] = below & 1;
             negative[x + 1] = below >> 1;
@@ -84,11 +84,11 @@ void RowPositions(const double* a, const ColumnTerms& c, double t, double size, 
 #endif
     for (; x < n; ++x) {
         const double sum = c.ss[x] + tt + c.st[x] * t + c.s[x] + tl + k;
-        const double v = Bound(ABSOLUTE ? sum * size : sum);
-        const int i = ABSOLUTE ? (v > 0 ? (int)v : (int)v - 1) : (int)v;
+        const double v = Bound(kAbsolute ? sum * size : sum);
+        const int i = kAbsolute ? (v > 0 ? (int)v : (int)v - 1) : (int)v;
         idx[x] = i;
         frac[x] = (int)((v - i) * 255);
-        if (!ABSOLUTE)
+        if (!kAbsolute)
             negative[x] = v < 0;
     }
 }
