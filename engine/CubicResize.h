@@ -17,7 +17,4 @@ public:
     // Filter shape of the last run: sharper when the width shrinks.
     float m_fB;
     float m_fC;
-
-private:
-    bool ResampleLines(const CLPImage* src, CLPImage* dst, int lines);
 };

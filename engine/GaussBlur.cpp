@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using engine::TryAssign;
 using engine::TryResize;
 
@@ -51,6 +55,93 @@ int WindowSum(const int* wt, int n, int i, int count)
     return sum;
 }
 
+// Where the whole window lies inside the line: out[q] = (k0 x centre[q] + sum over t of
+// kt x (lo[t][q] + hi[t][q])) / d for q below len, the division truncating; lo[t] and hi[t]
+// are the samples t steps before and after. A sum stays below 255 x 2^11.
+template <int N>
+void FilterInteriorN(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, uint32_t d,
+                     BYTE* out, size_t len)
+{
+    const int n = N;
+    size_t q = 0;
+#ifdef __SSE2__
+    // Sixteen samples at a time: the terms (the centre, then each pair of taps added) in
+    // 16-bit lanes, two terms interleaved so that one multiply-add weighs both into 32 bits.
+    // The division by d in single precision: with the sum s below 2^19 and d at most 2^11,
+    // (s + 1/2) x (1/d) lies at least 1/(2d) from the integers on either side of s/d, far more
+    // than the rounding, so truncating it gives s/d truncated exactly.
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 recip = _mm_set1_ps(1.0f / (float)d), half = _mm_set1_ps(0.5f);
+        // weights of the term pairs (0, 1), (2, 3), ...; a missing last term weighs 0
+        __m128i k[8];
+        for (int t = 0; t < n; t += 2) {
+            const int k2 = t + 1 < n ? wt[t + 1] : 0;
+            k[t / 2] = _mm_set1_epi32((int)((uint32_t)wt[t] | ((uint32_t)k2 << 16)));
+        }
+        auto tapPair = [&](int t, size_t at, __m128i* lo8, __m128i* hi8) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)(lo[t] + at));
+            const __m128i b = _mm_loadu_si128((const __m128i*)(hi[t] + at));
+            *lo8 = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            *hi8 = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        };
+        auto weigh = [&](__m128i* acc, __m128i u0, __m128i u1, __m128i v0, __m128i v1, __m128i kk) {
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(u0, v0), kk));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(u0, v0), kk));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(u1, v1), kk));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(u1, v1), kk));
+        };
+        for (; q + 16 <= len; q += 16) {
+            __m128i acc[4] = {zero, zero, zero, zero};
+            const __m128i c = _mm_loadu_si128((const __m128i*)(centre + q));
+            __m128i v0 = zero, v1 = zero;
+            if (n > 1)
+                tapPair(1, q, &v0, &v1);
+            weigh(acc, _mm_unpacklo_epi8(c, zero), _mm_unpackhi_epi8(c, zero), v0, v1, k[0]);
+            int t = 2;
+            for (; t + 1 < n; t += 2) {
+                __m128i u0, u1;
+                tapPair(t, q, &u0, &u1);
+                tapPair(t + 1, q, &v0, &v1);
+                weigh(acc, u0, u1, v0, v1, k[t / 2]);
+            }
+            if (t < n) {
+                __m128i u0, u1;
+                tapPair(t, q, &u0, &u1);
+                weigh(acc, u0, u1, zero, zero, k[t / 2]);
+            }
+            __m128i r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(acc[j]), half), recip));
+            _mm_storeu_si128((__m128i*)(out + q),
+                             _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3])));
+        }
+    }
+#endif
+    const Divider div(d);
+    const uint32_t k0 = (uint32_t)wt[0];
+    for (; q < len; ++q) {
+        uint32_t sum = k0 * centre[q];
+        for (int t = 1; t < n; ++t)
+            sum += (uint32_t)wt[t] * (uint32_t)(lo[t][q] + hi[t][q]);
+        out[q] = (BYTE)div(sum);
+    }
+}
+
+// The tap count fixed at compile time, so that the loops over the taps unroll.
+void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, int n,
+                    uint32_t d, BYTE* out, size_t len)
+{
+    typedef void (*Filter)(const BYTE*, const BYTE* const*, const BYTE* const*, const int*, uint32_t, BYTE*, size_t);
+    static const Filter filters[16] = {
+        FilterInteriorN<1>,  FilterInteriorN<2>,  FilterInteriorN<3>,  FilterInteriorN<4>,
+        FilterInteriorN<5>,  FilterInteriorN<6>,  FilterInteriorN<7>,  FilterInteriorN<8>,
+        FilterInteriorN<9>,  FilterInteriorN<10>, FilterInteriorN<11>, FilterInteriorN<12>,
+        FilterInteriorN<13>, FilterInteriorN<14>, FilterInteriorN<15>, FilterInteriorN<16>,
+    };
+    filters[n - 1](centre, lo, hi, wt, d, out, len);
+}
+
 // One horizontal pass: each row of src filtered into the same row of dst. At the ends the
 // window is cut and the division by the weights actually used keeps the level. Where the
 // whole window fits, the row is treated as one line of bytes whose taps lie LANES bytes
@@ -61,8 +152,7 @@ bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n
     const int w = src.width;
     const int* wt = kernel + 16;
     std::vector<Divider> div;
-    std::vector<uint32_t> acc;
-    if (!TryResize(div, (size_t)w) || !TryResize(acc, src.Stride()))
+    if (!TryResize(div, (size_t)w))
         return false;
     for (int i = 0; i < w; ++i)
         div[i] = Divider((uint32_t)WindowSum(wt, n, i, w));
@@ -74,20 +164,15 @@ bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n
         BYTE* d = dst.data + (size_t)y * dst.Stride();
         for (int i = 0; i < w; ++i) {
             if (i == first && last > first) {
-                const size_t q0 = (size_t)first * LANES, q1 = (size_t)last * LANES;
-                const uint32_t k0 = (uint32_t)wt[0];
-                for (size_t q = q0; q < q1; ++q)
-                    acc[q] = k0 * s[q];
+                const size_t q0 = (size_t)first * LANES;
+                const BYTE* lo[16];
+                const BYTE* hi[16];
                 for (int t = 1; t < n; ++t) {
-                    const uint32_t k = (uint32_t)wt[t];
-                    const BYTE* a = s - (size_t)t * LANES;
-                    const BYTE* b = s + (size_t)t * LANES;
-                    for (size_t q = q0; q < q1; ++q)
-                        acc[q] += k * (uint32_t)(a[q] + b[q]);
+                    lo[t] = s + q0 - (size_t)t * LANES;
+                    hi[t] = s + q0 + (size_t)t * LANES;
                 }
-                const Divider inner = div[first];
-                for (size_t q = q0; q < q1; ++q)
-                    d[q] = (BYTE)inner(acc[q]);
+                FilterInterior(s + q0, lo, hi, wt, n, WindowSum(wt, n, first, w), d + q0,
+                               (size_t)(last - first) * LANES);
                 i = last - 1;
                 continue;
             }
@@ -126,9 +211,22 @@ bool VerticalPass(const Plane& img, const int* kernel, int n)
         return p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
     };
     for (int i = 0; i < h; ++i) {
+        BYTE* out = img.data + (size_t)i * len;
+        const BYTE* centre = out;
+        if (i - n + 1 >= 0 && i + n - 1 < h) {
+            // the whole window inside the picture
+            const BYTE* lo[16];
+            const BYTE* hi[16];
+            for (int d = 1; d < n; ++d) {
+                lo[d] = row(i - d, i);
+                hi[d] = row(i + d, i);
+            }
+            memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
+            FilterInterior(centre, lo, hi, wt, n, (uint32_t)WindowSum(wt, n, i, h), out, len);
+            continue;
+        }
         const Divider div((uint32_t)WindowSum(wt, n, i, h));
         const uint32_t k0 = (uint32_t)wt[0];
-        const BYTE* centre = img.data + (size_t)i * len;
         for (size_t q = 0; q < len; ++q)
             acc[q] = k0 * centre[q];
         for (int d = 1; d < n; ++d) {
@@ -146,7 +244,6 @@ bool VerticalPass(const Plane& img, const int* kernel, int n)
                     acc[q] += k * a[q];
             }
         }
-        BYTE* out = img.data + (size_t)i * len;
         memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
         for (size_t q = 0; q < len; ++q)
             out[q] = (BYTE)div(acc[q]);
@@ -280,7 +377,8 @@ HRESULT CGaussBlur::ProcessChannel(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPChannel shrunk, blurred;
+    CLPChannel& shrunk = m_shrunkChannel;
+    CLPChannel& blurred = m_blurredChannel;
     if (shrunk.Create(sw, sh) != 0 || blurred.Create(sw, sh) != 0)
         return E_FAIL;
     if (!ShrinkBox({src->m_pData, w, h, 1}, {shrunk.m_pData, sw, sh, 1}, f) ||
@@ -310,7 +408,8 @@ HRESULT CGaussBlur::Process(const void* params)
     }
     const int f = m_nFactor;
     const int sw = w / f > 0 ? w / f : 1, sh = h / f > 0 ? h / f : 1;
-    CLPImage shrunk, blurred;
+    CLPImage& shrunk = m_shrunkImage;
+    CLPImage& blurred = m_blurredImage;
     if (shrunk.Create((UINT)sw, (UINT)sh) != 0 || blurred.Create((UINT)sw, (UINT)sh) != 0)
         return E_FAIL;
     if (!ShrinkBox({(BYTE*)src->m_pData, w, h, 4}, {(BYTE*)shrunk.m_pData, sw, sh, 4}, f) ||

@@ -24,4 +24,9 @@ private:
     // Sets m_dSigma and m_nFactor from the requested sigma; false for a sigma that is not a
     // number.
     bool Reduce(double sigma);
+
+    // The shrunk copy and its blur of the large sigmas, kept for the next run of the same
+    // object (a preview or a brush runs again and again at one size).
+    CLPImage m_shrunkImage, m_blurredImage;
+    CLPChannel m_shrunkChannel, m_blurredChannel;
 };

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using engine::TryAssign;
 using engine::TryResize;
 
@@ -85,14 +89,97 @@ void Positions(int to, int from, int* index, int* frac)
     }
 }
 
-// The vertical step of the image's bilinear path on two interpolated rows. Restrict: the
-// byte stores could otherwise alias the rows and keep the loop from running wide.
-// Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
-void BlendRows(const uint16_t* __restrict t, const uint16_t* __restrict u, const uint16_t* __restrict bias,
-               BYTE* __restrict out, size_t len, int g)
+// The horizontal step of the image's bilinear path: each byte of a source row interpolated
+// between its pixel pair, as doubled half-products (the rounding of 16-bit fixed-point
+// lanes). wl and wr hold the weights 255 - f and f of each output byte.
+void LerpRow(const BYTE* row, const int* ix, const uint16_t* wl, const uint16_t* wr, uint16_t* out, int w)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // two output pixels at a time; every product fits 16 bits (255 x 255)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= w; x += 2) {
+        const __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + (size_t)ix[x] * 4)), zero);
+        const __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + (size_t)ix[x + 1] * 4)), zero);
+        const __m128i left = _mm_unpacklo_epi64(p0, p1), right = _mm_unpackhi_epi64(p0, p1);
+        const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(left, _mm_loadu_si128((const __m128i*)(wl + (size_t)x * 4))), 9);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(right, _mm_loadu_si128((const __m128i*)(wr + (size_t)x * 4))), 9);
+        _mm_storeu_si128((__m128i*)(out + (size_t)x * 4), _mm_slli_epi16(_mm_add_epi16(a, b), 1));
+    }
+#endif
+    for (; x < w; ++x) {
+        const BYTE* L = row + (size_t)ix[x] * 4;
+        for (int b = 0; b < 4; ++b) {
+            const size_t q = (size_t)x * 4 + b;
+            out[q] = (uint16_t)(2 * (((L[b] * wl[q]) >> 9) + ((L[b + 4] * wr[q]) >> 9)));
+        }
+    }
+}
+
+// Both steps of the image's bilinear path at once, for an output row whose two source rows
+// are not interpolated already: the same numbers as LerpRow on each row and BlendRows.
+void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl, const uint16_t* wr, int g,
+                   BYTE* out, int w)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+    const __m128i top = _mm_set1_epi16(255), bias = _mm_set_epi16(0, 2, 2, 2, 0, 2, 2, 2);
+    for (; x + 2 <= w; x += 2) {
+        const __m128i l = _mm_loadu_si128((const __m128i*)(wl + (size_t)x * 4));
+        const __m128i r = _mm_loadu_si128((const __m128i*)(wr + (size_t)x * 4));
+        const size_t i0 = (size_t)ix[x] * 4, i1 = (size_t)ix[x + 1] * 4;
+        auto lerp = [&](const BYTE* row) {
+            const __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i0)), zero);
+            const __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i1)), zero);
+            const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(p0, p1), l), 9);
+            const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi64(p0, p1), r), 9);
+            return _mm_slli_epi16(_mm_add_epi16(a, b), 1);
+        };
+        const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(lerp(row0), vt), 9);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(lerp(row1), vb), 9);
+        const __m128i v = _mm_add_epi16(_mm_min_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), top), bias);
+        _mm_storel_epi64((__m128i*)(out + (size_t)x * 4), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; x < w; ++x) {
+        const BYTE* L = row0 + (size_t)ix[x] * 4;
+        const BYTE* M = row1 + (size_t)ix[x] * 4;
+        for (int b = 0; b < 4; ++b) {
+            const size_t q = (size_t)x * 4 + b;
+            const uint16_t t = (uint16_t)(2 * (((L[b] * wl[q]) >> 9) + ((L[b + 4] * wr[q]) >> 9)));
+            const uint16_t u = (uint16_t)(2 * (((M[b] * wl[q]) >> 9) + ((M[b + 4] * wr[q]) >> 9)));
+            uint16_t v = (uint16_t)(2 * ((uint16_t)(t * (255 - g)) >> 9) + 2 * ((uint16_t)(u * g) >> 9));
+            v = v > 255 ? 255 : v;
+            v = (uint16_t)(v + (b == 3 ? 0 : 2));
+            out[q] = (BYTE)(v > 255 ? 255 : v);
+        }
+    }
+}
+
+// The vertical step of the image's bilinear path on two interpolated rows, with the colour
+// bias. Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
+void BlendRows(const uint16_t* t, const uint16_t* u, const uint16_t* bias, BYTE* out, size_t len, int g)
 {
     const uint16_t wt = (uint16_t)(255 - g), wb = (uint16_t)g;
-    for (size_t q = 0; q < len; ++q) {
+    size_t q = 0;
+#ifdef __SSE2__
+    // all values stay below 2^15, so the signed minimum serves
+    const __m128i vt = _mm_set1_epi16((short)wt), vb = _mm_set1_epi16((short)wb), top = _mm_set1_epi16(255);
+    for (; q + 16 <= len; q += 16) {
+        __m128i r[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_loadu_si128((const __m128i*)(t + q + 8 * k)), vt), 9);
+            const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_loadu_si128((const __m128i*)(u + q + 8 * k)), vb), 9);
+            const __m128i v = _mm_min_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), top);
+            r[k] = _mm_add_epi16(v, _mm_loadu_si128((const __m128i*)(bias + q + 8 * k)));
+        }
+        // the pack saturates the biased values at 255
+        _mm_storeu_si128((__m128i*)(out + q), _mm_packus_epi16(r[0], r[1]));
+    }
+#endif
+    for (; q < len; ++q) {
         uint16_t v = (uint16_t)(2 * ((uint16_t)(t[q] * wt) >> 9) + 2 * ((uint16_t)(u[q] * wb) >> 9));
         v = v > 255 ? 255 : v;
         v = (uint16_t)(v + bias[q]);
@@ -148,15 +235,16 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
         return 0;
     for (size_t q = 0; q < len; ++q)
         bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
-    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
-        const BYTE* row = origin + (size_t)j * stride;
-        for (int x = 0; x < w; ++x) {
-            const BYTE* L = row + (size_t)ix[x] * 4;
-            const int f = fx[x];
-            for (int b = 0; b < 4; ++b)
-                // doubled half-products: the rounding of 16-bit fixed-point lanes
-                out[(size_t)x * 4 + b] = (uint16_t)(2 * (((L[b] * (255 - f)) >> 9) + ((L[b + 4] * f) >> 9)));
+    std::vector<uint16_t> wl, wr;
+    if (!TryResize(wl, len) || !TryResize(wr, len))
+        return 0;
+    for (int x = 0; x < w; ++x)
+        for (int b = 0; b < 4; ++b) {
+            wl[(size_t)x * 4 + b] = (uint16_t)(255 - fx[x]);
+            wr[(size_t)x * 4 + b] = (uint16_t)fx[x];
         }
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        LerpRow(origin + (size_t)j * stride, ix.data(), wl.data(), wr.data(), out.data(), w);
     };
     int topRow = -1, bottomRow = -1;
     std::vector<uint16_t>* top = &rowA;
@@ -174,6 +262,14 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
                 for (int b = 0; b < 4; ++b)
                     out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
             }
+            continue;
+        }
+        const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
+        if (topRow != j && bottomRow != j && !reused) {
+            // neither source row is at hand nor wanted again (a shrink): interpolate and
+            // blend in one go
+            LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
+                          wr.data(), g, out, w);
             continue;
         }
         if (topRow != j) {
@@ -220,22 +316,92 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
     Positions(w, rw, ix.data(), fx.data());
     Positions(h, rh, jy.data(), gy.data());
 
+    // A zero fraction weighs the right neighbour by 0: it is not read, since past the
+    // rectangle's last column it may lie past the end of the buffer.
+    std::vector<int> ir;
+    if (!TryResize(ir, (size_t)w))
+        return 0;
+    for (int x = 0; x < w; ++x)
+        ir[x] = fx[x] ? ix[x] + 1 : ix[x];
+    // The horizontal step, L x (255 - f) + R x f, kept for the output rows that share the
+    // source row; it fits 16 bits.
+    std::vector<uint16_t> rowA, rowB, wl, wr;
+    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w) || !TryResize(wl, (size_t)w) ||
+        !TryResize(wr, (size_t)w))
+        return 0;
+    for (int x = 0; x < w; ++x) {
+        wl[x] = (uint16_t)(255 - fx[x]);
+        wr[x] = (uint16_t)fx[x];
+    }
+    auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
+        const BYTE* row = origin + (size_t)j * stride;
+        int x = 0;
+#ifdef __SSE2__
+        // eight samples at a time: each pair of bytes gathered into one 16-bit lane
+        for (; x + 8 <= w; x += 8) {
+            const int* i = ix.data() + x;
+            const int* k = ir.data() + x;
+            __m128i pairs = _mm_cvtsi32_si128(row[i[0]] | (row[k[0]] << 8));
+            pairs = _mm_insert_epi16(pairs, row[i[1]] | (row[k[1]] << 8), 1);
+            pairs = _mm_insert_epi16(pairs, row[i[2]] | (row[k[2]] << 8), 2);
+            pairs = _mm_insert_epi16(pairs, row[i[3]] | (row[k[3]] << 8), 3);
+            pairs = _mm_insert_epi16(pairs, row[i[4]] | (row[k[4]] << 8), 4);
+            pairs = _mm_insert_epi16(pairs, row[i[5]] | (row[k[5]] << 8), 5);
+            pairs = _mm_insert_epi16(pairs, row[i[6]] | (row[k[6]] << 8), 6);
+            pairs = _mm_insert_epi16(pairs, row[i[7]] | (row[k[7]] << 8), 7);
+            const __m128i left = _mm_and_si128(pairs, _mm_set1_epi16(0xff)), right = _mm_srli_epi16(pairs, 8);
+            // at most 255 x 255 in all
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(left, _mm_loadu_si128((const __m128i*)(wl.data() + x))),
+                                            _mm_mullo_epi16(right, _mm_loadu_si128((const __m128i*)(wr.data() + x))));
+            _mm_storeu_si128((__m128i*)(out.data() + x), v);
+        }
+#endif
+        for (; x < w; ++x)
+            out[x] = (uint16_t)(row[ix[x]] * wl[x] + row[ir[x]] * wr[x]);
+    };
+    int topRow = -1, bottomRow = -1;
+    std::vector<uint16_t>* top = &rowA;
+    std::vector<uint16_t>* bottom = &rowB;
+
     for (int y = 0; y < h; ++y) {
         const int j = jy[y], g = gy[y];
-        const BYTE* row0 = origin + (size_t)j * stride;
         const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
-        const BYTE* row1 = below ? nullptr : row0 + stride;
-        BYTE* out = dst->GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            const int i = ix[x], f = fx[x];
-            // A zero fraction weighs the right neighbour by 0: it is not read, since past the
-            // rectangle's last column it may lie past the end of the buffer.
-            uint32_t top = (uint32_t)row0[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row0[i + 1] * (uint32_t)f : 0u);
-            uint32_t v = (top * (uint32_t)(255 - g)) >> 16;
-            if (!below && g) {
-                uint32_t bottom = (uint32_t)row1[i] * (uint32_t)(255 - f) + (f ? (uint32_t)row1[i + 1] * (uint32_t)f : 0u);
-                v += (bottom * (uint32_t)g) >> 16;
+        if (topRow != j) {
+            if (bottomRow == j) {
+                std::swap(top, bottom);
+                bottomRow = -1;
+            } else {
+                lerpRow(j, *top);
             }
+            topRow = j;
+        }
+        // the row below only where it is weighed
+        const bool both = !below && g;
+        if (both && bottomRow != j + 1) {
+            lerpRow(j + 1, *bottom);
+            bottomRow = j + 1;
+        }
+        const uint16_t* t = top->data();
+        const uint16_t* u = bottom->data();
+        BYTE* out = dst->GetPixelPtr(0, y);
+        int x = 0;
+#ifdef __SSE2__
+        // the high half of a 16 x 16-bit product is the shift by 16
+        const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+        for (; x + 16 <= w; x += 16) {
+            __m128i r[2];
+            for (int k = 0; k < 2; ++k) {
+                r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
+                if (both)
+                    r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+            }
+            _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
+        }
+#endif
+        for (; x < w; ++x) {
+            uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
+            if (both)
+                v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
             out[x] = (BYTE)v;
         }
     }
@@ -244,22 +410,18 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
 
 namespace {
 
-// Exact area shrink of `lanes`-byte samples. Coverage is counted in 1/1024 of a source pixel
-// along each axis; output boundaries are accumulated in single precision.
-bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
+// Exact area shrink of LANES-byte samples. Coverage is counted in 1/1024 of a source pixel
+// along each axis; output boundaries are accumulated in single precision. Acc is wide enough
+// for the sum of one output sample (see ShrinkArea).
+template <int LANES, class Acc>
+bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float sx, float sy, int64_t divisor)
 {
-    const float sx = (float)sw / (float)w;
-    const float sy = (float)sh / (float)h;
-    const float area = sx * sy * 1024.0f;
-    const int64_t divisor = (int64_t)area;
-    if (divisor <= 0)
-        return false;
-
     std::vector<int> col, before, beyond;
-    std::vector<int64_t> acc0, acc1;
-    const size_t rowLen = (size_t)w * lanes;
+    std::vector<Acc> acc0, acc1;
+    const size_t rowLen = (size_t)w * LANES;
+    // one sample more: a split that reaches past the last output column adds nothing there
     if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw) ||
-        !TryAssign(acc0, rowLen, (int64_t)0) || !TryAssign(acc1, rowLen, (int64_t)0))
+        !TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0))
         return false;
 
     // Split of every source column between its output column and the next.
@@ -286,27 +448,76 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
         }
     }
 
-    auto emit = [&](int r, std::vector<int64_t>& acc) {
+    // The quotient in double precision is the integer quotient: both are integers far below
+    // 2^53, so the rounding cannot carry it across an integer.
+    const double dd = (double)divisor;
+    auto emit = [&](int r, std::vector<Acc>& acc) {
         BYTE* d = dst + (size_t)r * rowLen;
         for (size_t k = 0; k < rowLen; ++k) {
-            int64_t v = acc[k] / divisor;
+            const int64_t v = (int64_t)((double)acc[k] / dd);
             d[k] = (BYTE)(v > 255 ? 255 : v);
         }
     };
-    auto add = [&](const BYTE* s, std::vector<int64_t>& acc, int vp) {
+    // A source pixel adds value x (horizontal part) x (vertical part) / 1024, truncated; with
+    // the whole height (1024) that is value x horizontal part exactly, so the rows that lie
+    // wholly in one output row are first summed per source column (the sums are exact
+    // integers, their order does not matter) and spread over the output columns once.
+    // Every product fits 31 bits (255 x 1024 x 1024).
+    std::vector<Acc> columns;
+    if (!TryAssign(columns, (size_t)sw * LANES, (Acc)0))
+        return false;
+    bool pending = false;
+    auto gather = [&](const BYTE* s) {
+        const size_t len = (size_t)sw * LANES;
+        Acc* c = columns.data();
+        size_t k = 0;
+#ifdef __SSE2__
+        if (sizeof(Acc) == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            for (; k + 16 <= len; k += 16) {
+                const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
+                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                          _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+                for (int j = 0; j < 4; ++j) {
+                    __m128i* o = (__m128i*)(c + k + 4 * j);
+                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+                }
+            }
+        }
+#endif
+        for (; k < len; ++k)
+            c[k] += (Acc)s[k];
+        pending = true;
+    };
+    auto spread = [&](std::vector<Acc>& acc) {
+        if (!pending)
+            return;
+        Acc* a = acc.data();
+        Acc* c = columns.data();
+        for (int x = 0; x < sw; ++x) {
+            Acc* o = a + (size_t)col[x] * LANES;
+            const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
+            for (int l = 0; l < LANES; ++l) {
+                const Acc v = c[(size_t)x * LANES + l];
+                o[l] += v * hb;
+                o[l + LANES] += v * hy;
+                c[(size_t)x * LANES + l] = 0;
+            }
+        }
+        pending = false;
+    };
+    auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
         if (!vp)
             return;
+        Acc* a = acc.data();
         for (int x = 0; x < sw; ++x) {
-            const int c = col[x], hb = before[x], hy = beyond[x];
-            for (int l = 0; l < lanes; ++l) {
-                const int v = s[(size_t)x * lanes + l];
-                if (hb == 1024 && vp == 1024) {
-                    acc[(size_t)c * lanes + l] += v * 1024;
-                    continue;
-                }
-                acc[(size_t)c * lanes + l] += (int64_t)v * hb * vp / 1024;
-                if (hy)
-                    acc[(size_t)(c + 1) * lanes + l] += (int64_t)v * hy * vp / 1024;
+            Acc* o = a + (size_t)col[x] * LANES;
+            const int hb = before[x], hy = beyond[x];
+            for (int l = 0; l < LANES; ++l) {
+                const int v = s[(size_t)x * LANES + l];
+                o[l] += (Acc)((v * hb * vp) >> 10);
+                o[l + LANES] += (Acc)((v * hy * vp) >> 10);
             }
         }
     };
@@ -315,9 +526,10 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
     float by = sy;
     for (int y = 0; y < sh; ++y) {
         while (r < h - 1 && by <= (float)y) {
+            spread(acc0);
             emit(r, acc0);
             acc0.swap(acc1);
-            std::fill(acc1.begin(), acc1.end(), 0);
+            std::fill(acc1.begin(), acc1.end(), (Acc)0);
             ++r;
             by += sy;
         }
@@ -333,16 +545,41 @@ bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int la
         }
         if (r + 1 >= h)
             vy = 0;
-        const BYTE* s = src + (size_t)y * sw * lanes;
+        const BYTE* s = src + (size_t)y * sw * LANES;
+        if (vb == 1024) {
+            // the whole row in output row r (vy is then 0)
+            gather(s);
+            continue;
+        }
         add(s, acc0, vb);
         add(s, acc1, vy);
     }
+    spread(acc0);
     emit(r, acc0);
     if (r + 1 < h)
         emit(r + 1, acc1);
     for (int rest = r + 2; rest < h; ++rest)
         memset(dst + (size_t)rest * rowLen, 0, rowLen);
     return true;
+}
+
+bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
+{
+    const float sx = (float)sw / (float)w;
+    const float sy = (float)sh / (float)h;
+    const float area = sx * sy * 1024.0f;
+    const int64_t divisor = (int64_t)area;
+    if (divisor <= 0)
+        return false;
+    // An output sample gathers about (sw / w + 2) x (sh / h + 2) source pixels (a few more
+    // allowed for the drift of the boundaries), each adding at most 255 x 1024: 32-bit sums
+    // serve unless the shrink is very large.
+    const int64_t most = ((int64_t)(sw / w) + 4) * ((int64_t)(sh / h) + 4) * 255 * 1024;
+    if (most < ((int64_t)1 << 31))
+        return lanes == 4 ? ShrinkAreaT<4, int32_t>(src, sw, sh, dst, w, h, sx, sy, divisor)
+                          : ShrinkAreaT<1, int32_t>(src, sw, sh, dst, w, h, sx, sy, divisor);
+    return lanes == 4 ? ShrinkAreaT<4, int64_t>(src, sw, sh, dst, w, h, sx, sy, divisor)
+                      : ShrinkAreaT<1, int64_t>(src, sw, sh, dst, w, h, sx, sy, divisor);
 }
 
 }  // namespace

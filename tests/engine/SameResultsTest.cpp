@@ -4,12 +4,14 @@
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
+#include "engine/QuadWarp.h"
 #include "imaging/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
 #include "tests/common/Fingerprint.h"
 
 #include <cstdint>
+#include <cstring>
 
 using namespace enginetest;
 
@@ -94,6 +96,102 @@ TEST(SameResults, ResizingAndBlur)
         h = Fnv(&h, sizeof(h), FnvImage(bi) ^ FnvChannel(bc));
     }
     ExpectFingerprint("blur", h, 0x6083c918f73ad3ffull);
+}
+
+// Pictures wide enough that the resamplers, the blur and the warp run their many-pixels-at-
+// once loops as well as the loose ends, with flat black and white parts beside the noise so
+// that the clamps and the saturations come into play.
+void PatchyImage(CLPImage* img, int w, int h)
+{
+    NoiseImage(img, w, h, 23);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if ((x / 9 + y / 7) % 3 == 0)
+                img->PutPixel(x, y, (x / 9) % 2 ? Bgra(255, 255, 255, 255) : Bgra(0, 0, 0, 255));
+        }
+}
+
+TEST(SameResults, WiderPicturesWithFlatAndNoisyParts)
+{
+    CLPImage src;
+    PatchyImage(&src, 173, 61);
+    CLPChannel ch;
+    ch.FromImageChannel(&src, 1);
+
+    uint64_t h = 0;
+    auto add = [&h](uint64_t v) { h = Fnv(&h, sizeof(h), v); };
+    const int rects[][6] = {{86, 30, 0, 0, -1, -1}, {401, 139, 0, 0, -1, -1}, {57, 44, 3, 5, 120, 56},
+                            {333, 17, 40, 60, -1, 1}, {19, 250, 172, 0, 1, -1}};
+    for (const auto& r : rects) {
+        CLPImage out;
+        ASSERT_EQ(ResizeImageRect(&src, &out, r[0], r[1], r[2], r[3], r[4], r[5]), 1);
+        CLPChannel cout;
+        ASSERT_EQ(ResizeChannelRect(&ch, &cout, r[0], r[1], r[2], r[3], r[4], r[5]), 1);
+        add(FnvImage(out) ^ FnvChannel(cout));
+    }
+    ExpectFingerprint("bilinear and box", h, 0xfd346020d88aa9edull);
+
+    h = 0;
+    const int shrinks[][2] = {{43, 15}, {58, 20}, {100, 37}};
+    for (const auto& s : shrinks) {
+        CLPImage area;
+        CLPChannel carea;
+        ASSERT_EQ(area.Create((UINT)s[0], (UINT)s[1]), 0);
+        ASSERT_EQ(carea.Create(s[0], s[1]), 0);
+        ASSERT_EQ(ShrinkImageArea(&src, &area, s[0], s[1]), 1);
+        ASSERT_EQ(ShrinkChannelArea(&ch, &carea, s[0], s[1]), 1);
+        add(FnvImage(area) ^ FnvChannel(carea));
+    }
+    ExpectFingerprint("area", h, 0x4fcbe78da3244d66ull);
+
+    h = 0;
+    CCubicResize cubic;
+    CLPImage cubicOut;
+    cubic.SetImages(&src, &cubicOut);
+    const int sizes[][2] = {{86, 30}, {260, 92}, {61, 150}, {300, 20}, {86, 30}};
+    for (const auto& s : sizes) {
+        ASSERT_EQ(cubic.Process(s), 0);
+        add(FnvImage(cubicOut));
+    }
+    ExpectFingerprint("cubic", h, 0xc90d275848688f9full);
+
+    h = 0;
+    for (double sigma : {0.4, 1.0, 2.0, 2.5, 4.0}) {
+        CGaussBlur blur;
+        CLPImage bi;
+        CLPChannel bc;
+        blur.SetImages(&src, &bi);
+        ASSERT_EQ(blur.Process(&sigma), 0);
+        blur.SetChannels(&ch, &bc);
+        ASSERT_EQ(blur.ProcessChannel(&sigma), 0);
+        add(FnvImage(bi) ^ FnvChannel(bc));
+    }
+    ExpectFingerprint("blur", h, 0x60ac8e9a29d7310dull);
+
+    h = 0;
+    QuadWarpParams p;
+    memset(&p, 0, sizeof(p));
+    const double ax[6] = {-20.5, 3.1, 14.2, 170.3, -6.9, 1.7}, ay[6] = {4.9, -12.3, 9.2, 3.3, 58.1, -2.9};
+    memcpy(p.ax, ax, sizeof(ax));
+    memcpy(p.ay, ay, sizeof(ay));
+    p.nWidth = 151;
+    p.nHeight = 67;
+    p.crFill = Bgra(1, 2, 3, 4);
+    CQuadWarp warp;
+    CLPImage warped;
+    warp.SetImages(&src, &warped);
+    ASSERT_EQ(warp.Process(&p), 0);
+    add(FnvImage(warped));
+    for (int k = 0; k < 6; ++k) {
+        p.ax[k] = ax[k] / 15000.0;
+        p.ay[k] = ay[k] / 3500.0;
+    }
+    p.bAbsolute = TRUE;
+    p.nOffsetX = -9;
+    p.nOffsetY = 4;
+    ASSERT_EQ(warp.Process(&p), 0);
+    add(FnvImage(warped));
+    ExpectFingerprint("warp", h, 0x94ae57b0fde51ba5ull);
 }
 
 TEST(SameResults, Matting)
