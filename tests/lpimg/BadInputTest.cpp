@@ -176,10 +176,6 @@ size_t PixelDataEnd(const Bytes& b, Fmt fmt)
         return FirstGifFrame(b).end;
     case Fmt::Tiff:
         return TiffPixelEnd(b);
-    case Fmt::Pcx:
-        // An 8-bit file's palette trails the pixels. A file cut inside it reads as one
-        // without a palette, which is legitimately grey.
-        return b[3] == 8 && b[65] == 1 ? b.size() - 769 : b.size();
     default:
         return b.size();
     }
@@ -391,6 +387,8 @@ const Corruption kCorruptions[] = {
     {"tga_raw_topleft.tga", "unknown image type", [](Bytes& b) { b[2] = 4; }},
     {"pcx24.pcx", "rows shorter than the width", [](Bytes& b) { PutLe16(b, 66, 1); }},
     {"pcx24.pcx", "8 bits in two planes", [](Bytes& b) { b[65] = 2; }},
+    {"pcx8.pcx", "palette block cut off", [](Bytes& b) { b.resize(b.size() - 769); }},
+    {"pcx8.pcx", "palette block without its marker", [](Bytes& b) { b[b.size() - 769] = 0; }},
     {"pcx8.pcx", "window corners swapped", [](Bytes& b) {
          PutLe16(b, 4, 4);
          PutLe16(b, 8, 0);
