@@ -375,7 +375,10 @@ const Corruption kCorruptions[] = {
     {"tiff_palette4.tif", "3-bit samples", [](Bytes& b) { SetTiffValue(b, 258, 3); }},
     {"tiff_rgb_lzw.tif", "directory beyond the end of the file", [](Bytes& b) { PutLe32(b, 4, 0x7FFFFF00); }},
     {"bmp24_topdown.bmp", "7 bits a pixel", [](Bytes& b) { PutLe16(b, 28, 7); }},
-    {"bmp8.bmp", "run-length compression claimed", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp24_topdown.bmp", "run-length compression of 24 bits", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp4.bmp", "8-bit run-length compression of 4 bits", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp8_rle.bmp", "4-bit run-length compression of 8 bits", [](Bytes& b) { PutLe32(b, 30, 2); }},
+    {"bmp8_rle.bmp", "run-length rows top-down", [](Bytes& b) { PutLe32(b, 22, (uint32_t)-9); }},
     {"bmp32_alpha.bmp", "header size larger than the file", [](Bytes& b) { PutLe32(b, 14, 1000); }},
     {"bmp16_555.bmp", "bit fields on a 24-bit file", [](Bytes& b) {
          PutLe16(b, 28, 24);
@@ -418,6 +421,26 @@ TEST_F(BadInput, CorruptFilesAreRefused)
         Bytes b = Fixture(c.file);
         c.apply(b);
         EXPECT_TRUE(Refused(b)) << c.file << ": " << c.what;
+    }
+}
+
+// Run-length data that ends before the picture does, in a run, in stored pixels or in a move.
+// A file may leave out only its closing end of bitmap once every row has ended.
+TEST_F(BadInput, RunLengthBmpCutShortIsRefused)
+{
+    const Bytes built = RleBmp(8, 4, 3, {4, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 0, 1, 5, 0, 0, 0, 1});
+    for (const Bytes& whole : {Fixture("bmp8_rle.bmp"), built}) {
+        const size_t pixels = Le32(whole, 10);
+        for (size_t cut = pixels; cut < whole.size(); ++cut) {
+            Bytes b(whole.begin(), whole.begin() + (ptrdiff_t)cut);
+            if (cut < whole.size() - 2) {
+                EXPECT_TRUE(Refused(b)) << "cut to " << cut << " of " << whole.size();
+            } else {
+                CLPImage img;
+                ASSERT_TRUE(testutil::WriteFileBytes(Scratch(), b));
+                EXPECT_TRUE(Load(Scratch(), &img)) << "cut to " << cut;
+            }
+        }
     }
 }
 
