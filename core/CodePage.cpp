@@ -8,6 +8,7 @@ int Utf16ToCodePage(const uint16_t* text, int count, char* out, int outSize)
 {
     if (outSize <= 0)
         return 0;
+    out[0] = 0;
     int written = 0;
     for (int i = 0; i < count;) {
         int units = 1;
@@ -16,9 +17,16 @@ int Utf16ToCodePage(const uint16_t* text, int count, char* out, int outSize)
             units = 2;
         char bytes[4];
         int n = 0;
-        // A lone half of a surrogate pair is no character at all.
-        if (units == 2 || text[i] < 0xD800 || text[i] > 0xDFFF)
+        if (text[i] < 0x80) {  // ASCII is itself in the code page
+            bytes[0] = (char)text[i];
+            n = 1;
+        } else if (units == 2 || text[i] < 0xD800 || text[i] > 0xDFFF) {  // not half a pair
             n = codepage::CharToCodePage(text + i, units, bytes);
+            if (n < 0) {
+                out[0] = 0;
+                return -1;
+            }
+        }
         if (n <= 0 || n > 4) {
             bytes[0] = '?';
             n = 1;

@@ -641,6 +641,9 @@ BOOL CPsdReader::ReadMergedImage(CLayerDoc* doc, const char* /*path*/)
     }
     // The merged picture has no transparency of its own (a file with one would count its layers
     // negative): the layer it fills is opaque, also where a single layer record left it empty.
+    // The layer record's opacity and blend mode are already in the merged picture too.
+    layer->m_nOpacity = 255;
+    layer->m_nBlendMode = 0;
     BYTE* d = (BYTE*)layer->m_Image.m_pData;
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; i++) {

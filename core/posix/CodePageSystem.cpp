@@ -10,7 +10,7 @@ int CharToCodePage(const uint16_t* units, int count, char out[4])
     // GBK in the single byte 0x80.
     iconv_t cd = iconv_open("CP936", "UTF-16BE");
     if (cd == (iconv_t)-1)
-        return 0;
+        return -1;
     char in[4];
     for (int i = 0; i < count && i < 2; i++) {
         in[2 * i] = (char)(units[i] >> 8);

@@ -9,6 +9,8 @@ namespace codepage {
 
 int CharToCodePage(const uint16_t* units, int count, char out[4])
 {
+    if (!IsValidCodePage(936))  // not installed on this system
+        return -1;
     WCHAR in[2];
     const int n = count < 2 ? count : 2;
     for (int i = 0; i < n; i++)

@@ -316,6 +316,8 @@ TEST(PsdReader, SingleLayerTakesTheMergedPicture)
     f.height = 3;
     Layer l = RgbLayer(0, 1, 2, 3, 10);  // 2x2 at (1, 0), alpha 200 + i
     l.name = "Only";
+    l.opacity = 100;
+    l.key = "mul ";
     f.layers = {l};
     f.merged = {Ramp(4, 3, 100, 1), Ramp(4, 3, 150, 1), Ramp(4, 3, 200, 1)};
     CountingDoc doc;
@@ -329,6 +331,9 @@ TEST(PsdReader, SingleLayerTakesTheMergedPicture)
     EXPECT_EQ(Bgra(205, 155, 105, 255), layer->m_Image.GetPixel(1, 1));
     EXPECT_EQ(Bgra(206, 156, 106, 255), layer->m_Image.GetPixel(2, 1));
     EXPECT_EQ(Bgra(211, 161, 111, 255), layer->m_Image.GetPixel(3, 2));
+    // the picture already shows the layer's opacity and blending: not applied twice
+    EXPECT_EQ(255, layer->m_nOpacity);
+    EXPECT_EQ(0, layer->m_nBlendMode);
 }
 
 TEST(PsdReader, EmptyLayerBecomesOneInvisiblePixel)
