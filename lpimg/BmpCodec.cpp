@@ -33,28 +33,39 @@ struct Field {
     }
 };
 
+// Pixels a run-length file may leave out, beyond those it draws. Skipped pixels take memory
+// without any data behind them, so a few bytes could otherwise ask for the largest picture
+// there is; real files skip little or nothing.
+const uint64_t kMaxSkippedPixels = (uint64_t)1 << 22;
+
 // Run-length compressed rows (compression 1 with 8 bits, 2 with 4 bits), bottom-up. Pixels
 // the file skips (delta, end of line, end of bitmap) show what lies behind the picture, as
 // they do when Windows draws it: they are left transparent. Runs that reach past a row's end
-// are cut there; data that ends before the picture is complete is refused.
+// are cut there; data that ends before the picture is complete is refused. Without an image
+// the data is only checked, and *drawn counts the pixels it would draw.
 bool DecodeRle(const BYTE* d, size_t n, size_t start, bool four, const CPixel palette[256], int64_t width,
-               int64_t height, CLPImage* image)
+               int64_t height, CLPImage* image, uint64_t* drawn)
 {
-    memset(image->m_pData, 0, (size_t)width * (size_t)height * 4);
+    if (image)
+        memset(image->m_pData, 0, (size_t)width * (size_t)height * 4);
+    uint64_t count = 0;
     int64_t x = 0, y = 0;  // y counts rows from the bottom
     size_t p = start;
     auto put = [&](int index) {
-        if (x < width && y < height)
-            image->GetBuffer(0, (int)(height - 1 - y))[x] = palette[index];
+        if (x < width && y < height) {
+            if (image)
+                image->GetBuffer(0, (int)(height - 1 - y))[x] = palette[index];
+            ++count;  // x only grows along a row and y only up: no pixel is drawn twice
+        }
         ++x;
     };
     while (y < height) {
         if (n - p < 2)
             return false;
-        const int count = d[p], value = d[p + 1];
+        const int run = d[p], value = d[p + 1];
         p += 2;
-        if (count > 0) {  // a run: one index, or two alternating ones with 4 bits
-            for (int i = 0; i < count && x < width; ++i)
+        if (run > 0) {  // a run: one index, or two alternating ones with 4 bits
+            for (int i = 0; i < run && x < width; ++i)
                 put(four ? (i % 2 ? value & 15 : value >> 4) : value);
             continue;
         }
@@ -80,6 +91,8 @@ bool DecodeRle(const BYTE* d, size_t n, size_t start, bool four, const CPixel pa
                 p = n;
         }
     }
+    if (drawn)
+        *drawn = count;
     return true;
 }
 
@@ -174,13 +187,17 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
     const bool rle = compression == 1 || compression == 2;
     if (start < 14 + 12 || start > n || (!rle && (uint64_t)(n - start) < stride * height))
         return Fail(image);
-    if (!CreateChecked(image, width, height))
-        return Fail(image);
     if (rle) {
-        if (!DecodeRle(d, n, start, compression == 2, palette, width, height, image))
+        // The data is checked, and what it draws counted, before the picture is allocated.
+        uint64_t drawn = 0;
+        if (!DecodeRle(d, n, start, compression == 2, palette, width, height, nullptr, &drawn) ||
+            (uint64_t)width * (uint64_t)height - drawn > kMaxSkippedPixels || !CreateChecked(image, width, height) ||
+            !DecodeRle(d, n, start, compression == 2, palette, width, height, image, nullptr))
             return Fail(image);
         return true;
     }
+    if (!CreateChecked(image, width, height))
+        return Fail(image);
 
     bool anyAlpha = false;
     for (int64_t row = 0; row < height; ++row) {

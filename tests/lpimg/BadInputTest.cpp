@@ -444,6 +444,14 @@ TEST_F(BadInput, RunLengthBmpCutShortIsRefused)
     }
 }
 
+// Run-length data may skip pixels, but a few bytes must not make the reader hold a large
+// picture that they leave empty.
+TEST_F(BadInput, RunLengthBmpThatDrawsNextToNothingIsRefused)
+{
+    EXPECT_TRUE(Refused(RleBmp(8, 4000, 2000, {1, 5, 0, 1})));
+    EXPECT_TRUE(Refused(RleBmp(4, 60000, 100, {0, 0, 0, 0, 2, 0x12, 0, 1})));
+}
+
 TEST_F(BadInput, HugeOrEmptyDeclaredSizesAreRefused)
 {
     struct Size {
