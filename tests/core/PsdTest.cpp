@@ -142,7 +142,7 @@ TEST(PsdReader, UnicodeNameBlockGivesTheNameInTheCodePage)
     };
     struct Case {
         std::u16string unicode;
-        std::string pascal;
+        std::string pascalName;
         bool blockBefore;
         std::string want;
     } cases[] = {
@@ -159,7 +159,7 @@ TEST(PsdReader, UnicodeNameBlockGivesTheNameInTheCodePage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         File f = ThreeLayers(0);
-        f.layers[1].name = c.pascal;
+        f.layers[1].name = c.pascalName;
         f.layers[1].unicodeName.assign(c.unicode.begin(), c.unicode.end());
         f.layers[1].blockBeforeName = c.blockBefore;
         CountingDoc doc;

@@ -184,7 +184,7 @@ inline Rgba RlePaletteEntry(int i) { return {16 * i, 200 - 10 * i, 7 * i, 255}; 
 inline Bytes RleBmp(int bits, int w, int h, const Bytes& data)
 {
     const size_t pixels = 14 + 40 + 16 * 4;
-    Bytes b(pixels, 0);
+    Bytes b(pixels + data.size(), 0);
     b[0] = 'B';
     b[1] = 'M';
     PutLe32(b, 2, (uint32_t)(pixels + data.size()));
@@ -203,7 +203,8 @@ inline Bytes RleBmp(int bits, int w, int h, const Bytes& data)
         b[54 + 4 * i + 1] = (unsigned char)c.g;
         b[54 + 4 * i + 2] = (unsigned char)c.r;
     }
-    b.insert(b.end(), data.begin(), data.end());
+    for (size_t i = 0; i < data.size(); ++i)
+        b[pixels + i] = data[i];
     return b;
 }
 
