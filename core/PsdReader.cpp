@@ -1,5 +1,6 @@
 #include "PsdReader.h"
 
+#include "CodePage.h"
 #include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerMerge.h"
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -56,14 +59,43 @@ int ModeFromKey(const char key[4])
     return 0;
 }
 
-// Smallest channel length that can hold a plane of rows x rowBytes, raw or packed (PackBits
-// packs at most 128 bytes into two, row by row, after a 2-byte count per row). Used to
-// refuse rectangles far larger than their data before anything is allocated for them.
+// Smallest channel length that can hold a plane of rows x rowBytes, raw, packed (PackBits
+// packs at most 128 bytes into two, row by row, after a 2-byte count per row) or deflated
+// (no deflate stream gives more than 1032 bytes for one). Used to refuse rectangles far
+// larger than their data before anything is allocated for them.
 int64_t MinChannelLength(int64_t rowBytes, int64_t rows)
 {
     int64_t raw = rows * rowBytes;
     int64_t packed = rows * (2 + 2 * ((rowBytes + 127) / 128));
-    return 2 + std::min(raw, packed);
+    int64_t zipped = raw / 1032;
+    return 2 + std::min({raw, packed, zipped});
+}
+
+// Undoes the per-row prediction of zlib channels: each sample was stored as its difference
+// from the one before it in the row; 16-bit samples are big-endian and wrap at 65536.
+void UndoPrediction(BYTE* plane, int width, int height, int bytesPerSample)
+{
+    const size_t rowBytes = (size_t)width * bytesPerSample;
+    for (int y = 0; y < height; y++) {
+        BYTE* row = plane + (size_t)y * rowBytes;
+        if (bytesPerSample == 1) {
+            for (int x = 1; x < width; x++)
+                row[x] = (BYTE)(row[x] + row[x - 1]);
+        } else {
+            for (int x = 1; x < width; x++) {
+                unsigned v = ((unsigned)row[2 * x] << 8 | row[2 * x + 1]) +
+                             ((unsigned)row[2 * x - 2] << 8 | row[2 * x - 1]);
+                row[2 * x] = (BYTE)(v >> 8);
+                row[2 * x + 1] = (BYTE)v;
+            }
+        }
+    }
+}
+
+// Additional layer information blocks start with one of these.
+bool IsBlockSignature(const BYTE sig[4])
+{
+    return memcmp(sig, "8BIM", 4) == 0 || memcmp(sig, "8B64", 4) == 0;
 }
 
 // Appends the canvas-sized layer that a file without layer records fills from its merged
@@ -235,6 +267,29 @@ bool CPsdReader::ReadPacked(int64_t count, BYTE* out, size_t outSize)
     return UnpackBits(out, (int)outSize, in.p, (int)count) == (int)outSize;
 }
 
+bool CPsdReader::ReadZipped(int64_t count, BYTE* out, size_t outSize)
+{
+    if (count < 0 || count > INT_MAX || outSize > (size_t)INT_MAX)
+        return false;
+    Buffer in((size_t)count);
+    if (!in.p || !ReadBytes(in.p, count))
+        return false;
+    z_stream zs;
+    memset(&zs, 0, sizeof zs);
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = in.p;
+    zs.avail_in = (uInt)count;
+    zs.next_out = out;
+    zs.avail_out = (uInt)outSize;
+    // The stream must end exactly where the plane does: shorter is damaged, and longer
+    // belongs to no pixel we know of.
+    const int rc = inflate(&zs, Z_FINISH);
+    const bool ok = rc == Z_STREAM_END && zs.avail_out == 0;
+    inflateEnd(&zs);
+    return ok;
+}
+
 bool CPsdReader::ReadChannel(int64_t length, int width, int height, BYTE* out)
 {
     uint32_t compression;
@@ -251,6 +306,11 @@ bool CPsdReader::ReadChannel(int64_t length, int width, int height, BYTE* out)
         int64_t counts = 2 * (int64_t)height;
         if (data < counts || !Skip(counts) || !ReadPacked(data - counts, dst, need))
             return false;
+    } else if (compression == 2 || compression == 3) {  // zlib, 3 with prediction
+        if (!ReadZipped(data, dst, need))
+            return false;
+        if (compression == 3)
+            UndoPrediction(dst, width, height, bps);
     } else if (data < (int64_t)need || !ReadBytes(dst, (int64_t)need)) {
         return false;
     }
@@ -258,6 +318,54 @@ bool CPsdReader::ReadChannel(int64_t length, int width, int height, BYTE* out)
         for (size_t i = 0; i < need / 2; i++)
             out[i] = dst[2 * i];
     return true;
+}
+
+bool CPsdReader::FindBlock(int64_t from, int64_t end)
+{
+    // Lengths are meant to be padded, to an even count or to 4 bytes, but writers differ in
+    // whether they do and whether the length counts the padding: the block begins at the
+    // first signature within the next 4 bytes.
+    BYTE sig[4];
+    for (int pad = 0; pad < 4 && end - (from + pad) >= 12; pad++)
+        if (SeekTo(from + pad) && ReadBytes(sig, 4) && IsBlockSignature(sig))
+            return SeekTo(from + pad);
+    return false;
+}
+
+void CPsdReader::ReadUnicodeName(int64_t from, int64_t end, char name[32])
+{
+    // Blocks of signature, key, u32 length and data. Anything that does not look like one
+    // ends the search: the blocks are not needed, and the Pascal name stays.
+    int64_t next = from;
+    while (FindBlock(next, end)) {
+        BYTE head[8];
+        uint32_t length;
+        if (!ReadBytes(head, sizeof head) || !ReadU32(&length) || length > end - m_nPos)
+            return;
+        const int64_t dataStart = m_nPos;
+        if (memcmp(head + 4, "luni", 4) == 0) {
+            // u32 character count, then the characters, UTF-16 big-endian; some writers add
+            // a terminating zero. A name needs no more than 31 bytes, and no character gives
+            // fewer than one: the first 64 units are plenty.
+            uint32_t chars;
+            if (length < 4 || !ReadU32(&chars) || chars > (length - 4) / 2)
+                return;
+            const int units = (int)std::min<uint32_t>(chars, 64);
+            BYTE raw[128];
+            uint16_t text[64];
+            if (!ReadBytes(raw, 2 * units))
+                return;
+            int count = 0;
+            while (count < units && (text[count] = (uint16_t)(raw[2 * count] << 8 | raw[2 * count + 1])) != 0)
+                count++;
+            char converted[32] = {0};
+            // An empty Unicode name says nothing the Pascal one does not.
+            if (Utf16ToCodePage(text, count, converted, (int)sizeof converted) > 0)
+                memcpy(name, converted, sizeof converted);
+            return;
+        }
+        next = dataStart + length;
+    }
 }
 
 BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
@@ -344,6 +452,7 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
             return FALSE;
         char name[32] = {0};
         if (m_nPos < extraEnd) {
+            const int64_t nameStart = m_nPos;
             BYTE len;
             if (!ReadBytes(&len, 1))
                 return FALSE;
@@ -356,6 +465,8 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
                     break;
                 }
             }
+            // Further blocks follow the name, which is padded to a multiple of 4 bytes.
+            ReadUnicodeName(nameStart + 1 + len, extraEnd, name);
         }
         if (!SeekTo(extraEnd) || !RectOk(rec.top, rec.left, rec.bottom, rec.right))
             return FALSE;
@@ -453,12 +564,17 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
     CLPImage canvas;
     if (canvas.Create((UINT)cw, (UINT)chh) != 0)
         return FALSE;
-    if (m_bNegativeCount) {
-        // The bottom layer over white; its own alpha is the merged transparency, not its own.
+    // A negative count says the file keeps the merged transparency apart from the layers.
+    // A bottom layer with a transparency channel of its own keeps it (a single-layer cut-out
+    // is written this way); one without is shown over white, opaque, as the merged picture is.
+    bool hasAlpha = false;
+    for (const ChannelInfo& ch : records[0].channels)
+        hasAlpha |= ch.id == -1;
+    const bool overWhite = m_bNegativeCount && !hasAlpha;
+    if (overWhite)
         std::fill(canvas.m_pData, canvas.m_pData + (size_t)cw * chh, CPixel::FromBGRA(255, 255, 255, 255));
-    } else {
+    else
         memset(canvas.m_pData, 0, (size_t)cw * chh * 4);
-    }
     const CLPImage& img = bottom->m_Image;
     int x0 = std::max(bottom->m_x, 0), y0 = std::max(bottom->m_y, 0);
     int x1 = (int)std::min<int64_t>((int64_t)bottom->m_x + img.m_nWidth, cw);
@@ -467,7 +583,7 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
         const CPixel* s = img.GetBuffer(x0 - bottom->m_x, y - bottom->m_y);
         CPixel* d = canvas.GetBuffer(x0, y);
         for (int x = x0; x < x1; x++, s++, d++) {
-            if (m_bNegativeCount) {
+            if (overWhite) {
                 d->blue = s->blue;
                 d->green = s->green;
                 d->red = s->red;
@@ -523,9 +639,15 @@ BOOL CPsdReader::ReadMergedImage(CLayerDoc* doc, const char* /*path*/)
     } else {
         return FALSE;
     }
+    // The merged picture has no transparency of its own (a file with one would count its layers
+    // negative): the layer it fills is opaque, also where a single layer record left it empty.
+    // The layer record's opacity and blend mode are already in the merged picture too.
+    layer->m_nOpacity = 255;
+    layer->m_nBlendMode = 0;
     BYTE* d = (BYTE*)layer->m_Image.m_pData;
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; i++) {
+        d[4 * i + 3] = 255;
         if (planes == 3) {
             d[4 * i + 2] = data.p[i * bps];
             d[4 * i + 1] = data.p[planeBytes + i * bps];

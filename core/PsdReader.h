@@ -1,6 +1,7 @@
-// Reads a layered PSD file (version 1: greyscale or RGB, 8 or 16 bits, raw or PackBits)
-// into a layer document: up to 32 layers with their names, offsets, opacity, blend mode,
-// visibility and user masks, or the merged picture for files without layers.
+// Reads a layered PSD file (version 1: greyscale or RGB, 8 or 16 bits; layer channels raw,
+// PackBits or zlib-compressed, the merged picture raw or PackBits) into a layer document: up
+// to 32 layers with their names, offsets, opacity, blend mode, visibility and user masks, or
+// the merged picture for files without layers.
 #pragma once
 
 #include "imaging/WinTypes.h"
@@ -57,4 +58,13 @@ private:
     bool ReadChannel(int64_t length, int width, int height, BYTE* out);
     // Decodes count bytes of PackBits data from the file into out (exactly outSize bytes).
     bool ReadPacked(int64_t count, BYTE* out, size_t outSize);
+    // Inflates count bytes of zlib data from the file into out; the data must give exactly
+    // outSize bytes.
+    bool ReadZipped(int64_t count, BYTE* out, size_t outSize);
+    // Looks through the additional layer information between from and end for the Unicode
+    // layer name and, when there is one, puts it into name in the program's code page.
+    void ReadUnicodeName(int64_t from, int64_t end, char name[32]);
+    // Moves to the additional-information block that begins at from or in the padding after
+    // it, before end; false when there is none.
+    bool FindBlock(int64_t from, int64_t end);
 };

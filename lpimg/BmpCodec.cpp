@@ -1,6 +1,8 @@
 // Windows and OS/2 bitmaps: 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
-// bit fields, 24 bits; bottom-up or top-down. Run-length compressed files are refused.
+// bit fields, 24 bits; bottom-up or top-down; 8 and 4 bits run-length compressed.
 #include "Formats.h"
+
+#include <cstring>
 
 namespace lpimg {
 
@@ -30,6 +32,69 @@ struct Field {
         return (BYTE)(v * 255 / max);
     }
 };
+
+// Pixels a run-length file may leave out, beyond those it draws. Skipped pixels take memory
+// without any data behind them, so a few bytes could otherwise ask for the largest picture
+// there is; real files skip little or nothing.
+const uint64_t kMaxSkippedPixels = (uint64_t)1 << 22;
+
+// Run-length compressed rows (compression 1 with 8 bits, 2 with 4 bits), bottom-up. Pixels
+// the file skips (delta, end of line, end of bitmap) show what lies behind the picture, as
+// they do when Windows draws it: they are left transparent. Runs that reach past a row's end
+// are cut there; data that ends before the picture is complete is refused. Without an image
+// the data is only checked, and *drawn counts the pixels it would draw.
+bool DecodeRle(const BYTE* d, size_t n, size_t start, bool four, const CPixel palette[256], int64_t width,
+               int64_t height, CLPImage* image, uint64_t* drawn)
+{
+    if (image)
+        memset(image->m_pData, 0, (size_t)width * (size_t)height * 4);
+    uint64_t count = 0;
+    int64_t x = 0, y = 0;  // y counts rows from the bottom
+    size_t p = start;
+    auto put = [&](int index) {
+        if (x < width && y < height) {
+            if (image)
+                image->GetBuffer(0, (int)(height - 1 - y))[x] = palette[index];
+            ++count;  // x only grows along a row and y only up: no pixel is drawn twice
+        }
+        ++x;
+    };
+    while (y < height) {
+        if (n - p < 2)
+            return false;
+        const int run = d[p], value = d[p + 1];
+        p += 2;
+        if (run > 0) {  // a run: one index, or two alternating ones with 4 bits
+            for (int i = 0; i < run && x < width; ++i)
+                put(four ? (i % 2 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // move right and up
+            if (n - p < 2)
+                return false;
+            x += d[p];
+            y += d[p + 1];
+            p += 2;
+        } else {  // value pixels stored as they are, padded to a 16-bit boundary
+            const size_t bytes = four ? ((size_t)value + 1) / 2 : (size_t)value;
+            if (n - p < bytes)
+                return false;
+            for (int i = 0; i < value; ++i)
+                put(four ? (i % 2 ? d[p + i / 2] & 15 : d[p + i / 2] >> 4) : d[p + i]);
+            p += (bytes + 1) & ~(size_t)1;
+            if (p > n)
+                p = n;
+        }
+    }
+    if (drawn)
+        *drawn = count;
+    return true;
+}
 
 }  // namespace
 
@@ -83,6 +148,10 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
         b.Set(Le32(m + 8));
         if (hdr >= 56 || (hdr < 52 && compression == 6))
             a.Set(Le32(m + 12));
+    } else if (compression == 1 || compression == 2) {
+        // Run-length data is bottom-up only, with 8 bits for the one and 4 for the other.
+        if (bits != (compression == 1 ? 8u : 4u) || topDown)
+            return Fail(image);
     } else if (compression != 0) {
         return Fail(image);
     } else if (bits == 16) {
@@ -115,8 +184,18 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
     // Pixels start where the header says; writers that leave the field 0 put them right
     // after the palette.
     size_t start = pixelOffset == 0 ? pos : pixelOffset;
-    if (start < 14 + 12 || start > n || (uint64_t)(n - start) < stride * height)
+    const bool rle = compression == 1 || compression == 2;
+    if (start < 14 + 12 || start > n || (!rle && (uint64_t)(n - start) < stride * height))
         return Fail(image);
+    if (rle) {
+        // The data is checked, and what it draws counted, before the picture is allocated.
+        uint64_t drawn = 0;
+        if (!DecodeRle(d, n, start, compression == 2, palette, width, height, nullptr, &drawn) ||
+            (uint64_t)width * (uint64_t)height - drawn > kMaxSkippedPixels || !CreateChecked(image, width, height) ||
+            !DecodeRle(d, n, start, compression == 2, palette, width, height, image, nullptr))
+            return Fail(image);
+        return true;
+    }
     if (!CreateChecked(image, width, height))
         return Fail(image);
 

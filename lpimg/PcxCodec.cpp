@@ -1,5 +1,6 @@
 // PCX files: 1, 2, 4 and 8 bits a plane, one to four planes, run-length encoded or raw.
-// 8-bit single-plane files take the 256-colour palette at the end of the file.
+// 8-bit single-plane files take the 256-colour palette at the end of the file, and are
+// damaged without it.
 #include "Formats.h"
 
 #include <vector>
@@ -26,13 +27,14 @@ bool DecodePcx(const BYTE* d, size_t n, CLPImage* image)
         palette[i] = CPixel::FromBGRA((BYTE)i, (BYTE)i, (BYTE)i, 255);
     size_t dataEnd = n;
     if (bits == 8 && planes == 1) {
-        if (n >= 128 + 769 && d[n - 769] == 0x0C) {
-            const BYTE* p = d + n - 768;
-            for (int i = 0; i < 256; ++i)
-                palette[i] = CPixel::FromBGRA(p[3 * i + 2], p[3 * i + 1], p[3 * i], 255);
-            dataEnd = n - 769;
-        }
-        // without the palette block the picture is grey, as version 5 grey files are
+        // Indices without their colours are no picture: a file whose palette block was cut
+        // off is refused rather than shown as grey levels.
+        if (n < 128 + 769 || d[n - 769] != 0x0C)
+            return Fail(image);
+        const BYTE* p = d + n - 768;
+        for (int i = 0; i < 256; ++i)
+            palette[i] = CPixel::FromBGRA(p[3 * i + 2], p[3 * i + 1], p[3 * i], 255);
+        dataEnd = n - 769;
     } else if (bits * planes <= 4) {
         const BYTE* p = d + 16;
         for (int i = 0; i < 16; ++i)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace psdtest {
 
 namespace {
@@ -24,21 +26,45 @@ struct Out {
 };
 
 // The stored bytes of one plane (compression field included).
-std::vector<uint8_t> EncodePlane(const std::vector<uint8_t>& plane, int w, int h, int depth, int compression)
+std::vector<uint8_t> EncodePlane(const std::vector<uint8_t>& plane, int w, int h, int depth, int compression,
+                                 int label = -1)
 {
     std::vector<uint8_t> wide;
-    for (uint8_t v : plane) {
-        wide.push_back(v);
+    for (size_t i = 0; i < plane.size(); i++) {
+        wide.push_back(plane[i]);
         if (depth == 16)
-            wide.push_back(0x5A);
+            wide.push_back((uint8_t)(0x5A + 0x6F * i));  // so that row differences borrow
     }
     Out o;
-    o.u16(compression);
+    o.u16(label >= 0 ? label : compression);
+    size_t rowBytes = (size_t)w * (depth / 8);
+    if (compression == 2 || compression == 3) {
+        if (compression == 3) {  // each sample less the one before it in its row, from the right
+            for (size_t r = 0; rowBytes && r + rowBytes <= wide.size(); r += rowBytes) {
+                uint8_t* row = wide.data() + r;
+                for (int x = w - 1; x > 0; x--) {
+                    if (depth == 8) {
+                        row[x] = (uint8_t)(row[x] - row[x - 1]);
+                    } else {
+                        unsigned d = ((unsigned)row[2 * x] << 8 | row[2 * x + 1]) -
+                                     ((unsigned)row[2 * x - 2] << 8 | row[2 * x - 1]);
+                        row[2 * x] = (uint8_t)(d >> 8);
+                        row[2 * x + 1] = (uint8_t)d;
+                    }
+                }
+            }
+        }
+        uLongf size = compressBound((uLong)wide.size());
+        std::vector<uint8_t> z(size);
+        compress(z.data(), &size, wide.data(), (uLong)wide.size());
+        z.resize(size);
+        o.add(z);
+        return o.b;
+    }
     if (compression != 1) {
         o.add(wide);
         return o.b;
     }
-    size_t rowBytes = (size_t)w * (depth / 8);
     std::vector<std::vector<uint8_t>> rows;
     for (int y = 0; y < h; y++)
         rows.push_back(PackRow(std::vector<uint8_t>(wide.begin() + y * rowBytes, wide.begin() + (y + 1) * rowBytes)));
@@ -118,7 +144,7 @@ std::vector<uint8_t> Build(const File& f)
                 bool mask = c.id == -2;
                 int w = mask ? l.maskRight - l.maskLeft : l.right - l.left;
                 int h = mask ? l.maskBottom - l.maskTop : l.bottom - l.top;
-                std::vector<uint8_t> enc = EncodePlane(c.plane, w, h, f.depth, c.compression);
+                std::vector<uint8_t> enc = EncodePlane(c.plane, w, h, f.depth, c.compression, c.label);
                 if (c.lengthDelta < 0)
                     enc.resize((size_t)std::max<long>(0, (long)enc.size() + c.lengthDelta));
                 data.push_back(enc);
@@ -151,9 +177,22 @@ std::vector<uint8_t> Build(const File& f)
             extra.add(l.name);
             while ((extra.b.size() - nameStart) % 4)
                 extra.u8(0);
-            extra.add(std::string("8BIMluni"));  // further blocks the reader skips
-            extra.u32(4);
-            extra.u32(0);
+            if (l.blockBeforeName) {  // one of 4 bytes, one of 1 byte and a pad byte it does not count
+                extra.add(std::string("8BIMlyid"));
+                extra.u32(4);
+                extra.u32(7);
+                extra.add(std::string("8BIMxxxx"));
+                extra.u32(1);
+                extra.u8(1);
+                extra.u8(0);
+            }
+            extra.add(std::string("8BIMluni"));
+            extra.u32((uint32_t)(4 + 2 * l.unicodeName.size()));
+            extra.u32((uint32_t)l.unicodeName.size());
+            for (uint16_t c : l.unicodeName)
+                extra.u16(c);
+            if (l.unicodeName.size() % 2)
+                extra.u16(0);  // blocks are padded to a multiple of 4 bytes
             info.u32((uint32_t)extra.b.size());
             info.add(extra.b);
         }

@@ -10,9 +10,11 @@ namespace psdtest {
 
 struct Channel {
     int id;
-    std::vector<uint8_t> plane;  // 8-bit samples, row by row (16-bit files store v << 8 | 0x5A)
-    int compression = 0;         // 0 raw, 1 PackBits
+    std::vector<uint8_t> plane;  // 8-bit samples, row by row (16-bit files store v << 8 and a
+                                 // low byte that changes from sample to sample)
+    int compression = 0;         // 0 raw, 1 PackBits, 2 zlib, 3 zlib of row differences
     int lengthDelta = 0;         // added to the stored length (damage)
+    int label = -1;              // compression field written instead (damage)
 };
 
 struct Layer {
@@ -22,6 +24,8 @@ struct Layer {
     int opacity = 255;
     int flags = 0;
     std::string name = "L";
+    std::vector<uint16_t> unicodeName;  // the "luni" block's characters (none: an empty block)
+    bool blockBeforeName = false;       // another block precedes "luni"
     int maskLength = 0;  // 0, 20, or anything else (damage)
     int maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
 };

@@ -19,27 +19,31 @@ namespace {
 
 TEST(PsdInterop, OpensLayeredRgbFromImageMagick)
 {
-    CountingDoc doc;
-    ASSERT_TRUE(doc.OpenImageFile(testutil::FixturePath("psd_im_layers_rle.psd").c_str()));
-    ASSERT_EQ(3, doc.GetLayerCount());
-    EXPECT_EQ(6, doc.m_nWidth);
-    EXPECT_EQ(4, doc.m_nHeight);
-    EXPECT_EQ("Background", Name(doc.GetLayer(0)));
-    EXPECT_EQ("Half red", Name(doc.GetLayer(1)));
-    EXPECT_EQ("Green", Name(doc.GetLayer(2)));
-    // The file counts its layers negative: the bottom one arrives over white, opaque.
-    EXPECT_EQ(Bgra(30, 20, 10, 255), doc.GetLayer(0)->m_Image.GetPixel(5, 3));
-    CLayer* red = doc.GetLayer(1);
-    EXPECT_EQ(2, red->m_x);
-    EXPECT_EQ(1, red->m_y);
-    EXPECT_EQ(3u, red->m_Image.m_nWidth);
-    EXPECT_EQ(2u, red->m_Image.m_nHeight);
-    EXPECT_EQ(Bgra(50, 100, 200, 128), red->m_Image.GetPixel(2, 1));
-    EXPECT_EQ(1, red->m_bVisible);
-    CLayer* green = doc.GetLayer(2);
-    EXPECT_EQ(4, green->m_x);
-    EXPECT_EQ(2, green->m_y);
-    EXPECT_EQ(Bgra(0, 255, 0, 255), green->m_Image.GetPixel(1, 1));
+    // The same layers with PackBits channels, and with zlib channels in 8 and 16 bits.
+    for (const char* file : {"psd_im_layers_rle.psd", "psd_im_layers_zip.psd", "psd_im_layers_zip16.psd"}) {
+        SCOPED_TRACE(file);
+        CountingDoc doc;
+        ASSERT_TRUE(doc.OpenImageFile(testutil::FixturePath(file).c_str()));
+        ASSERT_EQ(3, doc.GetLayerCount());
+        EXPECT_EQ(6, doc.m_nWidth);
+        EXPECT_EQ(4, doc.m_nHeight);
+        EXPECT_EQ("Background", Name(doc.GetLayer(0)));
+        EXPECT_EQ("Half red", Name(doc.GetLayer(1)));
+        EXPECT_EQ("Green", Name(doc.GetLayer(2)));
+        // The file counts its layers negative; the bottom one has an opaque transparency channel.
+        EXPECT_EQ(Bgra(30, 20, 10, 255), doc.GetLayer(0)->m_Image.GetPixel(5, 3));
+        CLayer* red = doc.GetLayer(1);
+        EXPECT_EQ(2, red->m_x);
+        EXPECT_EQ(1, red->m_y);
+        EXPECT_EQ(3u, red->m_Image.m_nWidth);
+        EXPECT_EQ(2u, red->m_Image.m_nHeight);
+        EXPECT_EQ(Bgra(50, 100, 200, 128), red->m_Image.GetPixel(2, 1));
+        EXPECT_EQ(1, red->m_bVisible);
+        CLayer* green = doc.GetLayer(2);
+        EXPECT_EQ(4, green->m_x);
+        EXPECT_EQ(2, green->m_y);
+        EXPECT_EQ(Bgra(0, 255, 0, 255), green->m_Image.GetPixel(1, 1));
+    }
 }
 
 TEST(PsdInterop, OpensSixteenBitGreyFromImageMagick)

@@ -129,6 +129,48 @@ TEST(PsdReader, ThreeRgbLayersRawAndPackBits)
     }
 }
 
+TEST(PsdReader, UnicodeNameBlockGivesTheNameInTheCodePage)
+{
+    // GBK: U+56FE is CD BC, U+5C42 is B2 E3. Names hold at most 31 bytes and never half a
+    // character; a character GBK lacks becomes '?'.
+    const std::string tu = "\xCD\xBC", ceng = "\xB2\xE3";
+    auto repeat = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; i++)
+            r += s;
+        return r;
+    };
+    struct Case {
+        std::u16string unicode;
+        std::string pascalName;
+        bool blockBefore;
+        std::string want;
+    } cases[] = {
+        {u"\u56FE\u5C42 1", "Layer 1", false, tu + ceng + " 1"},
+        {u"\u56FE\u5C42", "\xE5\x9B\xBE\xE5\xB1\x82", false, tu + ceng},  // a UTF-8 Pascal name
+        {u"\u56FE", "x", true, tu},                                           // found past other blocks
+        {std::u16string(20, u'\u56FE'), "x", false, repeat(tu, 15)},
+        {u"a" + std::u16string(20, u'\u56FE'), "x", false, "a" + repeat(tu, 15)},
+        {std::u16string(40, u'n'), "x", false, std::string(31, 'n')},
+        {u"A\u0E01\U0001F600B", "x", false, "A??B"},
+        {std::u16string(u"ab\0", 3), "x", false, "ab"},  // a count that takes in a closing zero
+        {u"", "Pascal", false, "Pascal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        File f = ThreeLayers(0);
+        f.layers[1].name = c.pascalName;
+        f.layers[1].unicodeName.assign(c.unicode.begin(), c.unicode.end());
+        f.layers[1].blockBeforeName = c.blockBefore;
+        CountingDoc doc;
+        ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
+        ASSERT_EQ(3, doc.GetLayerCount());
+        EXPECT_EQ(c.want, Name(doc.GetLayer(1)));
+        EXPECT_EQ("Bottom", Name(doc.GetLayer(0)));
+        EXPECT_EQ(Bgra(130, 90, 50, 255), doc.GetLayer(1)->m_Image.GetPixel(0, 0));  // still in step
+    }
+}
+
 TEST(PsdReader, SixteenBitsGiveTheHighBytes)
 {
     for (int compression : {0, 1}) {
@@ -142,6 +184,55 @@ TEST(PsdReader, SixteenBitsGiveTheHighBytes)
             EXPECT_EQ(0, memcmp(a.m_pData, b.m_pData, a.m_nWidth * a.m_nHeight * 4)) << i;
         }
         EXPECT_EQ(0, memcmp(eight.GetMask(0)->m_pData, sixteen.GetMask(0)->m_pData, 6));
+    }
+}
+
+TEST(PsdReader, ZlibChannelsGiveTheSamePicturesAsRaw)
+{
+    // 2 is zlib, 3 zlib of the differences along each row (16-bit ones borrow across bytes)
+    for (int depth : {8, 16}) {
+        CountingDoc raw;
+        ASSERT_TRUE(ReadBytes(psdtest::Build(ThreeLayers(0, depth)), &raw));
+        for (int compression : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " compression " << compression);
+            CountingDoc doc;
+            ASSERT_TRUE(ReadBytes(psdtest::Build(ThreeLayers(compression, depth)), &doc));
+            ASSERT_EQ(3, doc.GetLayerCount());
+            for (int i = 0; i < 3; i++) {
+                const CLPImage &a = raw.GetLayer(i)->m_Image, &b = doc.GetLayer(i)->m_Image;
+                ASSERT_EQ(a.m_nWidth, b.m_nWidth);
+                ASSERT_EQ(a.m_nHeight, b.m_nHeight);
+                EXPECT_EQ(0, memcmp(a.m_pData, b.m_pData, a.m_nWidth * a.m_nHeight * 4)) << i;
+            }
+            ASSERT_EQ(1, doc.GetMaskCount());
+            EXPECT_EQ(0, memcmp(raw.GetMask(0)->m_pData, doc.GetMask(0)->m_pData, 6));
+        }
+    }
+}
+
+TEST(PsdReader, ZlibChannelOfTheWrongSizeIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Channel&)> damage;
+    } cases[] = {
+        {"one byte too many", [](Channel& c) { c.plane.push_back(1); }},
+        {"one byte too few", [](Channel& c) { c.plane.pop_back(); }},
+        {"stream cut short", [](Channel& c) { c.lengthDelta = -1; }},
+        {"raw data labelled zlib",
+         [](Channel& c) {
+             c.compression = 0;
+             c.label = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        File f = ThreeLayers(2);
+        c.damage(f.layers[0].channels[1]);
+        CountingDoc doc;
+        int error = 0;
+        EXPECT_FALSE(ReadBytes(psdtest::Build(f), &doc, &error));
+        EXPECT_EQ(PSD_ERR_READ, error);
     }
 }
 
@@ -195,16 +286,27 @@ TEST(PsdReader, FlatFileGivesOneBackgroundLayerFromMergedPicture)
     }
 }
 
-TEST(PsdReader, NegativeCountPutsBottomLayerOverWhite)
+TEST(PsdReader, NegativeCountKeepsTheBottomLayersTransparency)
 {
-    File f = ThreeLayers(0);
-    f.negativeCount = true;
-    CountingDoc doc;
-    ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
-    CLayer* bottom = doc.GetLayer(0);
-    EXPECT_EQ(Bgra(255, 255, 255, 255), bottom->m_Image.GetPixel(0, 0));
-    EXPECT_EQ(Bgra(90, 50, 10, 255), bottom->m_Image.GetPixel(1, 1));
-    EXPECT_EQ("Bottom", Name(bottom));
+    // With a transparency channel the bottom layer keeps it, and is transparent outside its
+    // rectangle; without one it is laid over white, opaque.
+    for (bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "transparency channel" : "none");
+        File f = ThreeLayers(0);
+        f.negativeCount = true;
+        if (!alpha)
+            f.layers[0].channels.erase(f.layers[0].channels.begin());
+        ASSERT_EQ(alpha ? -1 : 0, f.layers[0].channels[0].id);
+        CountingDoc doc;
+        ASSERT_TRUE(ReadBytes(psdtest::Build(f), &doc));
+        ASSERT_EQ(3, doc.GetLayerCount());
+        CLayer* bottom = doc.GetLayer(0);
+        EXPECT_EQ("Bottom", Name(bottom));
+        ASSERT_EQ(6u, bottom->m_Image.m_nWidth);
+        EXPECT_EQ(alpha ? 0u : Bgra(255, 255, 255, 255), bottom->m_Image.GetPixel(0, 0));
+        EXPECT_EQ(Bgra(90, 50, 10, alpha ? 200 : 255), bottom->m_Image.GetPixel(1, 1));
+        EXPECT_EQ(Bgra(90 + 15, 50 + 15, 10 + 15, alpha ? 205 : 255), bottom->m_Image.GetPixel(3, 2));
+    }
 }
 
 TEST(PsdReader, SingleLayerTakesTheMergedPicture)
@@ -214,6 +316,8 @@ TEST(PsdReader, SingleLayerTakesTheMergedPicture)
     f.height = 3;
     Layer l = RgbLayer(0, 1, 2, 3, 10);  // 2x2 at (1, 0), alpha 200 + i
     l.name = "Only";
+    l.opacity = 100;
+    l.key = "mul ";
     f.layers = {l};
     f.merged = {Ramp(4, 3, 100, 1), Ramp(4, 3, 150, 1), Ramp(4, 3, 200, 1)};
     CountingDoc doc;
@@ -222,10 +326,14 @@ TEST(PsdReader, SingleLayerTakesTheMergedPicture)
     CLayer* layer = doc.GetLayer(0);
     EXPECT_EQ("BackGround ", Name(layer));
     ASSERT_EQ(4u, layer->m_Image.m_nWidth);
-    // colours from the merged picture, alpha from the layer (transparent outside it)
-    EXPECT_EQ(Bgra(200, 150, 100, 0), layer->m_Image.GetPixel(0, 0));
-    EXPECT_EQ(Bgra(205, 155, 105, 202), layer->m_Image.GetPixel(1, 1));
-    EXPECT_EQ(Bgra(206, 156, 106, 203), layer->m_Image.GetPixel(2, 1));
+    // colours from the merged picture, and opaque as it is, also outside the layer's rectangle
+    EXPECT_EQ(Bgra(200, 150, 100, 255), layer->m_Image.GetPixel(0, 0));
+    EXPECT_EQ(Bgra(205, 155, 105, 255), layer->m_Image.GetPixel(1, 1));
+    EXPECT_EQ(Bgra(206, 156, 106, 255), layer->m_Image.GetPixel(2, 1));
+    EXPECT_EQ(Bgra(211, 161, 111, 255), layer->m_Image.GetPixel(3, 2));
+    // the picture already shows the layer's opacity and blending: not applied twice
+    EXPECT_EQ(255, layer->m_nOpacity);
+    EXPECT_EQ(0, layer->m_nBlendMode);
 }
 
 TEST(PsdReader, EmptyLayerBecomesOneInvisiblePixel)
@@ -501,10 +609,11 @@ TEST(PsdWriter, RefusesWhatItCannotWriteAndLeavesNoFile)
 
 TEST(PsdRoundTrip, WriterOutputReadsBack)
 {
+    // A cut-out: transparent, partly and fully opaque pixels, each keeping its colour.
     CLPImage img;
     ASSERT_EQ(0, img.Create(5, 3));
     for (int i = 0; i < 15; i++)
-        img.m_pData[i] = CPixel::FromBGRA((BYTE)(i * 3), (BYTE)(100 + i), (BYTE)(250 - i), 255);
+        img.m_pData[i] = CPixel::FromBGRA((BYTE)(i * 3), (BYTE)(100 + i), (BYTE)(250 - i), (BYTE)(i % 3 ? 255 : 40 * i));
     std::string path = testutil::ScratchPath("round.psd");
     CPsdWriter writer;
     ASSERT_TRUE(writer.Write(path.c_str(), &img));

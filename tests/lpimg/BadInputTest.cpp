@@ -176,10 +176,6 @@ size_t PixelDataEnd(const Bytes& b, Fmt fmt)
         return FirstGifFrame(b).end;
     case Fmt::Tiff:
         return TiffPixelEnd(b);
-    case Fmt::Pcx:
-        // An 8-bit file's palette trails the pixels. A file cut inside it reads as one
-        // without a palette, which is legitimately grey.
-        return b[3] == 8 && b[65] == 1 ? b.size() - 769 : b.size();
     default:
         return b.size();
     }
@@ -379,7 +375,10 @@ const Corruption kCorruptions[] = {
     {"tiff_palette4.tif", "3-bit samples", [](Bytes& b) { SetTiffValue(b, 258, 3); }},
     {"tiff_rgb_lzw.tif", "directory beyond the end of the file", [](Bytes& b) { PutLe32(b, 4, 0x7FFFFF00); }},
     {"bmp24_topdown.bmp", "7 bits a pixel", [](Bytes& b) { PutLe16(b, 28, 7); }},
-    {"bmp8.bmp", "run-length compression claimed", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp24_topdown.bmp", "run-length compression of 24 bits", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp4.bmp", "8-bit run-length compression of 4 bits", [](Bytes& b) { PutLe32(b, 30, 1); }},
+    {"bmp8_rle.bmp", "4-bit run-length compression of 8 bits", [](Bytes& b) { PutLe32(b, 30, 2); }},
+    {"bmp8_rle.bmp", "run-length rows top-down", [](Bytes& b) { PutLe32(b, 22, (uint32_t)-9); }},
     {"bmp32_alpha.bmp", "header size larger than the file", [](Bytes& b) { PutLe32(b, 14, 1000); }},
     {"bmp16_555.bmp", "bit fields on a 24-bit file", [](Bytes& b) {
          PutLe16(b, 28, 24);
@@ -391,6 +390,8 @@ const Corruption kCorruptions[] = {
     {"tga_raw_topleft.tga", "unknown image type", [](Bytes& b) { b[2] = 4; }},
     {"pcx24.pcx", "rows shorter than the width", [](Bytes& b) { PutLe16(b, 66, 1); }},
     {"pcx24.pcx", "8 bits in two planes", [](Bytes& b) { b[65] = 2; }},
+    {"pcx8.pcx", "palette block cut off", [](Bytes& b) { b.resize(b.size() - 769); }},
+    {"pcx8.pcx", "palette block without its marker", [](Bytes& b) { b[b.size() - 769] = 0; }},
     {"pcx8.pcx", "window corners swapped", [](Bytes& b) {
          PutLe16(b, 4, 4);
          PutLe16(b, 8, 0);
@@ -421,6 +422,34 @@ TEST_F(BadInput, CorruptFilesAreRefused)
         c.apply(b);
         EXPECT_TRUE(Refused(b)) << c.file << ": " << c.what;
     }
+}
+
+// Run-length data that ends before the picture does, in a run, in stored pixels or in a move.
+// A file may leave out only its closing end of bitmap once every row has ended.
+TEST_F(BadInput, RunLengthBmpCutShortIsRefused)
+{
+    const Bytes built = RleBmp(8, 4, 3, {4, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 0, 1, 5, 0, 0, 0, 1});
+    for (const Bytes& whole : {Fixture("bmp8_rle.bmp"), built}) {
+        const size_t pixels = Le32(whole, 10);
+        for (size_t cut = pixels; cut < whole.size(); ++cut) {
+            Bytes b(whole.begin(), whole.begin() + (ptrdiff_t)cut);
+            if (cut < whole.size() - 2) {
+                EXPECT_TRUE(Refused(b)) << "cut to " << cut << " of " << whole.size();
+            } else {
+                CLPImage img;
+                ASSERT_TRUE(testutil::WriteFileBytes(Scratch(), b));
+                EXPECT_TRUE(Load(Scratch(), &img)) << "cut to " << cut;
+            }
+        }
+    }
+}
+
+// Run-length data may skip pixels, but a few bytes must not make the reader hold a large
+// picture that they leave empty.
+TEST_F(BadInput, RunLengthBmpThatDrawsNextToNothingIsRefused)
+{
+    EXPECT_TRUE(Refused(RleBmp(8, 4000, 2000, {1, 5, 0, 1})));
+    EXPECT_TRUE(Refused(RleBmp(4, 60000, 100, {0, 0, 0, 0, 2, 0x12, 0, 1})));
 }
 
 TEST_F(BadInput, HugeOrEmptyDeclaredSizesAreRefused)

@@ -32,6 +32,7 @@ const DecodeCase kDecodeCases[] = {
     {"bmp16_565.bmp", 5, 4, Pattern565, 0, 0},
     {"bmp16_555.bmp", 5, 4, Pattern555, 0, 0},
     {"bmp8.bmp", 5, 9, Rows, 0, 0},
+    {"bmp8_rle.bmp", 5, 9, Rows, 0, 0},
     {"bmp4.bmp", 5, 4, PatternOpaque, 0, 0},
     {"bmp4_os2.bmp", 5, 4, PatternOpaque, 0, 0},
     {"bmp1.bmp", 11, 3, Mono, 0, 0},
@@ -121,6 +122,61 @@ TEST(Decode, Bmp32FourthByteIsAlphaOnlyWhenUsed)
         EXPECT_EQ(img.GetPixel2(0, 1).alpha, fourth ? 0 : 255);
         EXPECT_EQ(img.GetPixel2(2, 0).blue, 50);
         EXPECT_EQ(img.GetPixel2(0, 1).red, 200);
+    }
+}
+
+// Run-length bitmaps as Windows programs write them, bottom row first: runs of one index (of
+// two alternating ones with 4 bits), stored pixels padded to 16 bits, moves, ends of lines
+// and of the bitmap. Pixels the file skips are transparent ('.'); runs stop at the row's end.
+TEST(Decode, BmpRunLengthRows)
+{
+    struct Case {
+        const char* what;
+        int bits, w;
+        Bytes data;
+        std::vector<std::string> rows;  // top row first, palette indices in hex
+    } cases[] = {
+        {"8 bits",
+         8,
+         6,
+         {3, 1, 0, 3, 2, 3, 4, 0, 0, 0,        // run, 3 stored and a pad byte, end of line
+          2, 5, 0, 2, 1, 0, 2, 6, 0, 0,        // run, one to the right, run
+          10, 7, 0, 0,                         // a run longer than the row
+          1, 8, 0, 1},                         // end of bitmap
+         {"8.....", "777777", "55.66.", "111234"}},
+        {"8 bits, moves up and past the picture",
+         8,
+         4,
+         {0, 2, 2, 1, 1, 9,                    // up a row and right, one pixel
+          0, 2, 0, 1, 2, 10,                   // up a row, two pixels of which one fits
+          0, 2, 255, 255, 1, 11, 0, 0, 0, 1},  // off the picture: nothing more to draw
+         {"....", "...a", "..9.", "...."}},
+        {"4 bits",
+         4,
+         5,
+         {7, 0x12, 0, 0,                       // alternating 1 and 2, cut at the row's end
+          0, 5, 0x34, 0x56, 0xF0, 0, 0, 0,     // 5 stored: 3 bytes and a pad byte
+          2, 0x9A, 0, 0},                      // the last end of line, no end of bitmap
+         {"9a...", "3456f", "12121"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int h = (int)c.rows.size();
+        const std::string path = testutil::ScratchPath("rle.bmp");
+        ASSERT_TRUE(testutil::WriteFileBytes(path, RleBmp(c.bits, c.w, h, c.data)));
+        CLPImage img;
+        ASSERT_TRUE(Load(path, &img));
+        ASSERT_EQ(img.m_nWidth, (UINT)c.w);
+        ASSERT_EQ(img.m_nHeight, (UINT)h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const char ch = c.rows[(size_t)y][(size_t)x];
+                const Rgba e = ch == '.' ? Rgba{0, 0, 0, 0} : RlePaletteEntry(std::stoi(std::string(1, ch), nullptr, 16));
+                const CPixel p = img.GetPixel2(x, y);
+                EXPECT_TRUE(p.red == e.r && p.green == e.g && p.blue == e.b && p.alpha == e.a)
+                    << x << "," << y << " want " << ch;
+            }
+        }
     }
 }
 

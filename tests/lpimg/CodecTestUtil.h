@@ -176,6 +176,38 @@ inline void PutBe32(Bytes& b, size_t at, uint32_t v)
     PutBe16(b, at + 2, v & 0xFFFF);
 }
 
+// Colour of palette entry i in RleBmp's files.
+inline Rgba RlePaletteEntry(int i) { return {16 * i, 200 - 10 * i, 7 * i, 255}; }
+
+// A run-length compressed bitmap: 8 bits (compression 1) or 4 bits (compression 2), w x h,
+// a 16-entry palette of RlePaletteEntry and the compressed data as given.
+inline Bytes RleBmp(int bits, int w, int h, const Bytes& data)
+{
+    const size_t pixels = 14 + 40 + 16 * 4;
+    Bytes b(pixels + data.size(), 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(b, 2, (uint32_t)(pixels + data.size()));
+    PutLe32(b, 10, (uint32_t)pixels);
+    PutLe32(b, 14, 40);
+    PutLe32(b, 18, (uint32_t)w);
+    PutLe32(b, 22, (uint32_t)h);
+    PutLe16(b, 26, 1);
+    PutLe16(b, 28, (uint32_t)bits);
+    PutLe32(b, 30, bits == 8 ? 1 : 2);
+    PutLe32(b, 34, (uint32_t)data.size());
+    PutLe32(b, 46, 16);
+    for (int i = 0; i < 16; ++i) {
+        const Rgba c = RlePaletteEntry(i);
+        b[54 + 4 * i] = (unsigned char)c.b;
+        b[54 + 4 * i + 1] = (unsigned char)c.g;
+        b[54 + 4 * i + 2] = (unsigned char)c.r;
+    }
+    for (size_t i = 0; i < data.size(); ++i)
+        b[pixels + i] = data[i];
+    return b;
+}
+
 // Offset of the first JPEG marker with this code (the 0xFF byte), or 0.
 inline size_t FindJpegMarker(const Bytes& b, int code)
 {
