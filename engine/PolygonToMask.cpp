@@ -63,6 +63,82 @@ bool Inside(const std::vector<int64_t>& thresholds, int64_t sx)
     return (n & 1) != 0;
 }
 
+// Columns a <= x < b.
+struct Span {
+    int64_t a, b;
+};
+
+// The columns of a row covered by at least `need` of the given sorted lists of disjoint,
+// non-touching spans, each span first widened by `grow` on both sides (a negative grow
+// narrows it, and a span narrowed to nothing drops out).
+void Cover(const Span* const* lists, const size_t* counts, int n, int need, int64_t grow,
+           std::vector<std::pair<int64_t, int>>& events, std::vector<Span>& out)
+{
+    events.clear();
+    for (int l = 0; l < n; ++l)
+        for (size_t i = 0; i < counts[l]; ++i) {
+            const int64_t a = lists[l][i].a - grow, b = lists[l][i].b + grow;
+            if (a < b) {
+                events.push_back({a, 1});
+                events.push_back({b, -1});
+            }
+        }
+    std::sort(events.begin(), events.end());
+    out.clear();
+    int depth = 0;
+    for (size_t i = 0; i < events.size();) {
+        const int64_t x = events[i].first;
+        const bool was = depth >= need;
+        for (; i < events.size() && events[i].first == x; ++i)
+            depth += events[i].second;
+        const bool is = depth >= need;
+        if (!was && is)
+            out.push_back(Span{x, x});
+        else if (was && !is)
+            out.back().b = x;
+    }
+}
+
+struct OutlineScratch {
+    std::vector<std::pair<int64_t, int>> events;
+    std::vector<Span> work, near, full;
+};
+
+// The outline pixels of a row after the fill, those that differ from one of their 8
+// neighbours, in columns lo <= x < hi. Given the filled spans of the row above, the row
+// itself and the row below: a pixel's 3 x 3 neighbourhood is all filled when its column
+// lies in the intersection of the three rows narrowed by one, all clear when it lies
+// outside their union widened by one; everything else is outline.
+void OutlineOfRow(const Span* const rows[3], const size_t counts[3], int64_t lo, int64_t hi, OutlineScratch& s,
+                  std::vector<Span>& out)
+{
+    Cover(rows, counts, 3, 1, 0, s.events, s.work);  // union
+    const Span* list = s.work.data();
+    size_t count = s.work.size();
+    Cover(&list, &count, 1, 1, 1, s.events, s.near);  // widened
+    Cover(rows, counts, 3, 3, 0, s.events, s.work);   // intersection
+    list = s.work.data();
+    count = s.work.size();
+    Cover(&list, &count, 1, 1, -1, s.events, s.full);  // narrowed
+    out.clear();
+    auto emit = [&](int64_t a, int64_t b) {
+        a = std::max(a, lo);
+        b = std::min(b, hi);
+        if (a < b)
+            out.push_back(Span{a, b});
+    };
+    // near minus full; every span of full lies inside one of near
+    size_t f = 0;
+    for (const Span& n : s.near) {
+        int64_t a = n.a;
+        for (; f < s.full.size() && s.full[f].a < n.b; ++f) {
+            emit(a, s.full[f].a);
+            a = s.full[f].b;
+        }
+        emit(a, n.b);
+    }
+}
+
 HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
 {
     const int width = (int)channel->m_nWidth, height = (int)channel->m_nHeight;
@@ -99,9 +175,12 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
         starts[(size_t)(std::max(e.ymin, minY) - minY)].push_back((int)k);
     }
 
-    // Fill: pixel (x, y) is sampled at its integer position.
+    // Fill: pixel (x, y) is sampled at its integer position. Each row's filled spans are
+    // kept: the outline is found from them instead of from the pixels.
     std::vector<int> active;
     std::vector<int64_t> th;
+    std::vector<Span> spans;
+    std::vector<size_t> rowStart((size_t)(maxY - minY) + 1, 0);
     for (int64_t y = minY; y < maxY; ++y) {
         const std::vector<int>& add = starts[(size_t)(y - minY)];
         active.insert(active.end(), add.begin(), add.end());
@@ -113,25 +192,16 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
         for (size_t i = 0; i < th.size(); i += 2) {
             const int64_t a = std::max(th[i], minX);
             const int64_t b = i + 1 < th.size() ? std::min(th[i + 1], maxX) : maxX;
-            if (a < b)
+            if (a < b) {
                 memset(row + a, 255, (size_t)(b - a));
-        }
-    }
-
-    // Outline: pixels that differ from one of their 8 neighbours after the fill, collected
-    // before any of them changes.
-    std::vector<int64_t> outline;
-    for (int64_t y = minY + 1; y <= maxY - 2; ++y) {
-        const BYTE* a = channel->GetPixelPtr(0, (int)y - 1);
-        const BYTE* c = channel->GetPixelPtr(0, (int)y);
-        const BYTE* b = channel->GetPixelPtr(0, (int)y + 1);
-        for (int64_t x = minX + 1; x <= maxX - 2; ++x) {
-            const BYTE v = c[x];
-            if (a[x - 1] != v || a[x] != v || a[x + 1] != v || c[x - 1] != v || c[x + 1] != v || b[x - 1] != v ||
-                b[x] != v || b[x + 1] != v) {
-                outline.push_back(y * width + x);
+                // spans that touch make one run of 255
+                if (spans.size() > rowStart[(size_t)(y - minY)] && spans.back().b == a)
+                    spans.back().b = b;
+                else
+                    spans.push_back(Span{a, b});
             }
         }
+        rowStart[(size_t)(y - minY) + 1] = spans.size();
     }
 
     // Anti-aliasing: 16 samples at x - 0.375 + k x 0.25, y - 0.375 + j x 0.25, in eighths of
@@ -139,10 +209,20 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
     // ymin <= y <= ymax.
     active.clear();
     std::vector<int64_t> sub[4];
+    std::vector<Span> outline;
+    OutlineScratch scratch;
     int64_t lastRow = minY;  // rows of `starts` already taken into `active`
-    size_t i = 0;
-    while (i < outline.size()) {
-        const int64_t y = outline[i] / width;
+    for (int64_t y = minY + 1; y <= maxY - 2; ++y) {
+        const Span* rows[3];
+        size_t counts[3];
+        for (int r = 0; r < 3; ++r) {
+            const size_t at = (size_t)(y - 1 + r - minY);
+            rows[r] = spans.data() + rowStart[at];
+            counts[r] = rowStart[at + 1] - rowStart[at];
+        }
+        OutlineOfRow(rows, counts, minX + 1, maxX - 1, scratch, outline);
+        if (outline.empty())
+            continue;
         while (lastRow <= y) {
             const std::vector<int>& add = starts[(size_t)(lastRow - minY)];
             active.insert(active.end(), add.begin(), add.end());
@@ -154,13 +234,14 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
         for (int j = 0; j < 4; ++j)
             RowThresholds(edges, active, 8 * y - 3 + 2 * j, 8, sub[j]);
         BYTE* row = channel->GetPixelPtr(0, (int)y);
-        for (; i < outline.size() && outline[i] / width == y; ++i) {
-            const int64_t x = outline[i] % width;
-            int n = 0;
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 4; ++k)
-                    n += Inside(sub[j], 8 * x - 3 + 2 * k) ? 1 : 0;
-            row[x] = (BYTE)(n == 16 ? 255 : n * 16);
+        for (const Span& s : outline) {
+            for (int64_t x = s.a; x < s.b; ++x) {
+                int n = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int k = 0; k < 4; ++k)
+                        n += Inside(sub[j], 8 * x - 3 + 2 * k) ? 1 : 0;
+                row[x] = (BYTE)(n == 16 ? 255 : n * 16);
+            }
         }
     }
     return 0;
