@@ -5,6 +5,8 @@
 #include "engine/GaussBlur.h"
 #include "imaging/Resize.h"
 
+#include "Versus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -62,12 +64,17 @@ void Warm()
     PhotoAlpha();
 }
 
+const CLPImage& HalfPhoto();
+const CLPChannel& HalfAlpha();
+
 void Report(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
 
-void BM_ResizeImageHalf(benchmark::State& state)
+// Each of these runs against the nearest OpenCV routine in the same run (Versus.h).
+
+void OursResizeHalf(benchmark::State& state)
 {
     CLPImage dst;
     for (auto _ : state)
@@ -75,26 +82,41 @@ void BM_ResizeImageHalf(benchmark::State& state)
     Report(state);
 }
 
-void BM_ResizeImageDouble(benchmark::State& state)
+// the blur's enlargement: a half-size copy back to full size
+const CLPImage& HalfPhoto()
 {
-    // the blur's enlargement: a half-size copy back to full size
-    CLPImage half, dst;
-    ResizeImageRect(&Photo(), &half, kWidth / 2, kHeight / 2, 0, 0, -1, -1);
+    static CLPImage half;
+    if (!half.m_pData)
+        ResizeImageRect(&Photo(), &half, kWidth / 2, kHeight / 2, 0, 0, -1, -1);
+    return half;
+}
+
+const CLPChannel& HalfAlpha()
+{
+    static CLPChannel half;
+    if (!half.m_pData)
+        ResizeChannelRect(&PhotoAlpha(), &half, kWidth / 2, kHeight / 2, 0, 0, -1, -1);
+    return half;
+}
+
+void OursResizeDouble(benchmark::State& state)
+{
+    CLPImage dst;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ResizeImageRect(&half, &dst, kWidth, kHeight, 0, 0, -1, -1));
+        benchmark::DoNotOptimize(ResizeImageRect(&HalfPhoto(), &dst, kWidth, kHeight, 0, 0, -1, -1));
     Report(state);
 }
 
-void BM_ResizeChannelDouble(benchmark::State& state)
+void OursResizeChannelDouble(benchmark::State& state)
 {
-    CLPChannel half, dst;
-    ResizeChannelRect(&PhotoAlpha(), &half, kWidth / 2, kHeight / 2, 0, 0, -1, -1);
+    CLPChannel dst;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ResizeChannelRect(&half, &dst, kWidth, kHeight, 0, 0, -1, -1));
+        benchmark::DoNotOptimize(ResizeChannelRect(&HalfAlpha(), &dst, kWidth, kHeight, 0, 0, -1, -1));
     Report(state);
 }
 
-void BM_ResizeImageToOneRow(benchmark::State& state)
+// a side of one pixel: the box average
+void OursResizeToOneRow(benchmark::State& state)
 {
     CLPImage dst;
     for (auto _ : state)
@@ -102,7 +124,7 @@ void BM_ResizeImageToOneRow(benchmark::State& state)
     Report(state);
 }
 
-void BM_ShrinkImageArea(benchmark::State& state)
+void OursShrinkImageArea(benchmark::State& state)
 {
     CLPImage dst;
     dst.Create(1000, 750);
@@ -111,7 +133,7 @@ void BM_ShrinkImageArea(benchmark::State& state)
     Report(state);
 }
 
-void BM_ShrinkChannelArea(benchmark::State& state)
+void OursShrinkChannelArea(benchmark::State& state)
 {
     CLPChannel dst;
     dst.Create(1333, 1000);
@@ -129,12 +151,12 @@ void BM_ShrinkImage2Tap(benchmark::State& state)
     Report(state);
 }
 
-void BM_CubicResizeHalf(benchmark::State& state)
+void OursCubic(benchmark::State& state, int w, int h)
 {
     CLPImage src, dst;
     src.DuplicateFrom(&Photo());
     CCubicResize r;
-    int size[2] = {kWidth / 2, kHeight / 2};
+    int size[2] = {w, h};
     for (auto _ : state) {
         r.SetImages(&src, &dst);
         benchmark::DoNotOptimize(r.Process(size));
@@ -142,11 +164,10 @@ void BM_CubicResizeHalf(benchmark::State& state)
     Report(state);
 }
 
-void BM_GaussBlurChannel(benchmark::State& state)
+void OursGaussChannel(benchmark::State& state, double sigma)
 {
     CLPChannel src, dst;
     src.CopyFrom(&PhotoAlpha());
-    const double sigma = state.range(0) / 10.0;
     CGaussBlur blur;
     for (auto _ : state) {
         blur.SetChannels(&src, &dst);
@@ -155,11 +176,10 @@ void BM_GaussBlurChannel(benchmark::State& state)
     Report(state);
 }
 
-void BM_GaussBlurImage(benchmark::State& state)
+void OursGaussImage(benchmark::State& state, double sigma)
 {
     CLPImage src, dst;
     src.DuplicateFrom(&Photo());
-    const double sigma = state.range(0) / 10.0;
     CGaussBlur blur;
     for (auto _ : state) {
         blur.SetImages(&src, &dst);
@@ -167,6 +187,76 @@ void BM_GaussBlurImage(benchmark::State& state)
     }
     Report(state);
 }
+
+void BM_GaussBlurChannel(benchmark::State& state)
+{
+    OursGaussChannel(state, state.range(0) / 10.0);
+}
+
+void BM_GaussBlurImage(benchmark::State& state)
+{
+    OursGaussImage(state, state.range(0) / 10.0);
+}
+
+#ifdef FL_HAVE_OPENCV
+void CvResize(benchmark::State& state, const cv::Mat& src, int w, int h, int interpolation)
+{
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::resize(src, dst, cv::Size(w, h), 0, 0, interpolation);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    Report(state);
+}
+
+// The same number of taps as our kernel of that sigma.
+void CvGauss(benchmark::State& state, const cv::Mat& src, double sigma)
+{
+    int kernel[33];
+    const int n = CGaussBlur::BuildKernel(sigma, kernel);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::GaussianBlur(src, dst, cv::Size(2 * n - 1, 2 * n - 1), sigma, sigma, cv::BORDER_REFLECT_101);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    Report(state);
+}
+#endif
+
+[[maybe_unused]] const int kPairs = [] {
+    using S = benchmark::State;
+    bench::Pair("ResizeBilinear/half", OursResizeHalf, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(Photo()), kWidth / 2, kHeight / 2, cv::INTER_LINEAR);
+                }));
+    bench::Pair("ResizeBilinear/double", OursResizeDouble, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(HalfPhoto()), kWidth, kHeight, cv::INTER_LINEAR);
+                }));
+    bench::Pair("ResizeBilinear/double/channel", OursResizeChannelDouble, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(HalfAlpha()), kWidth, kHeight, cv::INTER_LINEAR);
+                }));
+    bench::Pair("ResizeBox/to one row", OursResizeToOneRow, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(Photo()), 400, 1, cv::INTER_AREA);
+                }));
+    bench::Pair("ResizeArea/quarter", OursShrinkImageArea, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(Photo()), 1000, 750, cv::INTER_AREA);
+                }));
+    bench::Pair("ResizeArea/by 3/channel", OursShrinkChannelArea, FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(PhotoAlpha()), 1333, 1000, cv::INTER_AREA);
+                }));
+    bench::Pair("ResizeCubic/x1.5", [](S& s) { OursCubic(s, kWidth * 3 / 2, kHeight * 3 / 2); },
+                FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(Photo()), kWidth * 3 / 2, kHeight * 3 / 2, cv::INTER_CUBIC);
+                }));
+    bench::Pair("ResizeCubic/half", [](S& s) { OursCubic(s, kWidth / 2, kHeight / 2); },
+                FL_WITH_OPENCV([](S& s) {
+                    CvResize(s, bench::AsMat(Photo()), kWidth / 2, kHeight / 2, cv::INTER_CUBIC);
+                }));
+    bench::Pair("GaussBlur/sigma 2/channel", [](S& s) { OursGaussChannel(s, 2.0); },
+                FL_WITH_OPENCV([](S& s) { CvGauss(s, bench::AsMat(PhotoAlpha()), 2.0); }));
+    bench::Pair("GaussBlur/sigma 2/BGRA", [](S& s) { OursGaussImage(s, 2.0); },
+                FL_WITH_OPENCV([](S& s) { CvGauss(s, bench::AsMat(Photo()), 2.0); }));
+    return 0;
+}();
 
 void Matting(benchmark::State& state, CPixel key, BOOL includeShadow)
 {
@@ -204,14 +294,7 @@ void BM_EstimateBorderColor(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ResizeImageHalf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResizeImageDouble)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResizeChannelDouble)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResizeImageToOneRow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShrinkImageArea)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShrinkChannelArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkImage2Tap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CubicResizeHalf)->Unit(benchmark::kMillisecond);
 // sigma in tenths: full-size kernels up to 2.5, shrunk copies above
 BENCHMARK(BM_GaussBlurChannel)->Arg(10)->Arg(25)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussBlurImage)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -222,11 +305,6 @@ BENCHMARK(BM_EstimateBorderColor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Warm();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Main(argc, argv);
 }

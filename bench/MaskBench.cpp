@@ -8,6 +8,8 @@
 #include "engine/SnakeContour.h"
 #include "engine/WatershedSegmenter.h"
 
+#include "Versus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -145,26 +147,33 @@ void BM_PolygonToMask(benchmark::State& state)
     Report(state);
 }
 
-void BM_QuadWarp(benchmark::State& state)
+// The bench's warps: a slightly rotated, keystoned crop of most of the picture (relative
+// mode), and a free transform, a slight turn in fractions of the source per output pixel
+// (absolute mode).
+QuadWarpParams WarpParams(bool absolute)
 {
-    CLPImage src, dst;
-    src.DuplicateFrom(&Picture());
     QuadWarpParams p;
     memset(&p, 0, sizeof(p));
-    // a slightly rotated, keystoned crop of most of the picture
     const double ax[6] = {0, 0, -200, 3600, 150, 100}, ay[6] = {0, 0, 120, -90, 2700, 150};
     memcpy(p.ax, ax, sizeof(ax));
     memcpy(p.ay, ay, sizeof(ay));
     p.nWidth = kW;
     p.nHeight = kH;
     p.crFill = CPixel::FromBGRA(255, 255, 255, 255);
-    p.bAbsolute = (BOOL)state.range(0);
-    if (p.bAbsolute) {
-        // a free transform: a slight turn, in fractions of the source per output pixel
+    p.bAbsolute = absolute;
+    if (absolute) {
         const double bx[6] = {0, 0, 0, 0.98 / kW, 0.05 / kW, 20.0 / kW}, by[6] = {0, 0, 0, -0.04 / kH, 0.97 / kH, 30.0 / kH};
         memcpy(p.ax, bx, sizeof(bx));
         memcpy(p.ay, by, sizeof(by));
     }
+    return p;
+}
+
+void OursQuadWarp(benchmark::State& state, bool absolute)
+{
+    CLPImage src, dst;
+    src.DuplicateFrom(&Picture());
+    const QuadWarpParams p = WarpParams(absolute);
     CQuadWarp q;
     for (auto _ : state) {
         q.SetImages(&src, &dst);
@@ -173,6 +182,52 @@ void BM_QuadWarp(benchmark::State& state)
     }
     Report(state);
 }
+
+#ifdef FL_HAVE_OPENCV
+// The nearest OpenCV warps: the perspective through the crop's four corners, and the affine
+// map of the free transform, both bilinear.
+void CvQuadWarp(benchmark::State& state, bool absolute)
+{
+    const QuadWarpParams p = WarpParams(absolute);
+    const cv::Mat src = bench::AsMat(Picture());
+    cv::Mat dst;
+    auto poly = [](const double* a, double s, double t) {
+        return a[0] * s * s + a[1] * t * t + a[2] * s * t + a[3] * s + a[4] * t + a[5];
+    };
+    cv::Mat m;
+    if (!absolute) {
+        cv::Point2f out[4], in[4];
+        for (int k = 0; k < 4; ++k) {
+            const double s = k & 1, t = k >> 1;
+            out[k] = cv::Point2f((float)(s * kW), (float)(t * kH));
+            in[k] = cv::Point2f((float)poly(p.ax, s, t), (float)poly(p.ay, s, t));
+        }
+        m = cv::getPerspectiveTransform(out, in);
+    } else {
+        m = (cv::Mat_<double>(2, 3) << p.ax[3] * kW, p.ax[4] * kW, p.ax[5] * kW, p.ay[3] * kH, p.ay[4] * kH,
+             p.ay[5] * kH);
+    }
+    for (auto _ : state) {
+        if (!absolute)
+            cv::warpPerspective(src, dst, m, cv::Size(kW, kH), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                                cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255, 255));
+        else
+            cv::warpAffine(src, dst, m, cv::Size(kW, kH), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                           cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
+        benchmark::DoNotOptimize(dst.data);
+    }
+    Report(state);
+}
+#endif
+
+[[maybe_unused]] const int kPairs = [] {
+    using S = benchmark::State;
+    bench::Pair("QuadWarp/crop", [](S& s) { OursQuadWarp(s, false); },
+                FL_WITH_OPENCV([](S& s) { CvQuadWarp(s, false); }));
+    bench::Pair("QuadWarp/free transform", [](S& s) { OursQuadWarp(s, true); },
+                FL_WITH_OPENCV([](S& s) { CvQuadWarp(s, true); }));
+    return 0;
+}();
 
 void BM_InoutMatting(benchmark::State& state)
 {
@@ -227,8 +282,6 @@ BENCHMARK(BM_MaskExpand)->Arg(1)->Arg(16)->Arg(32)->Arg(-16)->Unit(benchmark::kM
 BENCHMARK(BM_MaskFeather)->Unit(benchmark::kMillisecond);
 // lasso points
 BENCHMARK(BM_PolygonToMask)->Arg(16)->Arg(1000)->Unit(benchmark::kMillisecond);
-// 0 relative mode, 1 absolute mode
-BENCHMARK(BM_QuadWarp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InoutMatting)->Unit(benchmark::kMillisecond)->Iterations(1);
 // smoothness: 10 the commands' default, 50 the inside/outside pane's
 BENCHMARK(BM_WatershedSegmenter)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
