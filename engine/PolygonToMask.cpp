@@ -57,51 +57,50 @@ void RowThresholds(const std::vector<Edge>& edges, const std::vector<int>& activ
     std::sort(out.begin(), out.end());
 }
 
-bool Inside(const std::vector<int64_t>& thresholds, int64_t sx)
-{
-    const size_t n = (size_t)(std::upper_bound(thresholds.begin(), thresholds.end(), sx) - thresholds.begin());
-    return (n & 1) != 0;
-}
-
 // Columns a <= x < b.
 struct Span {
     int64_t a, b;
 };
 
-// The columns of a row covered by at least `need` of the given sorted lists of disjoint,
-// non-touching spans, each span first widened by `grow` on both sides (a negative grow
-// narrows it, and a span narrowed to nothing drops out).
-void Cover(const Span* const* lists, const size_t* counts, int n, int need, int64_t grow,
-           std::vector<std::pair<int64_t, int>>& events, std::vector<Span>& out)
+// The union of three rows' sorted lists of disjoint, non-touching spans, each span widened
+// by one on both sides.
+void UnionWidened(const Span* const rows[3], const size_t counts[3], std::vector<Span>& out)
 {
-    events.clear();
-    for (int l = 0; l < n; ++l)
-        for (size_t i = 0; i < counts[l]; ++i) {
-            const int64_t a = lists[l][i].a - grow, b = lists[l][i].b + grow;
-            if (a < b) {
-                events.push_back({a, 1});
-                events.push_back({b, -1});
-            }
-        }
-    std::sort(events.begin(), events.end());
     out.clear();
-    int depth = 0;
-    for (size_t i = 0; i < events.size();) {
-        const int64_t x = events[i].first;
-        const bool was = depth >= need;
-        for (; i < events.size() && events[i].first == x; ++i)
-            depth += events[i].second;
-        const bool is = depth >= need;
-        if (!was && is)
-            out.push_back(Span{x, x});
-        else if (was && !is)
-            out.back().b = x;
+    size_t at[3] = {0, 0, 0};
+    for (;;) {
+        int pick = -1;
+        for (int r = 0; r < 3; ++r)
+            if (at[r] < counts[r] && (pick < 0 || rows[r][at[r]].a < rows[pick][at[pick]].a))
+                pick = r;
+        if (pick < 0)
+            return;
+        const Span& s = rows[pick][at[pick]++];
+        if (!out.empty() && s.a - 1 <= out.back().b)
+            out.back().b = std::max(out.back().b, s.b + 1);
+        else
+            out.push_back(Span{s.a - 1, s.b + 1});
+    }
+}
+
+// The columns that two sorted lists of disjoint spans both cover.
+void Intersect(const Span* a, size_t na, const Span* b, size_t nb, std::vector<Span>& out)
+{
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < na && j < nb) {
+        const int64_t lo = std::max(a[i].a, b[j].a), hi = std::min(a[i].b, b[j].b);
+        if (lo < hi)
+            out.push_back(Span{lo, hi});
+        if (a[i].b < b[j].b)
+            ++i;
+        else
+            ++j;
     }
 }
 
 struct OutlineScratch {
-    std::vector<std::pair<int64_t, int>> events;
-    std::vector<Span> work, near, full;
+    std::vector<Span> near, both, full;
 };
 
 // The outline pixels of a row after the fill, those that differ from one of their 8
@@ -112,14 +111,9 @@ struct OutlineScratch {
 void OutlineOfRow(const Span* const rows[3], const size_t counts[3], int64_t lo, int64_t hi, OutlineScratch& s,
                   std::vector<Span>& out)
 {
-    Cover(rows, counts, 3, 1, 0, s.events, s.work);  // union
-    const Span* list = s.work.data();
-    size_t count = s.work.size();
-    Cover(&list, &count, 1, 1, 1, s.events, s.near);  // widened
-    Cover(rows, counts, 3, 3, 0, s.events, s.work);   // intersection
-    list = s.work.data();
-    count = s.work.size();
-    Cover(&list, &count, 1, 1, -1, s.events, s.full);  // narrowed
+    UnionWidened(rows, counts, s.near);
+    Intersect(rows[0], counts[0], rows[1], counts[1], s.both);
+    Intersect(s.both.data(), s.both.size(), rows[2], counts[2], s.full);
     out.clear();
     auto emit = [&](int64_t a, int64_t b) {
         a = std::max(a, lo);
@@ -127,13 +121,15 @@ void OutlineOfRow(const Span* const rows[3], const size_t counts[3], int64_t lo,
         if (a < b)
             out.push_back(Span{a, b});
     };
-    // near minus full; every span of full lies inside one of near
+    // near minus full narrowed by one; every span of full lies inside one of near
     size_t f = 0;
     for (const Span& n : s.near) {
         int64_t a = n.a;
         for (; f < s.full.size() && s.full[f].a < n.b; ++f) {
-            emit(a, s.full[f].a);
-            a = s.full[f].b;
+            if (s.full[f].b - s.full[f].a <= 2)
+                continue;  // narrowed to nothing
+            emit(a, s.full[f].a + 1);
+            a = s.full[f].b - 1;
         }
         emit(a, n.b);
     }
@@ -167,13 +163,19 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
 
     // Edges by the first box row they reach, so that each row sees only the edges that
     // cross it (and the anti-aliasing rows those that come within 3/8 of a pixel).
-    std::vector<std::vector<int>> starts((size_t)(maxY - minY));
+    std::vector<std::pair<int64_t, int>> starts;
     for (size_t k = 0; k < edges.size(); ++k) {
         const Edge& e = edges[k];
         if (e.ymax < minY || e.ymin >= maxY)
             continue;
-        starts[(size_t)(std::max(e.ymin, minY) - minY)].push_back((int)k);
+        starts.push_back({std::max(e.ymin, minY), (int)k});
     }
+    std::sort(starts.begin(), starts.end());
+    // Takes into `active` the edges that start on rows up to y, from `next` on.
+    auto take = [&](std::vector<int>& active, size_t& next, int64_t y) {
+        for (; next < starts.size() && starts[next].first <= y; ++next)
+            active.push_back(starts[next].second);
+    };
 
     // Fill: pixel (x, y) is sampled at its integer position. Each row's filled spans are
     // kept: the outline is found from them instead of from the pixels.
@@ -181,9 +183,9 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
     std::vector<int64_t> th;
     std::vector<Span> spans;
     std::vector<size_t> rowStart((size_t)(maxY - minY) + 1, 0);
+    size_t next = 0;
     for (int64_t y = minY; y < maxY; ++y) {
-        const std::vector<int>& add = starts[(size_t)(y - minY)];
-        active.insert(active.end(), add.begin(), add.end());
+        take(active, next, y);
         active.erase(std::remove_if(active.begin(), active.end(), [&](int k) { return edges[k].ymax < y; }),
                      active.end());
         RowThresholds(edges, active, y, 1, th);
@@ -211,7 +213,8 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
     std::vector<int64_t> sub[4];
     std::vector<Span> outline;
     OutlineScratch scratch;
-    int64_t lastRow = minY;  // rows of `starts` already taken into `active`
+    std::vector<int> inside;
+    next = 0;
     for (int64_t y = minY + 1; y <= maxY - 2; ++y) {
         const Span* rows[3];
         size_t counts[3];
@@ -223,23 +226,54 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
         OutlineOfRow(rows, counts, minX + 1, maxX - 1, scratch, outline);
         if (outline.empty())
             continue;
-        while (lastRow <= y) {
-            const std::vector<int>& add = starts[(size_t)(lastRow - minY)];
-            active.insert(active.end(), add.begin(), add.end());
-            ++lastRow;
-        }
+        take(active, next, y);
         active.erase(std::remove_if(active.begin(), active.end(), [&](int k) { return edges[k].ymax < y; }),
                      active.end());
         // an edge starting on row y + 1 is never reached: its samples begin at 8y + 8
         for (int j = 0; j < 4; ++j)
             RowThresholds(edges, active, 8 * y - 3 + 2 * j, 8, sub[j]);
         BYTE* row = channel->GetPixelPtr(0, (int)y);
+        // A sample is inside when an odd number of its row's thresholds lie at or left of
+        // it, that is inside one of the intervals [t0, t1), [t2, t3), ... (the last one
+        // open to the right when their number is odd). Each interval adds to the pixels it
+        // reaches the number of their four samples on that row that it holds.
         for (const Span& s : outline) {
+            inside.assign((size_t)(s.b - s.a), 0);
+            for (int j = 0; j < 4; ++j) {
+                const std::vector<int64_t>& t = sub[j];
+                // the first interval that can end right of the span's first sample
+                size_t i = (size_t)(std::upper_bound(t.begin(), t.end(), 8 * s.a - 3) - t.begin()) & ~(size_t)1;
+                for (; i < t.size(); i += 2) {
+                    const int64_t p = t[i], q = i + 1 < t.size() ? t[i + 1] : INT64_MAX / 2;
+                    // pixels with a sample in [p, q): 8x + 3 >= p and 8x - 3 < q
+                    // (an arithmetic shift right by 3 is the floor of a division by 8)
+                    const int64_t x0 = std::max(s.a, (p + 4) >> 3), x1 = std::min(s.b - 1, (q + 2) >> 3);
+                    if (x0 > s.b - 1)
+                        break;
+                    // pixels with all four samples in it: 8x - 3 >= p and 8x + 3 < q
+                    const int64_t f0 = std::max(x0, (p + 10) >> 3), f1 = std::min(x1, (q - 4) >> 3);
+                    auto partly = [&](int64_t x) {
+                        const int64_t base = 8 * x - 3;  // samples base, base + 2, base + 4, base + 6
+                        const int64_t lo = std::max<int64_t>(p - base, 0), hi = std::min<int64_t>(q - base, 8);
+                        const int n = (int)((hi + 1) / 2 - (lo + 1) / 2);
+                        inside[(size_t)(x - s.a)] += n > 0 ? n : 0;
+                    };
+                    if (f0 > f1) {
+                        for (int64_t x = x0; x <= x1; ++x)
+                            partly(x);
+                        continue;
+                    }
+                    for (int64_t x = x0; x < f0; ++x)
+                        partly(x);
+                    int* whole = inside.data() + (f0 - s.a);
+                    for (int64_t k = 0; k <= f1 - f0; ++k)
+                        whole[k] += 4;
+                    for (int64_t x = f1 + 1; x <= x1; ++x)
+                        partly(x);
+                }
+            }
             for (int64_t x = s.a; x < s.b; ++x) {
-                int n = 0;
-                for (int j = 0; j < 4; ++j)
-                    for (int k = 0; k < 4; ++k)
-                        n += Inside(sub[j], 8 * x - 3 + 2 * k) ? 1 : 0;
+                const int n = inside[(size_t)(x - s.a)];
                 row[x] = (BYTE)(n == 16 ? 255 : n * 16);
             }
         }
