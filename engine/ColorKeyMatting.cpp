@@ -65,11 +65,10 @@ void CColorKeyMatting::BuildSoftCurve(BYTE curve[256])
         curve[i] = (BYTE)((std::sqrt(i / 256.0) * 256.0 * (255 - i) + i * i) / 255.0);
 }
 
-void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
+bool CColorKeyMatting::BuildAlphaLevels(BYTE table[256], int low, int high)
 {
-    if (!image || !image->m_pData || (low == 0 && high == 255))
-        return;
-    BYTE table[256];
+    if (low == 0 && high == 255)
+        return false;
     for (int i = 0; i < 256; ++i) {
         if (i < low)
             table[i] = 0;
@@ -78,6 +77,14 @@ void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
         else
             table[i] = (BYTE)(255 * (i - low) / (high - low));
     }
+    return true;
+}
+
+void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
+{
+    BYTE table[256];
+    if (!image || !image->m_pData || !BuildAlphaLevels(table, low, high))
+        return;
     const size_t n = (size_t)image->m_nWidth * image->m_nHeight;
     for (size_t k = 0; k < n; ++k)
         image->m_pData[k].alpha = table[image->m_pData[k].alpha];

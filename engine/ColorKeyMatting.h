@@ -28,6 +28,9 @@ public:
     // Shared with CBlueMatting.
     static void BuildSoftCurve(BYTE curve[256]);
     static void ApplyAlphaLevels(CLPImage* image, int low, int high);
+    // The table ApplyAlphaLevels maps every alpha byte through; false when the levels
+    // change nothing (0 and 255).
+    static bool BuildAlphaLevels(BYTE table[256], int low, int high);
     // Hue byte of a colour: red 0, green 85, blue 170.
     static int HueOf(int r, int g, int b);
     // Circular distance of two hue bytes, 0..128.
