@@ -144,6 +144,7 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     const int64_t count = (int64_t)w * h;
 
     ReportProgress(5);
+    int untilReport = 1;
     for (int64_t k = 0; k < count; ++k) {
         const CPixel p = src->m_pData[k];
         const int r = p.red, g = p.green, b = p.blue;
@@ -159,8 +160,10 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             raw = 0;
         m_alpha.m_pData[k] = (BYTE)raw;
         ++histogram[raw];
-        if (k % 40000 == 0)
+        if (--untilReport == 0) {  // every 40000 pixels from the first
+            untilReport = 40000;
             ReportProgress((int)(5 + 20 * k / count));
+        }
     }
 
     // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
@@ -178,6 +181,7 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     if (t > 250)
         t = 250;
 
+    untilReport = 1;
     for (int64_t k = 0; k < count; ++k) {
         const int raw = m_alpha.m_pData[k];
         int a;
@@ -188,8 +192,10 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         else
             a = (raw - t) * 255 / (252 - t);
         m_alpha.m_pData[k] = (BYTE)a;
-        if (k % 40000 == 0)
+        if (--untilReport == 0) {
+            untilReport = 40000;
             ReportProgress((int)(25 + 10 * k / count));
+        }
     }
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
@@ -244,32 +250,42 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         return false;
     memset(edges.m_pData, 0, edges.m_nSize);
 
-    // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is.
-    auto A = [dst](int x, int y) { return (int)dst->GetBuffer(x, y)->alpha; };
+    // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
+    // (only where there is a gradient: elsewhere the weighing keeps 0).
     for (int y = 1; y < h - 1; ++y) {
+        const CPixel* a0 = dst->GetBuffer(0, y - 1);
+        const CPixel* a1 = dst->GetBuffer(0, y);
+        const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* e = edges.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            int gy = A(x - 1, y - 1) + A(x, y - 1) + A(x + 1, y - 1) - A(x - 1, y + 1) - A(x, y + 1) - A(x + 1, y + 1);
-            int gx = A(x - 1, y - 1) + A(x - 1, y) + A(x - 1, y + 1) - A(x + 1, y - 1) - A(x + 1, y) - A(x + 1, y + 1);
+            const int up = a0[x - 1].alpha + a0[x].alpha + a0[x + 1].alpha;
+            const int down = a2[x - 1].alpha + a2[x].alpha + a2[x + 1].alpha;
+            const int left = a0[x - 1].alpha + a1[x - 1].alpha + a2[x - 1].alpha;
+            const int right = a0[x + 1].alpha + a1[x + 1].alpha + a2[x + 1].alpha;
+            int gy = up - down, gx = left - right;
             gy = (gy < 0 ? -gy : gy) / 2;
             gx = (gx < 0 ? -gx : gx) / 2;
-            const int e = gx > gy ? gx : gy;
-            *edges.GetPixelPtr(x, y) = (BYTE)(e > 255 ? 255 : e);
+            const int m = gx > gy ? gx : gy;
+            e[x] = (BYTE)(m > 255 ? 255 : m);
         }
     }
     ReportProgress(70);
-    auto H = [this](int x, int y) { return (int)*m_hue.GetPixelPtr(x, y); };
     for (int y = 1; y < h - 1; ++y) {
+        const BYTE* h0 = m_hue.GetPixelPtr(0, y - 1);
+        const BYTE* h1 = m_hue.GetPixelPtr(0, y);
+        const BYTE* h2 = m_hue.GetPixelPtr(0, y + 1);
+        const CPixel* row = src->GetBuffer(0, y);
+        BYTE* e = edges.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            const int v = HueDistance(H(x - 1, y - 1), H(x - 1, y + 1)) + HueDistance(H(x, y - 1), H(x, y + 1)) +
-                          HueDistance(H(x + 1, y - 1), H(x + 1, y + 1));
-            const int z = HueDistance(H(x - 1, y - 1), H(x + 1, y - 1)) + HueDistance(H(x - 1, y), H(x + 1, y)) +
-                          HueDistance(H(x - 1, y + 1), H(x + 1, y + 1));
-            const CPixel p = *src->GetBuffer(x, y);
+            if (!e[x])
+                continue;
+            const int v = HueDistance(h0[x - 1], h2[x - 1]) + HueDistance(h0[x], h2[x]) + HueDistance(h0[x + 1], h2[x + 1]);
+            const int z = HueDistance(h0[x - 1], h0[x + 1]) + HueDistance(h1[x - 1], h1[x + 1]) + HueDistance(h2[x - 1], h2[x + 1]);
+            const CPixel p = row[x];
             int s = Grey(p.red, p.green, p.blue) * (v > z ? v : z) / 64;
             if (s > 255)
                 s = 255;
-            BYTE* e = edges.GetPixelPtr(x, y);
-            *e = (BYTE)(s * *e / 255);
+            e[x] = (BYTE)(s * e[x] / 255);
         }
     }
     {
