@@ -71,23 +71,8 @@ void CBlueMatting::Compose(bool fromLuma)
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const CPixel key = m_params.crKey;
-    // Un-mixing gives each colour value at each alpha one answer: tables of them, made with
-    // the same division when an alpha first turns up, take the three divisions out of
-    // every pixel.
-    std::vector<BYTE> unmix;
-    const bool tables = m_params.bBackCalc && engine::TryResize(unmix, (size_t)256 * 3 * 256);
-    bool made[256] = {};
-    auto unmixRow = [&](int a) {
-        BYTE* row = unmix.data() + (size_t)a * 3 * 256;
-        if (!made[a]) {
-            made[a] = true;
-            const int keys[3] = {key.blue, key.green, key.red};
-            for (int c = 0; c < 3; ++c)
-                for (int v = 0; v < 256; ++v)
-                    row[c * 256 + v] = ClampByte((v * 255 - keys[c] * (255 - a)) / a);
-        }
-        return row;
-    };
+    CUnmixTable unmix;
+    const bool tables = m_params.bBackCalc && unmix.Init(key);
     // The alpha levels come last, on what is written to the destination's alpha.
     BYTE levels[256];
     if (!CColorKeyMatting::BuildAlphaLevels(levels, m_params.nLevelLow, m_params.nLevelHigh))
@@ -107,7 +92,7 @@ void CBlueMatting::Compose(bool fromLuma)
             }
             CPixel p = s[x];  // the destination's copy of the source
             if (tables) {
-                const BYTE* row = unmixRow(a);
+                const BYTE* row = unmix.Row(a);
                 p.blue = row[s[x].blue];
                 p.green = row[256 + s[x].green];
                 p.red = row[512 + s[x].red];
@@ -135,18 +120,17 @@ bool CBlueMatting::CleanDarkFringe()
         return false;
     // Everything next to the opaque subject counts as touching it.
     for (int y = 1; y < h - 1; ++y) {
+        const CPixel* a0 = dst->GetBuffer(0, y - 1);
+        const CPixel* a1 = dst->GetBuffer(0, y);
+        const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* m = mask.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            BYTE* m = mask.GetPixelPtr(x, y);
-            if (*m == 255)
+            if (m[x] == 255)
                 continue;
-            bool touching = false;
-            for (int v = y - 1; v <= y + 1 && !touching; ++v)
-                for (int u = x - 1; u <= x + 1; ++u)
-                    if ((u != x || v != y) && dst->GetBuffer(u, v)->alpha == 255) {
-                        touching = true;
-                        break;
-                    }
-            *m = touching ? 255 : 0;
+            const bool touching = a0[x - 1].alpha == 255 || a0[x].alpha == 255 || a0[x + 1].alpha == 255 ||
+                                  a1[x - 1].alpha == 255 || a1[x + 1].alpha == 255 || a2[x - 1].alpha == 255 ||
+                                  a2[x].alpha == 255 || a2[x + 1].alpha == 255;
+            m[x] = touching ? 255 : 0;
         }
     }
     ReportProgress(85);

@@ -1,6 +1,7 @@
 #include "ColorKeyMatting.h"
 
 #include "GaussBlur.h"
+#include "imaging/WorkBuffer.h"
 
 #include "lpimg/Hue.h"
 #include "lpimg/LPImageCodec.h"
@@ -48,6 +49,24 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma)
 }
 
 }  // namespace
+
+bool CUnmixTable::Init(CPixel key)
+{
+    m_key[0] = key.blue;
+    m_key[1] = key.green;
+    m_key[2] = key.red;
+    for (bool& made : m_made)
+        made = false;
+    return engine::TryResize(m_table, (size_t)256 * 768);
+}
+
+void CUnmixTable::Make(int a, BYTE* row)
+{
+    m_made[a] = true;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            row[c * 256 + v] = ClampUnmixed((v * 255 - m_key[c] * (255 - a)) / a);
+}
 
 CColorKeyMatting::CColorKeyMatting()
 {
@@ -206,6 +225,8 @@ void CColorKeyMatting::RemoveSpill(int keyHue)
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const CPixel key = m_params.crKey;
+    CUnmixTable unmix;
+    const bool tables = m_params.bBackCalc && unmix.Init(key);
     for (int y = 0; y < h; ++y) {
         const CPixel* s = src->GetBuffer(0, y);
         CPixel* d = dst->GetBuffer(0, y);
@@ -219,9 +240,17 @@ void CColorKeyMatting::RemoveSpill(int keyHue)
             }
             if (m_params.bBackCalc) {
                 // un-mix: C = aF + (1 - a)K solved for F
-                const int r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
-                const int g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
-                const int b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                int r, g, b;
+                if (tables) {
+                    const BYTE* row = unmix.Row(a);
+                    b = row[s[x].blue];
+                    g = row[256 + s[x].green];
+                    r = row[512 + s[x].red];
+                } else {
+                    r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                    g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                    b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                }
                 const int t = Grey(r, g, b);
                 const int dh = HueDistance(hue[x], keyHue);
                 int sat = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);

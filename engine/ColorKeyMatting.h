@@ -7,6 +7,33 @@
 #include "BlueMatting.h"
 #include "ImageProcessor.h"
 
+#include <vector>
+
+// Un-mixing the key colour K out of a pixel: C = aF + (1 - a)K solved for F, each of blue,
+// green and red, truncated toward zero and held to 0..255. Each colour value at each alpha
+// has one answer; the answers for an alpha are worked out with the same division when the
+// alpha first turns up, and looked up after that. Shared with CBlueMatting.
+class CUnmixTable {
+public:
+    // False when there is no memory for the table; callers then divide themselves.
+    bool Init(CPixel key);
+    // Blue, green and red of alpha a (1..255): 3 x 256 answers by colour value.
+    const BYTE* Row(int a)
+    {
+        BYTE* row = m_table.data() + (size_t)a * 768;
+        if (!m_made[a])
+            Make(a, row);
+        return row;
+    }
+
+private:
+    static BYTE ClampUnmixed(int v) { return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+    void Make(int a, BYTE* row);
+    std::vector<BYTE> m_table;
+    bool m_made[256] = {};
+    int m_key[3] = {0, 0, 0};
+};
+
 class CColorKeyMatting : public CImageProcessor {
 public:
     CColorKeyMatting();
