@@ -173,7 +173,9 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         const int hue = HueOf(r, g, b);
         m_hue.m_pData[k] = (BYTE)hue;
         const int weight = m_gauss[HueDistance(hue, keyHue)];
-        const double c = std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l)));
+        // hues far from the key's weigh nothing: no chroma to work out
+        const double c =
+            weight ? std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l))) : 0.0;
         int raw = 255 - (int)(c * weight / 255.0);
         if (raw < 0)
             raw = 0;
