@@ -225,7 +225,7 @@ BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
     // Band by band, every layer in turn, so that the band of the composite stays in the
     // cache while the layers stream past it; each pixel still sees the layers in order.
     const size_t w = back.m_nWidth, h = back.m_nHeight;
-    const size_t band = std::max<size_t>(1, (64 * 1024) / (w * 4));
+    const size_t band = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
     const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
     for (size_t y0 = 0; y0 < h; y0 += band) {
         const size_t y1 = std::min(h, y0 + band);

@@ -100,7 +100,7 @@ void Intersect(const Span* a, size_t na, const Span* b, size_t nb, std::vector<S
 }
 
 struct OutlineScratch {
-    std::vector<Span> near, both, full;
+    std::vector<Span> reached, both, full;
 };
 
 // The outline pixels of a row after the fill, those that differ from one of their 8
@@ -111,7 +111,7 @@ struct OutlineScratch {
 void OutlineOfRow(const Span* const rows[3], const size_t counts[3], int64_t lo, int64_t hi, OutlineScratch& s,
                   std::vector<Span>& out)
 {
-    UnionWidened(rows, counts, s.near);
+    UnionWidened(rows, counts, s.reached);
     Intersect(rows[0], counts[0], rows[1], counts[1], s.both);
     Intersect(s.both.data(), s.both.size(), rows[2], counts[2], s.full);
     out.clear();
@@ -121,9 +121,9 @@ void OutlineOfRow(const Span* const rows[3], const size_t counts[3], int64_t lo,
         if (a < b)
             out.push_back(Span{a, b});
     };
-    // near minus full narrowed by one; every span of full lies inside one of near
+    // reached minus full narrowed by one; every span of full lies inside one of reached
     size_t f = 0;
-    for (const Span& n : s.near) {
+    for (const Span& n : s.reached) {
         int64_t a = n.a;
         for (; f < s.full.size() && s.full[f].a < n.b; ++f) {
             if (s.full[f].b - s.full[f].a <= 2)
@@ -178,7 +178,8 @@ HRESULT Rasterise(const std::vector<POINT>& points, CLPChannel* channel)
     };
 
     // Fill: pixel (x, y) is sampled at its integer position. Each row's filled spans are
-    // kept: the outline is found from them instead of from the pixels.
+    // kept: with the channel clear beforehand they are all its 255s, and the outline is
+    // found from them instead of from the pixels.
     std::vector<int> active;
     std::vector<int64_t> th;
     std::vector<Span> spans;
