@@ -27,6 +27,14 @@ struct Edge {
 
 int64_t FloorDiv(int64_t a, int64_t b)
 {
+    // the usual case fits 32 bits, whose division is several times quicker
+    if (a >= INT32_MIN && a <= INT32_MAX && b > INT32_MIN && b <= INT32_MAX) {
+        const int32_t a32 = (int32_t)a, b32 = (int32_t)b;
+        int32_t q = a32 / b32;
+        if ((a32 % b32 != 0) && ((a32 < 0) != (b32 < 0)))
+            --q;
+        return q;
+    }
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
