@@ -271,20 +271,66 @@ void Matting(benchmark::State& state, CPixel key, BOOL includeShadow)
     Report(state);
 }
 
-void BM_BlueMattingColourKey(benchmark::State& state)
+#ifdef FL_HAVE_OPENCV
+// A simple chain of OpenCV steps that keys the same photograph: for a saturated key the hue
+// distance to the key weighs the saturation, a table stretches it into the matte, a light
+// blur softens it and it goes into the alpha of a copy of the photograph (with the fringe
+// clean-up, a 3 x 3 dilation, a sigma 2 blur and a minimum follow); for a neutral key the
+// luma distance through a table.
+void CvMatting(benchmark::State& state, CPixel key, bool colourKey, bool cleanFringe)
 {
-    Matting(state, Rgb(20, 60, 200), TRUE);
+    const cv::Mat src = bench::AsMat(Photo());
+    cv::Mat keyPixel(1, 1, CV_8UC3, cv::Scalar(key.blue, key.green, key.red)), keyConv;
+    cv::cvtColor(keyPixel, keyConv, colourKey ? cv::COLOR_BGR2HSV_FULL : cv::COLOR_BGR2YCrCb);
+    const int keyValue = keyConv.at<cv::Vec3b>(0, 0)[0];
+    cv::Mat weight(1, 256, CV_8U), stretch(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i) {
+        const int d = i > 128 ? 256 - i : i;
+        weight.at<BYTE>(i) = (BYTE)(255.0 * std::exp(-(double)d * d / (2.0 * 17 * 17)));
+        stretch.at<BYTE>(i) = (BYTE)std::min(255, colourKey ? std::max(0, (i - 40) * 255 / 212) : i * 255 / 38);
+    }
+    cv::Mat bgr, conv, planes[3], dist, alpha, dst, grown, blurred;
+    const int toAlpha[] = {0, 3};
+    for (auto _ : state) {
+        cv::cvtColor(src, bgr, cv::COLOR_BGRA2BGR);
+        if (colourKey) {
+            cv::cvtColor(bgr, conv, cv::COLOR_BGR2HSV_FULL);
+            cv::split(conv, planes);
+            cv::absdiff(planes[0], cv::Scalar(keyValue), dist);
+            cv::LUT(dist, weight, dist);
+            cv::multiply(planes[1], dist, alpha, 1.0 / 255);
+            cv::subtract(cv::Scalar(255), alpha, alpha);
+            cv::LUT(alpha, stretch, alpha);
+            cv::GaussianBlur(alpha, alpha, cv::Size(3, 3), 0.5);
+        } else {
+            cv::cvtColor(bgr, conv, cv::COLOR_BGR2YCrCb);
+            cv::extractChannel(conv, dist, 0);
+            cv::absdiff(dist, cv::Scalar(keyValue), dist);
+            cv::LUT(dist, stretch, alpha);
+        }
+        if (cleanFringe) {
+            cv::dilate(alpha, grown, cv::Mat());
+            cv::GaussianBlur(grown, blurred, cv::Size(13, 13), 2.0);
+            cv::min(alpha, blurred, alpha);
+        }
+        src.copyTo(dst);
+        cv::mixChannels(&alpha, 1, &dst, 1, toAlpha, 1);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    Report(state);
 }
+#endif
 
-void BM_BlueMattingColourKeyCleanFringe(benchmark::State& state)
-{
-    Matting(state, Rgb(20, 60, 200), FALSE);
-}
-
-void BM_BlueMattingNeutral(benchmark::State& state)
-{
-    Matting(state, Rgb(128, 128, 128), TRUE);
-}
+[[maybe_unused]] const int kMattingPairs = [] {
+    using S = benchmark::State;
+    bench::Pair("Matting/colour key", [](S& s) { Matting(s, Rgb(20, 60, 200), TRUE); },
+                FL_WITH_OPENCV([](S& s) { CvMatting(s, Rgb(20, 60, 200), true, false); }));
+    bench::Pair("Matting/colour key, fringe", [](S& s) { Matting(s, Rgb(20, 60, 200), FALSE); },
+                FL_WITH_OPENCV([](S& s) { CvMatting(s, Rgb(20, 60, 200), true, true); }));
+    bench::Pair("Matting/neutral key", [](S& s) { Matting(s, Rgb(128, 128, 128), TRUE); },
+                FL_WITH_OPENCV([](S& s) { CvMatting(s, Rgb(128, 128, 128), false, false); }));
+    return 0;
+}();
 
 void BM_EstimateBorderColor(benchmark::State& state)
 {
@@ -298,9 +344,6 @@ BENCHMARK(BM_ShrinkImage2Tap)->Unit(benchmark::kMillisecond);
 // sigma in tenths: full-size kernels up to 2.5, shrunk copies above
 BENCHMARK(BM_GaussBlurChannel)->Arg(10)->Arg(25)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussBlurImage)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlueMattingColourKey)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlueMattingColourKeyCleanFringe)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlueMattingNeutral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimateBorderColor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

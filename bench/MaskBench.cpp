@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,11 +107,10 @@ void Report(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (int64_t)kW * kH);
 }
 
-void BM_MaskExpand(benchmark::State& state)
+void OursMaskExpand(benchmark::State& state, int radius)
 {
     CLPChannel src, dst;
     src.CopyFrom(&Matte());
-    const int radius = (int)state.range(0);
     CMaskExpand e;
     for (auto _ : state) {
         e.SetChannels(&src, &dst);
@@ -134,9 +134,10 @@ void BM_MaskFeather(benchmark::State& state)
     Report(state);
 }
 
-void BM_PolygonToMask(benchmark::State& state)
+// The channel is cleared before every run, as callers do.
+void OursPolygonToMask(benchmark::State& state, int points)
 {
-    const std::vector<POINT> pts = Lasso((int)state.range(0));
+    const std::vector<POINT> pts = Lasso(points);
     CLPChannel ch;
     ch.Create(kW, kH);
     for (auto _ : state) {
@@ -220,12 +221,57 @@ void CvQuadWarp(benchmark::State& state, bool absolute)
 }
 #endif
 
+#ifdef FL_HAVE_OPENCV
+// The same square window, clipped at the edge as ours is (OpenCV's default border for these
+// two never wins either).
+void CvMaskExpand(benchmark::State& state, int radius)
+{
+    const cv::Mat src = bench::AsMat(Matte());
+    const int r = radius < 0 ? -radius : radius;
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1));
+    cv::Mat dst;
+    for (auto _ : state) {
+        if (radius > 0)
+            cv::dilate(src, dst, element);
+        else
+            cv::erode(src, dst, element);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    Report(state);
+}
+
+// An anti-aliased fill of the same outline into a cleared channel.
+void CvPolygonToMask(benchmark::State& state, int points)
+{
+    std::vector<cv::Point> pts;
+    for (const POINT& p : Lasso(points))
+        pts.push_back(cv::Point((int)p.x, (int)p.y));
+    const std::vector<std::vector<cv::Point>> polys{pts};
+    cv::Mat ch(kH, kW, CV_8UC1);
+    for (auto _ : state) {
+        memset(ch.data, 0, (size_t)kW * kH);
+        cv::fillPoly(ch, polys, cv::Scalar(255), cv::LINE_AA);
+        benchmark::DoNotOptimize(ch.data);
+    }
+    Report(state);
+}
+#endif
+
 [[maybe_unused]] const int kPairs = [] {
     using S = benchmark::State;
     bench::Pair("QuadWarp/crop", [](S& s) { OursQuadWarp(s, false); },
                 FL_WITH_OPENCV([](S& s) { CvQuadWarp(s, false); }));
     bench::Pair("QuadWarp/free transform", [](S& s) { OursQuadWarp(s, true); },
                 FL_WITH_OPENCV([](S& s) { CvQuadWarp(s, true); }));
+    for (int radius : {1, 16, 32, -16}) {
+        const std::string name = "MaskExpand/radius " + std::to_string(radius);
+        bench::Pair(name.c_str(), [radius](S& s) { OursMaskExpand(s, radius); },
+                    FL_WITH_OPENCV([radius](S& s) { CvMaskExpand(s, radius); }));
+    }
+    bench::Pair("PolygonToMask/16 points", [](S& s) { OursPolygonToMask(s, 16); },
+                FL_WITH_OPENCV([](S& s) { CvPolygonToMask(s, 16); }));
+    bench::Pair("PolygonToMask/1000 points", [](S& s) { OursPolygonToMask(s, 1000); },
+                FL_WITH_OPENCV([](S& s) { CvPolygonToMask(s, 1000); }));
     return 0;
 }();
 
@@ -278,10 +324,8 @@ void BM_SnakeContour(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MaskExpand)->Arg(1)->Arg(16)->Arg(32)->Arg(-16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaskFeather)->Unit(benchmark::kMillisecond);
 // lasso points
-BENCHMARK(BM_PolygonToMask)->Arg(16)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InoutMatting)->Unit(benchmark::kMillisecond)->Iterations(1);
 // smoothness: 10 the commands' default, 50 the inside/outside pane's
 BENCHMARK(BM_WatershedSegmenter)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,10 +4,13 @@
 #include "engine/LensBlur.h"
 #include "engine/SmartInpaint.h"
 
+#include "Versus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,7 +78,7 @@ void BM_SmartInpaint(benchmark::State& state)
 }
 
 // Flat depth at a given radius, and a ground plane (depth growing towards the bottom).
-void LensBlur(benchmark::State& state, bool plane)
+void LensBlur(benchmark::State& state, bool plane, int radius)
 {
     CLPImage src, dst;
     LensBlurParams params;
@@ -90,7 +93,7 @@ void LensBlur(benchmark::State& state, bool plane)
             *depth.GetPixelPtr(x, y) = (BYTE)(plane ? (y > kHeight / 2 ? (y - kHeight / 2) * 255 / (kHeight / 2) : 0) : 255);
     params.pDepth = &depth;
     params.pProtect = nullptr;
-    params.dRadius = (double)state.range(0);
+    params.dRadius = (double)radius;
     params.nThreshold = 230;
     params.nStrength = 20;
     CLensBlur* lens = new CLensBlur;  // 256 KB of kernels
@@ -105,14 +108,42 @@ void LensBlur(benchmark::State& state, bool plane)
     delete lens;
 }
 
-void BM_LensBlurFlat(benchmark::State& state)
+void OursLensBlurFlat(benchmark::State& state, int radius)
 {
-    LensBlur(state, false);
+    LensBlur(state, false, radius);
 }
+
+#ifdef FL_HAVE_OPENCV
+// A flat depth at radius r spreads every pixel over the iris at about 2r + 1 pixels across:
+// the same disc, normalised, as a plain filter over the picture.
+void CvDiscFilter(benchmark::State& state, int radius)
+{
+    const int d = 2 * radius + 1;
+    cv::Mat disc(d, d, CV_32F, cv::Scalar(0));
+    cv::circle(disc, cv::Point(radius, radius), radius, cv::Scalar(1), cv::FILLED);
+    disc /= cv::sum(disc)[0];
+    const cv::Mat src = bench::AsMat(Scene());
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::filter2D(src, dst, -1, disc);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+#endif
+
+[[maybe_unused]] const int kPairs = [] {
+    using S = benchmark::State;
+    // radius 4: kernels up to 8; 40: everything at half size
+    bench::Pair("LensBlur/radius 4", [](S& s) { OursLensBlurFlat(s, 4); },
+                FL_WITH_OPENCV([](S& s) { CvDiscFilter(s, 4); }));
+    bench::Pair("LensBlur/radius 40", [](S& s) { OursLensBlurFlat(s, 40); },
+                FL_WITH_OPENCV([](S& s) { CvDiscFilter(s, 40); }));
+    return 0;
+}();
 
 void BM_LensBlurGroundPlane(benchmark::State& state)
 {
-    LensBlur(state, true);
+    LensBlur(state, true, (int)state.range(0));
 }
 
 // The subject shot moved by (6, -4) against the background shot, a subject in the middle.
@@ -137,7 +168,5 @@ void BM_DiffAlign(benchmark::State& state)
 
 // cell sizes 8 (full-size search), 16 and 32 (shrunk search)
 BENCHMARK(BM_SmartInpaint)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
-// radius 4: kernels up to 8; 40: everything at half size
-BENCHMARK(BM_LensBlurFlat)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LensBlurGroundPlane)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffAlign)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+// The product's processor has SSE2, as every 64-bit x86 does; elsewhere the pixel loop
+// alone does the same arithmetic.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FL_MERGE_SSE2 1
+#endif
 
 const char* const g_BlendKeys[BLEND_MODE_COUNT] = {"norm", "dark", "lite", "colr", "lum ", "mul ",
                                                    "scrn", "over", "hLit", "sLit", "diff"};
@@ -39,29 +47,170 @@ void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode)
     }
 }
 
+namespace {
+
+// One pixel of a layer in mode M over an opaque destination: the blend, then the over step
+// weighted by the layer pixel's alpha times the layer's opacity, both rounded to nearest.
+// The same arithmetic as BlendPixel followed by OverOpaqueRounded.
+template <int M>
+inline void OverPixel(BYTE* d, const BYTE* s, int opacity)
+{
+    const int c = Div255(s[3] * opacity + 127);
+    for (int k = 0; k < 3; k++) {
+        int b;
+        switch (M) {
+        case BLEND_DARKEN:
+            b = std::min(d[k], s[k]);
+            break;
+        case BLEND_LIGHTEN:
+            b = std::max(d[k], s[k]);
+            break;
+        case BLEND_MULTIPLY:
+            b = Div255(d[k] * s[k] + 127);
+            break;
+        case BLEND_SCREEN:
+            b = 255 - Div255((255 - d[k]) * (255 - s[k]) + 127);
+            break;
+        case BLEND_DIFFERENCE:
+            b = d[k] > s[k] ? d[k] - s[k] : s[k] - d[k];
+            break;
+        default:
+            b = s[k];
+            break;
+        }
+        // c = 255 gives b exactly and c = 0 leaves d: no case of its own
+        d[k] = (BYTE)Div255(d[k] * (255 - c) + b * c + 127);
+    }
+}
+
+#ifdef FL_MERGE_SSE2
+// Eight 16-bit lanes divided by 255 as above.
+inline __m128i Div255x8(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes (blue, green, red, alpha, blue, ...): the over step.
+template <int M>
+inline __m128i OverTwo(__m128i d, __m128i s, __m128i opacity)
+{
+    const __m128i k127 = _mm_set1_epi16(127), k255 = _mm_set1_epi16(255);
+    // every lane of a pixel takes its alpha
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i c = Div255x8(_mm_add_epi16(_mm_mullo_epi16(a, opacity), k127));
+    __m128i b;
+    switch (M) {
+    case BLEND_MULTIPLY:
+        b = Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, s), k127));
+        break;
+    case BLEND_SCREEN:
+        b = _mm_sub_epi16(
+            k255, Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, d), _mm_sub_epi16(k255, s)), k127)));
+        break;
+    default:  // the byte-wise modes are blended before the widening
+        b = s;
+        break;
+    }
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, c)), _mm_mullo_epi16(b, c)), k127);
+    return Div255x8(sum);
+}
+
+// Four pixels at once; the destination's alpha bytes stay as they are.
+template <int M>
+inline void OverFour(BYTE* dp, const BYTE* sp, __m128i opacity)
+{
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i s = _mm_loadu_si128((const __m128i*)sp);
+    // no coverage anywhere (alpha 0): nothing changes
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), _mm_setzero_si128())) == 0xFFFF)
+        return;
+    const __m128i d = _mm_loadu_si128((const __m128i*)dp);
+    __m128i u = s;  // the upper colour after the byte-wise blends, alpha still the layer's
+    switch (M) {
+    case BLEND_DARKEN:
+        u = _mm_or_si128(_mm_andnot_si128(alpha, _mm_min_epu8(d, s)), _mm_and_si128(alpha, s));
+        break;
+    case BLEND_LIGHTEN:
+        u = _mm_or_si128(_mm_andnot_si128(alpha, _mm_max_epu8(d, s)), _mm_and_si128(alpha, s));
+        break;
+    case BLEND_DIFFERENCE:
+        u = _mm_or_si128(_mm_andnot_si128(alpha, _mm_or_si128(_mm_subs_epu8(d, s), _mm_subs_epu8(s, d))),
+                         _mm_and_si128(alpha, s));
+        break;
+    default:
+        break;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = OverTwo<M>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(u, zero), opacity);
+    const __m128i hi = OverTwo<M>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(u, zero), opacity);
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)), _mm_and_si128(alpha, d));
+    _mm_storeu_si128((__m128i*)dp, out);
+}
+#endif
+
+template <int M>
+void OverRow(BYTE* d, const BYTE* s, size_t n, int opacity)
+{
+    size_t x = 0;
+#ifdef FL_MERGE_SSE2
+    const __m128i op = _mm_set1_epi16((short)opacity);
+    for (; x + 4 <= n; x += 4)
+        OverFour<M>(d + 4 * x, s + 4 * x, op);
+#endif
+    for (; x < n; x++)
+        OverPixel<M>(d + 4 * x, s + 4 * x, opacity);
+}
+
+// The rows y0 <= y < y1 of a layer composed onto dst, the mode chosen once for all of them.
+void BlendLayerRows(CLPImage* dst, const CLayer* layer, long long y0, long long y1)
+{
+    const CLPImage& src = layer->m_Image;
+    // The part of the layer image that falls inside dst, in dst coordinates.
+    const long long x0 = std::max<long long>(layer->m_x, 0);
+    const long long x1 = std::min<long long>((long long)layer->m_x + src.m_nWidth, dst->m_nWidth);
+    y0 = std::max<long long>({y0, (long long)layer->m_y, 0});
+    y1 = std::min<long long>({y1, (long long)layer->m_y + src.m_nHeight, (long long)dst->m_nHeight});
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int opacity = layer->m_nOpacity;
+    void (*row)(BYTE*, const BYTE*, size_t, int);
+    switch (layer->m_nBlendMode) {
+    case BLEND_DARKEN:
+        row = OverRow<BLEND_DARKEN>;
+        break;
+    case BLEND_LIGHTEN:
+        row = OverRow<BLEND_LIGHTEN>;
+        break;
+    case BLEND_MULTIPLY:
+        row = OverRow<BLEND_MULTIPLY>;
+        break;
+    case BLEND_SCREEN:
+        row = OverRow<BLEND_SCREEN>;
+        break;
+    case BLEND_DIFFERENCE:
+        row = OverRow<BLEND_DIFFERENCE>;
+        break;
+    default:
+        row = OverRow<BLEND_NORMAL>;
+        break;
+    }
+    for (long long y = y0; y < y1; y++) {
+        BYTE* d = (BYTE*)dst->GetBuffer((int)x0, (int)y);
+        const BYTE* s = (const BYTE*)src.GetBuffer((int)(x0 - layer->m_x), (int)(y - layer->m_y));
+        row(d, s, (size_t)(x1 - x0), opacity);
+    }
+}
+
+}  // namespace
+
 BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer)
 {
     if (!layer->m_bVisible)
         return FALSE;
-    const CLPImage& src = layer->m_Image;
-    if (!src.m_pData || !dst->m_pData)
+    if (!layer->m_Image.m_pData || !dst->m_pData)
         return TRUE;
-    // The part of the layer image that falls inside dst, in dst coordinates.
-    long long x0 = std::max<long long>(layer->m_x, 0);
-    long long y0 = std::max<long long>(layer->m_y, 0);
-    long long x1 = std::min<long long>((long long)layer->m_x + src.m_nWidth, dst->m_nWidth);
-    long long y1 = std::min<long long>((long long)layer->m_y + src.m_nHeight, dst->m_nHeight);
-    const int mode = layer->m_nBlendMode;
-    const int opacity = layer->m_nOpacity;
-    for (long long y = y0; y < y1; y++) {
-        BYTE* d = (BYTE*)dst->GetBuffer((int)x0, (int)y);
-        const BYTE* s = (const BYTE*)src.GetBuffer((int)(x0 - layer->m_x), (int)(y - layer->m_y));
-        for (long long x = x0; x < x1; x++, d += 4, s += 4) {
-            BYTE b[4];
-            BlendPixel(d, s, b, mode);
-            OverOpaqueRounded(d, b, CoverageRounded(s[3], opacity));
-        }
-    }
+    BlendLayerRows(dst, layer, 0, dst->m_nHeight);
     return TRUE;
 }
 
@@ -73,14 +222,24 @@ BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
     const CLPImage& back = bg->m_Image;
     if (dst->Create(back.m_nWidth, back.m_nHeight) != 0)
         return FALSE;
-    // The background is opaque colour whatever its own alpha, opacity or visibility.
-    size_t count = (size_t)back.m_nWidth * back.m_nHeight;
-    const CPixel* s = back.m_pData;
-    CPixel* d = dst->m_pData;
-    for (size_t i = 0; i < count; i++)
-        d[i] = CPixel::FromBGRA(s[i].blue, s[i].green, s[i].red, 255);
-    for (int i = 1; i < doc->GetLayerCount(); i++)
-        BlendLayerOnto(dst, doc->GetLayer(i));
+    // Band by band, every layer in turn, so that the band of the composite stays in the
+    // cache while the layers stream past it; each pixel still sees the layers in order.
+    const size_t w = back.m_nWidth, h = back.m_nHeight;
+    const size_t band = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
+    const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
+    for (size_t y0 = 0; y0 < h; y0 += band) {
+        const size_t y1 = std::min(h, y0 + band);
+        // The background is opaque colour whatever its own alpha, opacity or visibility.
+        const uint32_t* s = (const uint32_t*)back.GetBuffer(0, (int)y0);
+        uint32_t* d = (uint32_t*)dst->GetBuffer(0, (int)y0);
+        for (size_t i = 0, n = w * (y1 - y0); i < n; i++)
+            d[i] = s[i] | opaque;
+        for (int i = 1; i < doc->GetLayerCount(); i++) {
+            const CLayer* layer = doc->GetLayer(i);
+            if (layer->m_bVisible && layer->m_Image.m_pData)
+                BlendLayerRows(dst, layer, (long long)y0, (long long)y1);
+        }
+    }
     if (bSelAlpha) {
         const CLPChannel& sel = doc->m_SelMask;
         for (UINT y = 0; y < dst->m_nHeight; y++) {

@@ -32,6 +32,13 @@ extern const char* const g_BlendKeys[BLEND_MODE_COUNT];
 // out's alpha alone; every other mode copies the upper pixel, alpha included.
 void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode);
 
+// x / 255 for 0 <= x <= 65534 by a multiply-free shift: the products of two bytes with the
+// +127 of rounding (at most 65152) are in range.
+inline int Div255(int x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
 // The "over" step of compositing, one function for each rounding in use. c is the weight of
 // the upper (already blended) colour, 0..255; only blue, green and red are written.
 //

@@ -23,11 +23,12 @@ CBlueMatting::CBlueMatting() : m_nNeutralTolerance(32), m_bColorKey(FALSE)
 {
     memset(&m_params, 0, sizeof(m_params));
     memset(m_softCurve, 0, sizeof(m_softCurve));
+    memset(m_lumaAlpha, 0, sizeof(m_lumaAlpha));
 }
 
 CBlueMatting::~CBlueMatting() {}
 
-bool CBlueMatting::NeutralAlpha()
+bool CBlueMatting::NeutralAlpha(bool fill)
 {
     const CLPImage* src = m_pSrcImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
@@ -43,54 +44,67 @@ bool CBlueMatting::NeutralAlpha()
     const int tolerance = m_nNeutralTolerance < 0 ? 0 : (m_nNeutralTolerance > 100 ? 100 : m_nNeutralTolerance);
     const int scale = (2 * tolerance - 100) / 3 + 50;
 
-    std::vector<CPixel> row;
-    if (!engine::TryResize(row, (size_t)w))
-        return false;
-    for (int y = 0; y < h; ++y) {
-        if (w)
-            memcpy(row.data(), src->GetBuffer(0, y), (size_t)w * sizeof(CPixel));
-        CLPImageCodec::RGB2YUV(row.data(), w);
-        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            int a = row[x].red - keyLuma;
-            a = a < 0 ? -a : a;
+    // The alpha depends on the luma alone: one table for the 256 lumas.
+    for (int luma = 0; luma < 256; ++luma) {
+        int a = luma - keyLuma;
+        a = a < 0 ? -a : a;
+        if (a != 255) {
+            a = a * 255 / scale;
             if (a > 255)
                 a = 255;
-            if (a != 255) {
-                a = a * 255 / scale;
-                if (a > 255)
-                    a = 255;
-            }
-            alpha[x] = (BYTE)a;
         }
+        m_lumaAlpha[luma] = (BYTE)a;
+    }
+    for (int y = 0; fill && y < h; ++y) {
+        const CPixel* s = src->GetBuffer(0, y);
+        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+        for (int x = 0; x < w; ++x)
+            alpha[x] = m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)];
     }
     // the destination still holds the unchanged copy of the source made at the start
     return true;
 }
 
-void CBlueMatting::Compose()
+void CBlueMatting::Compose(bool fromLuma)
 {
     const CLPImage* src = m_pSrcImage;
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const CPixel key = m_params.crKey;
+    CUnmixTable unmix;
+    const bool tables = m_params.bBackCalc && unmix.Init(key);
+    // The alpha levels come last, on what is written to the destination's alpha.
+    BYTE levels[256];
+    if (!CColorKeyMatting::BuildAlphaLevels(levels, m_params.nLevelLow, m_params.nLevelHigh))
+        for (int i = 0; i < 256; ++i)
+            levels[i] = (BYTE)i;
+    const CPixel cleared = CPixel::FromBGRA(0, 0, 0, levels[0]);
     for (int y = 0; y < h; ++y) {
         const CPixel* s = src->GetBuffer(0, y);
         CPixel* d = dst->GetBuffer(0, y);
         BYTE* alpha = m_alpha.GetPixelPtr(0, y);
         for (int x = 0; x < w; ++x) {
-            const int a = alpha[x];
+            const int a = fromLuma ? m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)] : alpha[x];
             if (a == 0) {
-                d[x] = CPixel::FromValue(0);
+                alpha[x] = 0;  // the soft curve keeps 0
+                d[x] = cleared;
                 continue;
             }
-            if (m_params.bBackCalc) {
-                d[x].red = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
-                d[x].green = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
-                d[x].blue = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+            CPixel p = s[x];  // the destination's copy of the source
+            if (tables) {
+                const BYTE* row = unmix.Row(a);
+                p.blue = row[s[x].blue];
+                p.green = row[256 + s[x].green];
+                p.red = row[512 + s[x].red];
+            } else if (m_params.bBackCalc) {
+                p.red = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                p.green = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                p.blue = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
             }
-            alpha[x] = m_softCurve[a];
-            d[x].alpha = m_softCurve[a];
+            const BYTE soft = m_softCurve[a];
+            alpha[x] = soft;
+            p.alpha = levels[soft];
+            d[x] = p;  // one store of the whole pixel
         }
         if (y % 40 == 0)
             ReportProgress(60 + (20 * y) / h);
@@ -106,18 +120,17 @@ bool CBlueMatting::CleanDarkFringe()
         return false;
     // Everything next to the opaque subject counts as touching it.
     for (int y = 1; y < h - 1; ++y) {
+        const CPixel* a0 = dst->GetBuffer(0, y - 1);
+        const CPixel* a1 = dst->GetBuffer(0, y);
+        const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* m = mask.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            BYTE* m = mask.GetPixelPtr(x, y);
-            if (*m == 255)
+            if (m[x] == 255)
                 continue;
-            bool touching = false;
-            for (int v = y - 1; v <= y + 1 && !touching; ++v)
-                for (int u = x - 1; u <= x + 1; ++u)
-                    if ((u != x || v != y) && dst->GetBuffer(u, v)->alpha == 255) {
-                        touching = true;
-                        break;
-                    }
-            *m = touching ? 255 : 0;
+            const bool touching = a0[x - 1].alpha == 255 || a0[x].alpha == 255 || a0[x + 1].alpha == 255 ||
+                                  a1[x - 1].alpha == 255 || a1[x + 1].alpha == 255 || a2[x - 1].alpha == 255 ||
+                                  a2[x].alpha == 255 || a2[x + 1].alpha == 255;
+            m[x] = touching ? 255 : 0;
         }
     }
     ReportProgress(85);
@@ -177,7 +190,8 @@ HRESULT CBlueMatting::Process(const void* params)
         return 0;
     }
 
-    if (!NeutralAlpha())
+    // Without the erosion the alpha goes straight from the luma into the composing.
+    if (!NeutralAlpha(m_params.bFeather != 0))
         return E_FAIL;
     ReportProgress(60);
     if (m_params.bFeather) {
@@ -191,8 +205,7 @@ HRESULT CBlueMatting::Process(const void* params)
             if (blurred.m_pData[i] < m_alpha.m_pData[i])
                 m_alpha.m_pData[i] = blurred.m_pData[i];
     }
-    Compose();
-    CColorKeyMatting::ApplyAlphaLevels(m_pDstImage, m_params.nLevelLow, m_params.nLevelHigh);
+    Compose(!m_params.bFeather);  // the alpha levels included
     ReportProgress(100);
     return 0;
 }

@@ -42,8 +42,11 @@ public:
     CLPChannel m_alpha;
 
 private:
-    bool NeutralAlpha();
-    void Compose();
+    // fill: write the alpha of every pixel into m_alpha; without it only m_lumaAlpha is made
+    // and the composing takes each alpha from the pixel's luma itself.
+    bool NeutralAlpha(bool fill);
+    void Compose(bool fromLuma);
+    BYTE m_lumaAlpha[256];  // the neutral key's alpha of each luma
     bool CleanDarkFringe();
 };
 

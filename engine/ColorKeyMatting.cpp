@@ -1,6 +1,7 @@
 #include "ColorKeyMatting.h"
 
 #include "GaussBlur.h"
+#include "imaging/WorkBuffer.h"
 
 #include "lpimg/Hue.h"
 #include "lpimg/LPImageCodec.h"
@@ -49,6 +50,24 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma)
 
 }  // namespace
 
+bool CUnmixTable::Init(CPixel key)
+{
+    m_key[0] = key.blue;
+    m_key[1] = key.green;
+    m_key[2] = key.red;
+    for (bool& made : m_made)
+        made = false;
+    return engine::TryResize(m_table, (size_t)256 * 768);
+}
+
+void CUnmixTable::Make(int a, BYTE* row)
+{
+    m_made[a] = true;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            row[c * 256 + v] = ClampUnmixed((v * 255 - m_key[c] * (255 - a)) / a);
+}
+
 CColorKeyMatting::CColorKeyMatting()
 {
     memset(&m_params, 0, sizeof(m_params));
@@ -65,11 +84,10 @@ void CColorKeyMatting::BuildSoftCurve(BYTE curve[256])
         curve[i] = (BYTE)((std::sqrt(i / 256.0) * 256.0 * (255 - i) + i * i) / 255.0);
 }
 
-void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
+bool CColorKeyMatting::BuildAlphaLevels(BYTE table[256], int low, int high)
 {
-    if (!image || !image->m_pData || (low == 0 && high == 255))
-        return;
-    BYTE table[256];
+    if (low == 0 && high == 255)
+        return false;
     for (int i = 0; i < 256; ++i) {
         if (i < low)
             table[i] = 0;
@@ -78,6 +96,14 @@ void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
         else
             table[i] = (BYTE)(255 * (i - low) / (high - low));
     }
+    return true;
+}
+
+void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
+{
+    BYTE table[256];
+    if (!image || !image->m_pData || !BuildAlphaLevels(table, low, high))
+        return;
     const size_t n = (size_t)image->m_nWidth * image->m_nHeight;
     for (size_t k = 0; k < n; ++k)
         image->m_pData[k].alpha = table[image->m_pData[k].alpha];
@@ -137,6 +163,7 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     const int64_t count = (int64_t)w * h;
 
     ReportProgress(5);
+    int untilReport = 1;
     for (int64_t k = 0; k < count; ++k) {
         const CPixel p = src->m_pData[k];
         const int r = p.red, g = p.green, b = p.blue;
@@ -146,14 +173,18 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         const int hue = HueOf(r, g, b);
         m_hue.m_pData[k] = (BYTE)hue;
         const int weight = m_gauss[HueDistance(hue, keyHue)];
-        const double c = std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l)));
+        // hues far from the key's weigh nothing: no chroma to work out
+        const double c =
+            weight ? std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l))) : 0.0;
         int raw = 255 - (int)(c * weight / 255.0);
         if (raw < 0)
             raw = 0;
         m_alpha.m_pData[k] = (BYTE)raw;
         ++histogram[raw];
-        if (k % 40000 == 0)
+        if (--untilReport == 0) {  // every 40000 pixels from the first
+            untilReport = 40000;
             ReportProgress((int)(5 + 20 * k / count));
+        }
     }
 
     // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
@@ -171,6 +202,7 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     if (t > 250)
         t = 250;
 
+    untilReport = 1;
     for (int64_t k = 0; k < count; ++k) {
         const int raw = m_alpha.m_pData[k];
         int a;
@@ -181,8 +213,10 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         else
             a = (raw - t) * 255 / (252 - t);
         m_alpha.m_pData[k] = (BYTE)a;
-        if (k % 40000 == 0)
+        if (--untilReport == 0) {
+            untilReport = 40000;
             ReportProgress((int)(25 + 10 * k / count));
+        }
     }
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
@@ -193,6 +227,8 @@ void CColorKeyMatting::RemoveSpill(int keyHue)
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const CPixel key = m_params.crKey;
+    CUnmixTable unmix;
+    const bool tables = m_params.bBackCalc && unmix.Init(key);
     for (int y = 0; y < h; ++y) {
         const CPixel* s = src->GetBuffer(0, y);
         CPixel* d = dst->GetBuffer(0, y);
@@ -206,9 +242,17 @@ void CColorKeyMatting::RemoveSpill(int keyHue)
             }
             if (m_params.bBackCalc) {
                 // un-mix: C = aF + (1 - a)K solved for F
-                const int r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
-                const int g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
-                const int b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                int r, g, b;
+                if (tables) {
+                    const BYTE* row = unmix.Row(a);
+                    b = row[s[x].blue];
+                    g = row[256 + s[x].green];
+                    r = row[512 + s[x].red];
+                } else {
+                    r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                    g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                    b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                }
                 const int t = Grey(r, g, b);
                 const int dh = HueDistance(hue[x], keyHue);
                 int sat = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
@@ -237,32 +281,42 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         return false;
     memset(edges.m_pData, 0, edges.m_nSize);
 
-    // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is.
-    auto A = [dst](int x, int y) { return (int)dst->GetBuffer(x, y)->alpha; };
+    // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
+    // (only where there is a gradient: elsewhere the weighing keeps 0).
     for (int y = 1; y < h - 1; ++y) {
+        const CPixel* a0 = dst->GetBuffer(0, y - 1);
+        const CPixel* a1 = dst->GetBuffer(0, y);
+        const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* e = edges.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            int gy = A(x - 1, y - 1) + A(x, y - 1) + A(x + 1, y - 1) - A(x - 1, y + 1) - A(x, y + 1) - A(x + 1, y + 1);
-            int gx = A(x - 1, y - 1) + A(x - 1, y) + A(x - 1, y + 1) - A(x + 1, y - 1) - A(x + 1, y) - A(x + 1, y + 1);
+            const int up = a0[x - 1].alpha + a0[x].alpha + a0[x + 1].alpha;
+            const int down = a2[x - 1].alpha + a2[x].alpha + a2[x + 1].alpha;
+            const int left = a0[x - 1].alpha + a1[x - 1].alpha + a2[x - 1].alpha;
+            const int right = a0[x + 1].alpha + a1[x + 1].alpha + a2[x + 1].alpha;
+            int gy = up - down, gx = left - right;
             gy = (gy < 0 ? -gy : gy) / 2;
             gx = (gx < 0 ? -gx : gx) / 2;
-            const int e = gx > gy ? gx : gy;
-            *edges.GetPixelPtr(x, y) = (BYTE)(e > 255 ? 255 : e);
+            const int m = gx > gy ? gx : gy;
+            e[x] = (BYTE)(m > 255 ? 255 : m);
         }
     }
     ReportProgress(70);
-    auto H = [this](int x, int y) { return (int)*m_hue.GetPixelPtr(x, y); };
     for (int y = 1; y < h - 1; ++y) {
+        const BYTE* h0 = m_hue.GetPixelPtr(0, y - 1);
+        const BYTE* h1 = m_hue.GetPixelPtr(0, y);
+        const BYTE* h2 = m_hue.GetPixelPtr(0, y + 1);
+        const CPixel* row = src->GetBuffer(0, y);
+        BYTE* e = edges.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
-            const int v = HueDistance(H(x - 1, y - 1), H(x - 1, y + 1)) + HueDistance(H(x, y - 1), H(x, y + 1)) +
-                          HueDistance(H(x + 1, y - 1), H(x + 1, y + 1));
-            const int z = HueDistance(H(x - 1, y - 1), H(x + 1, y - 1)) + HueDistance(H(x - 1, y), H(x + 1, y)) +
-                          HueDistance(H(x - 1, y + 1), H(x + 1, y + 1));
-            const CPixel p = *src->GetBuffer(x, y);
+            if (!e[x])
+                continue;
+            const int v = HueDistance(h0[x - 1], h2[x - 1]) + HueDistance(h0[x], h2[x]) + HueDistance(h0[x + 1], h2[x + 1]);
+            const int z = HueDistance(h0[x - 1], h0[x + 1]) + HueDistance(h1[x - 1], h1[x + 1]) + HueDistance(h2[x - 1], h2[x + 1]);
+            const CPixel p = row[x];
             int s = Grey(p.red, p.green, p.blue) * (v > z ? v : z) / 64;
             if (s > 255)
                 s = 255;
-            BYTE* e = edges.GetPixelPtr(x, y);
-            *e = (BYTE)(s * *e / 255);
+            e[x] = (BYTE)(s * e[x] / 255);
         }
     }
     {

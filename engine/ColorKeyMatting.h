@@ -7,6 +7,33 @@
 #include "BlueMatting.h"
 #include "ImageProcessor.h"
 
+#include <vector>
+
+// Un-mixing the key colour K out of a pixel: C = aF + (1 - a)K solved for F, each of blue,
+// green and red, truncated toward zero and held to 0..255. Each colour value at each alpha
+// has one answer; the answers for an alpha are worked out with the same division when the
+// alpha first turns up, and looked up after that. Shared with CBlueMatting.
+class CUnmixTable {
+public:
+    // False when there is no memory for the table; callers then divide themselves.
+    bool Init(CPixel key);
+    // Blue, green and red of alpha a (1..255): 3 x 256 answers by colour value.
+    const BYTE* Row(int a)
+    {
+        BYTE* row = m_table.data() + (size_t)a * 768;
+        if (!m_made[a])
+            Make(a, row);
+        return row;
+    }
+
+private:
+    static BYTE ClampUnmixed(int v) { return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+    void Make(int a, BYTE* row);
+    std::vector<BYTE> m_table;
+    bool m_made[256] = {};
+    int m_key[3] = {0, 0, 0};
+};
+
 class CColorKeyMatting : public CImageProcessor {
 public:
     CColorKeyMatting();
@@ -28,6 +55,9 @@ public:
     // Shared with CBlueMatting.
     static void BuildSoftCurve(BYTE curve[256]);
     static void ApplyAlphaLevels(CLPImage* image, int low, int high);
+    // The table ApplyAlphaLevels maps every alpha byte through; false when the levels
+    // change nothing (0 and 255).
+    static bool BuildAlphaLevels(BYTE table[256], int low, int high);
     // Hue byte of a colour: red 0, green 85, blue 170.
     static int HueOf(int r, int g, int b);
     // Circular distance of two hue bytes, 0..128.

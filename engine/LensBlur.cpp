@@ -5,11 +5,22 @@
 
 #include "lpimg/LPImageCodec.h"
 
+#include "imaging/WorkBuffer.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
+
+// The product's processor has SSE2, as every 64-bit x86 does; elsewhere one pixel at a time
+// does the same integer sums.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FL_LENS_SSE2 1
+#endif
 
 namespace {
 
@@ -217,7 +228,281 @@ bool CLensBlur::HalfSizePass(CLPImage* src)
     return ok;
 }
 
+namespace {
+
+// The gather's kernel rows taken apart for sums over whole runs: the longest run of full
+// weight (255) in a row comes from row prefix sums, two lookups whatever its length, and
+// the taps around it are paired for SSE2's multiply-add of two taps at once.
+struct TapPair {
+    int16_t k0, k1;   // kernel columns
+    int32_t weights;  // v0 in the low half, v1 in the high half (0 for a missing partner)
+};
+
+struct KernelRow {
+    int16_t runBegin, runEnd;  // kernel columns of the full-weight run, empty when equal
+    int32_t pairBegin, pairEnd;
+};
+
+// Kernel rows of every plane, in the window the gather reads.
+struct KernelRuns {
+    std::vector<KernelRow> rows;  // plane r, row ky at r * 64 + ky
+    std::vector<TapPair> pairs;
+};
+
+bool BuildRuns(const BYTE (*kernels)[CLensBlur::kIrisSize][CLensBlur::kIrisSize], KernelRuns& out)
+{
+    const int n = CLensBlur::kIrisSize;
+    if (!engine::TryResize(out.rows, (size_t)CLensBlur::kPlanes * n))
+        return false;
+    out.pairs.clear();
+    try {
+        for (int r = 1; r < CLensBlur::kPlanes; ++r)
+            for (int ky = 0; ky < n; ++ky) {
+                const BYTE* v = kernels[r][ky];
+                const int k0 = std::max(0, 32 - r), k1 = std::min(n, 32 + r);
+                int best = k0, bestLen = 0;
+                for (int kx = k0; kx < k1;) {
+                    int e = kx;
+                    while (e < k1 && v[e] == 255)
+                        ++e;
+                    if (e - kx > bestLen) {
+                        best = kx;
+                        bestLen = e - kx;
+                    }
+                    kx = e > kx ? e : kx + 1;
+                }
+                if (bestLen < 4)  // short runs cost less as taps
+                    bestLen = 0;
+                KernelRow& row = out.rows[(size_t)r * n + ky];
+                row.runBegin = (int16_t)best;
+                row.runEnd = (int16_t)(best + bestLen);
+                row.pairBegin = (int32_t)out.pairs.size();
+                int pending = -1;
+                for (int kx = k0; kx < k1; ++kx) {
+                    if (!v[kx] || (kx >= row.runBegin && kx < row.runEnd))
+                        continue;
+                    if (pending < 0) {
+                        pending = kx;
+                    } else {
+                        out.pairs.push_back(TapPair{(int16_t)pending, (int16_t)kx, (int32_t)(v[pending] | (v[kx] << 16))});
+                        pending = -1;
+                    }
+                }
+                if (pending >= 0)
+                    out.pairs.push_back(TapPair{(int16_t)pending, (int16_t)pending, (int32_t)v[pending]});
+                row.pairEnd = (int32_t)out.pairs.size();
+            }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// One picture row as the gather reads it: blue, green, red boosted where the pixel's grey is
+// above 220, and a plane of ones (the weight), with zero margins so that taps past the
+// picture's sides add nothing; then each plane's running sums.
+struct RingRows {
+    static const int kMargin = 40;  // 32 taps to either side, and the 4 pixels of a group
+    int padded = 0;                 // samples a plane row holds
+    std::vector<int16_t> values;    // slot, plane, sample
+    std::vector<uint32_t> sums;     // slot, plane, sample: the sum of the samples before it
+    int rowOf[64];
+
+    int16_t* Values(int slot, int plane) { return values.data() + ((size_t)slot * 4 + plane) * (size_t)padded; }
+    uint32_t* Sums(int slot, int plane) { return sums.data() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
+};
+
+}  // namespace
+
 void CLensBlur::Convolve(CLPImage* src)
+{
+    // The branch-free gather needs the boosted values small enough that no sum over a
+    // kernel (at most 4096 taps of weight 255) leaves 31 bits, and never below zero; other
+    // curves take the tap by tap gather.
+    bool fast = true;
+    for (int i = 0; i < 256; ++i)
+        fast = fast && m_highlight[i] >= 0 && m_highlight[i] <= 2055;
+    KernelRuns runs;
+    RingRows ring;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    if (fast) {
+        ring.padded = w + 2 * RingRows::kMargin;
+        fast = BuildRuns(m_kernels, runs) && engine::TryResize(ring.values, (size_t)64 * 4 * ring.padded) &&
+               engine::TryResize(ring.sums, (size_t)64 * 4 * (ring.padded + 1));
+    }
+    if (!fast) {
+        ConvolveTaps(src);
+        return;
+    }
+    for (int& r : ring.rowOf)
+        r = INT_MIN;
+    // Per plane the running sum over its rows of each row's weight in the window.
+    std::vector<int32_t> rowWeights((size_t)kPlanes * 65, 0);
+    for (int r = 1; r < kPlanes; ++r)
+        for (int ky = 0; ky < kIrisSize; ++ky) {
+            int32_t sum = 0;
+            if (ky >= 32 - r && ky < 32 + r)
+                for (int kx = std::max(0, 32 - r); kx < std::min(kIrisSize, 32 + r); ++kx)
+                    sum += m_kernels[r][ky][kx];
+            rowWeights[(size_t)r * 65 + ky + 1] = rowWeights[(size_t)r * 65 + ky] + sum;
+        }
+    const int M = RingRows::kMargin;
+    auto load = [&](int iy) {
+        const int slot = iy & 63;
+        if (ring.rowOf[slot] == iy)
+            return;
+        ring.rowOf[slot] = iy;
+        int16_t* b = ring.Values(slot, 0);
+        int16_t* g = ring.Values(slot, 1);
+        int16_t* r = ring.Values(slot, 2);
+        int16_t* one = ring.Values(slot, 3);
+        const CPixel* row = src->GetBuffer(0, iy);
+        for (int x = 0; x < w; ++x) {
+            const CPixel p = row[x];
+            const bool bright = p.GetGray2() > 220;  // the grey the tap by tap gather keeps in alpha
+            b[M + x] = (int16_t)(bright ? m_highlight[p.blue] : p.blue);
+            g[M + x] = (int16_t)(bright ? m_highlight[p.green] : p.green);
+            r[M + x] = (int16_t)(bright ? m_highlight[p.red] : p.red);
+            one[M + x] = 1;
+        }
+        for (int c = 0; c < 4; ++c) {
+            int16_t* v = ring.Values(slot, c);
+            memset(v, 0, (size_t)M * sizeof(int16_t));
+            memset(v + M + w, 0, (size_t)(ring.padded - M - w) * sizeof(int16_t));
+            uint32_t* sum = ring.Sums(slot, c);
+            uint32_t acc = 0;
+            sum[0] = 0;
+            for (int i = 0; i < ring.padded; ++i)
+                sum[i + 1] = acc += (uint32_t)(int32_t)v[i];
+        }
+    };
+
+    CLPImage* dst = m_pDstImage;
+    for (int iy = 0; iy < std::min(h, 32); ++iy)
+        load(iy);
+    for (int y = 0; y < h; ++y) {
+        if (y + 31 < h)
+            load(y + 31);
+        const BYTE* radius = m_radius.GetPixelPtr(0, y);
+        CPixel* out = dst->GetBuffer(0, y);
+        int x = 0;
+        while (x < w) {
+            const int r = radius[x];
+            if (r == 0) {
+                out[x] = src->GetPixel2(x, y);
+                out[x].alpha = 255;
+                ++x;
+                continue;
+            }
+            if (r >= 64) {
+                out[x] = m_halfResult.GetPixel2(x / 2, y / 2);
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < w && radius[end] == r)
+                ++end;
+            // kernel rows that meet the picture
+            const int ky0 = std::max({0, 32 - r, 32 - y}), ky1 = std::min({kIrisSize, 32 + r, h - y + 32});
+            const KernelRow* krows = runs.rows.data() + (size_t)r * kIrisSize;
+            const TapPair* pairs = runs.pairs.data();
+            auto finish = [&](int px, const uint32_t sum[4]) {
+                const int32_t weight = (int32_t)sum[3];
+                if (weight == 0)
+                    return;
+                // the quotient of two exact integers below 2^31 is exact in double
+                auto level = [weight](uint32_t s) {
+                    const int v = (int)((double)(int32_t)s / weight);
+                    return (BYTE)(v > 255 ? 255 : v);
+                };
+                out[px] = CPixel::FromBGRA(level(sum[0]), level(sum[1]), level(sum[2]), 255);
+            };
+#ifdef FL_LENS_SSE2
+            for (; x + 4 <= end; x += 4) {
+                // Away from the sides every tap of the rows lies in the picture: the weight
+                // is the rows' sum and needs no plane of its own.
+                const bool inside = x >= 32 && x + 4 + 32 <= w;
+                __m128i ab = _mm_setzero_si128(), ag = ab, ar = ab, aw = ab;
+                const int base = x - 32 + M;
+                for (int ky = ky0; ky < ky1; ++ky) {
+                    const int slot = (y + ky - 32) & 63;
+                    const KernelRow& kr = krows[ky];
+                    const int16_t* vb = ring.Values(slot, 0) + base;
+                    const int16_t* vg = ring.Values(slot, 1) + base;
+                    const int16_t* vr = ring.Values(slot, 2) + base;
+                    const int16_t* vw = ring.Values(slot, 3) + base;
+                    if (kr.runEnd > kr.runBegin) {
+                        auto run = [&](int c, __m128i a) {
+                            const uint32_t* sum = ring.Sums(slot, c) + base;
+                            const __m128i d = _mm_sub_epi32(_mm_loadu_si128((const __m128i*)(sum + kr.runEnd)),
+                                                            _mm_loadu_si128((const __m128i*)(sum + kr.runBegin)));
+                            return _mm_add_epi32(a, _mm_sub_epi32(_mm_slli_epi32(d, 8), d));  // 255 d
+                        };
+                        ab = run(0, ab);
+                        ag = run(1, ag);
+                        ar = run(2, ar);
+                        if (!inside)
+                            aw = run(3, aw);
+                    }
+                    for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
+                        const TapPair& t = pairs[i];
+                        const __m128i wt = _mm_set1_epi32(t.weights);
+                        auto tap = [&](const int16_t* v, __m128i a) {
+                            const __m128i t0 = _mm_loadl_epi64((const __m128i*)(v + t.k0));
+                            const __m128i t1 = _mm_loadl_epi64((const __m128i*)(v + t.k1));
+                            return _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi16(t0, t1), wt));
+                        };
+                        ab = tap(vb, ab);
+                        ag = tap(vg, ag);
+                        ar = tap(vr, ar);
+                        if (!inside)
+                            aw = tap(vw, aw);
+                    }
+                }
+                alignas(16) uint32_t lanes[4][4];
+                _mm_store_si128((__m128i*)lanes[0], ab);
+                _mm_store_si128((__m128i*)lanes[1], ag);
+                _mm_store_si128((__m128i*)lanes[2], ar);
+                if (inside)
+                    aw = _mm_set1_epi32(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0]);
+                _mm_store_si128((__m128i*)lanes[3], aw);
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], lanes[3][i]};
+                    finish(x + i, sum);
+                }
+            }
+#endif
+            for (; x < end; ++x) {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                const int base = x - 32 + M;
+                for (int ky = ky0; ky < ky1; ++ky) {
+                    const int slot = (y + ky - 32) & 63;
+                    const KernelRow& kr = krows[ky];
+                    for (int c = 0; c < 4; ++c) {
+                        if (kr.runEnd > kr.runBegin) {
+                            const uint32_t* run = ring.Sums(slot, c) + base;
+                            sum[c] += 255u * (run[kr.runEnd] - run[kr.runBegin]);
+                        }
+                        const int16_t* v = ring.Values(slot, c) + base;
+                        for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
+                            const TapPair& t = pairs[i];
+                            const int v0 = t.weights & 0xFFFF, v1 = (int)((uint32_t)t.weights >> 16);
+                            sum[c] += (uint32_t)(v0 * v[t.k0] + v1 * v[t.k1]);
+                        }
+                    }
+                }
+                finish(x, sum);
+            }
+        }
+        if (y % 10 == 0)
+            ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
+    }
+    const size_t n = (size_t)w * h;
+    for (size_t i = 0; i < n; ++i)
+        src->m_pData[i].alpha = 255;
+}
+
+void CLensBlur::ConvolveTaps(CLPImage* src)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;

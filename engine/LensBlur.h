@@ -53,4 +53,5 @@ private:
     void BuildHighlight();
     bool HalfSizePass(CLPImage* src);
     void Convolve(CLPImage* src);
+    void ConvolveTaps(CLPImage* src);
 };

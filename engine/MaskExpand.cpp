@@ -6,6 +6,13 @@
 #include <cstring>
 #include <vector>
 
+// The product's processor has SSE2, as every 64-bit x86 does; elsewhere the byte loops
+// alone do the same comparisons.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FL_EXPAND_SSE2 1
+#endif
+
 using engine::TryResize;
 
 namespace {
@@ -13,111 +20,169 @@ namespace {
 struct MaxOp {
     static BYTE Pick(BYTE a, BYTE b) { return a > b ? a : b; }
     static const BYTE kNeutral = 0;
+#ifdef FL_EXPAND_SSE2
+    static __m128i Pick(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
+#endif
 };
 
 struct MinOp {
     static BYTE Pick(BYTE a, BYTE b) { return a < b ? a : b; }
     static const BYTE kNeutral = 255;
+#ifdef FL_EXPAND_SSE2
+    static __m128i Pick(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+#endif
 };
 
-// A row with r neutral samples on the left and neutral ones on the right up to a whole
-// number of blocks of 2r+1.
-int PaddedLength(int w, int r)
+// out[x] = Pick(a[x], b[x]) for x < n; out may be a, and b may lie ahead of out in the same
+// buffer (each step reads before it writes, and never what an earlier step wrote).
+template <class Op>
+void PickRow(BYTE* out, const BYTE* a, const BYTE* b, size_t n)
 {
-    const int k = 2 * r + 1;
-    return ((w + 2 * r + k - 1) / k) * k;
+    size_t x = 0;
+#ifdef FL_EXPAND_SSE2
+    for (; x + 16 <= n; x += 16) {
+        const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));
+        const __m128i vb = _mm_loadu_si128((const __m128i*)(b + x));
+        _mm_storeu_si128((__m128i*)(out + x), Op::Pick(va, vb));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = Op::Pick(a[x], b[x]);
 }
 
 // The square window is separable: the extreme over (2R+1) x (2R+1) is the extreme over
 // 2R+1 rows of the extremes over 2R+1 columns, and clipping at the edge is the same as
 // padding with a value that never wins, since the window always holds the pixel itself.
 //
-// Rows go through the van Herk / Gil-Werman scheme: with blocks of k = 2R+1 samples, a
-// running extreme from each block's start (fwd) and one from its end (bwd) give any window
-// as Pick(bwd[start], fwd[end]), three comparisons a sample whatever R is.
+// Along a row the window's extreme comes from doubling spans: with the row padded by r
+// neutral samples on each side, after the steps 1, 2, 4, ... up to the largest power of two
+// p <= k = 2r+1, sample x holds the extreme of p samples from x on; two overlapping spans of
+// p then cover any window of k. Every step is one pass of wide comparisons along the row.
 template <class Op>
-void RowPass(const BYTE* src, BYTE* dst, int w, int r, BYTE* fwd, BYTE* bwd)
+void RowPass(const BYTE* src, BYTE* dst, int w, int r, BYTE* padded)
 {
-    const int k = 2 * r + 1;
-    const int padded = PaddedLength(w, r);
-    auto at = [&](int i) -> BYTE {
-        const int x = i - r;
-        return x >= 0 && x < w ? src[x] : Op::kNeutral;
-    };
-    for (int b = 0; b < padded; b += k) {
-        BYTE m = Op::kNeutral;
-        for (int i = b; i < b + k; ++i)
-            fwd[i] = m = Op::Pick(m, at(i));
-        m = Op::kNeutral;
-        for (int i = b + k - 1; i >= b; --i)
-            bwd[i] = m = Op::Pick(m, at(i));
+    const size_t k = 2 * (size_t)r + 1, len = (size_t)w + 2 * (size_t)r, n = (size_t)w;
+    // The first step (spans of 2) reads the row itself: neutral on either side, the first
+    // and last samples alone where a span reaches into the margin.
+    memset(padded, Op::kNeutral, (size_t)r - 1);
+    padded[r - 1] = src[0];
+    PickRow<Op>(padded + r, src, src + 1, n - 1);
+    padded[r + n - 1] = src[n - 1];
+    memset(padded + r + n, Op::kNeutral, (size_t)r);
+    size_t p = 2;
+    for (; 2 * p <= k; p *= 2)
+        PickRow<Op>(padded, padded, padded + p, len - p);
+    // output x covers padded samples x .. x + k - 1
+    PickRow<Op>(dst, padded, padded + (k - p), n);
+}
+
+// out[x] = Pick(a[x], b[x], c[x]) for x < n.
+template <class Op>
+void PickRow3(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
+{
+    size_t x = 0;
+#ifdef FL_EXPAND_SSE2
+    for (; x + 16 <= n; x += 16) {
+        const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));
+        const __m128i vb = _mm_loadu_si128((const __m128i*)(b + x));
+        const __m128i vc = _mm_loadu_si128((const __m128i*)(c + x));
+        _mm_storeu_si128((__m128i*)(out + x), Op::Pick(Op::Pick(va, vb), vc));
     }
-    // output x covers padded samples x .. x + 2r
-    for (int x = 0; x < w; ++x)
-        dst[x] = Op::Pick(bwd[x], fwd[x + 2 * r]);
+#endif
+    for (; x < n; ++x)
+        out[x] = Op::Pick(Op::Pick(a[x], b[x]), c[x]);
 }
 
-template <class Op>
-void PickRow(BYTE* out, const BYTE* a, const BYTE* b, int w)
-{
-    for (int x = 0; x < w; ++x)
-        out[x] = Op::Pick(a[x], b[x]);
-}
-
-// The same block scheme down the columns, on whole rows of horizontal extremes so the inner
-// loops run on wide registers. In padded row numbers (source row + r) output row y is
-// Pick(bwd[y], fwd[y + 2r]); y and y + 2r lie in one block or in two neighbouring ones.
-// The blocks are worked one after another: the backward extremes of a block go straight
-// into its output rows, the forward extremes overwrite that block's rows of horizontal
-// extremes once nothing else reads them, and a block's outputs are finished as soon as the
-// forward extremes of the next block exist. rowDone is called after each finished output
-// row and ends the pass by answering false.
+// Radius 1, the panes' and the contour's step, in two passes a row: the three rows' extreme,
+// then the extreme of each sample and its two neighbours, the edges clipped.
 template <class Op, class RowDone>
-bool ColumnPass(BYTE* rows, int w, int h, int r, CLPChannel* dst, BYTE* scratch, RowDone rowDone)
+bool Filter3x3(const CLPChannel* src, CLPChannel* dst, BYTE* column, RowDone rowDone)
 {
-    const long long k = 2LL * r + 1, lastReal = (long long)h - 1 + r;
-    auto real = [&](long long i) { return rows + (size_t)(i - r) * (size_t)w; };  // r <= i <= lastReal
-
-    // From the block's last real row back to its start; the rows past the channel only
-    // pass through scratch, the rows before it (neutral) take the extreme as it stands.
-    auto backward = [&](long long s) {
-        const BYTE* acc = nullptr;
-        for (long long i = std::min(s + k - 1, lastReal); i >= s; --i) {
-            BYTE* out = i < h ? dst->GetPixelPtr(0, (int)i) : scratch;
-            if (i >= r) {
-                if (acc)
-                    PickRow<Op>(out, acc, real(i), w);
-                else
-                    memcpy(out, real(i), (size_t)w);
-            } else if (out != acc) {
-                memcpy(out, acc, (size_t)w);
-            }
-            acc = out;
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    const size_t n = (size_t)w;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* mid = src->GetPixelPtr(0, y);
+        const BYTE* up = y > 0 ? src->GetPixelPtr(0, y - 1) : mid;
+        const BYTE* down = y + 1 < h ? src->GetPixelPtr(0, y + 1) : mid;
+        PickRow3<Op>(column, up, mid, down, n);
+        BYTE* out = dst->GetPixelPtr(0, y);
+        if (n == 1) {
+            out[0] = column[0];
+        } else {
+            out[0] = Op::Pick(column[0], column[1]);
+            PickRow3<Op>(out + 1, column, column + 1, column + 2, n - 2);
+            out[n - 1] = Op::Pick(column[n - 2], column[n - 1]);
         }
-    };
-    // Blocks after the first start past the neutral rows at the top.
-    auto forward = [&](long long s) {
-        for (long long i = s + 1; i <= std::min(s + k - 1, lastReal); ++i)
-            PickRow<Op>(real(i), real(i - 1), real(i), w);
-    };
+        if (!rowDone(y))
+            return false;
+    }
+    return true;
+}
 
-    backward(0);
+// Work rows of one run.
+struct ExpandWork {
+    std::vector<BYTE>& block;   // backward extremes of one block of rows
+    std::vector<BYTE>& row;     // forward extremes, then the column extremes of one row
+    std::vector<BYTE>& column;  // the column extremes of one output row
+    std::vector<BYTE>& padded;  // one row with its neutral margins
+};
+
+// Down the columns the van Herk / Gil-Werman scheme on whole rows: in padded row numbers
+// (source row + r, r neutral rows above and below) output row y is the extreme of padded
+// rows y .. y + 2r. With blocks of k = 2r+1 rows, the extreme from y to the end of its block
+// (backward, made once per block) and the extreme from the start of the next block down to
+// y + 2r (forward, one more row for each output row) give it in two comparisons a sample,
+// whatever r is; the rows of a block and the next stay in the cache. Each output row then
+// goes through the row filter straight into the destination, which is never read.
+// rowDone is called after each output row and ends the run by answering false.
+template <class Op, class RowDone>
+bool Filter(const CLPChannel* src, CLPChannel* dst, int r, ExpandWork& work, RowDone rowDone)
+{
+    const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    const long long k = 2LL * r + 1, lastReal = (long long)h - 1 + r;
+    auto real = [&](long long i) { return src->GetPixelPtr(0, (int)(i - r)); };  // r <= i <= lastReal
+    std::vector<const BYTE*> backward((size_t)k);
     for (long long b = 0; b < h; b += k) {
-        const long long s = b + k;
-        if (s < h)
-            backward(s);
-        forward(s);
-        const long long end = std::min(s, (long long)h);
-        for (long long y = b; y < end; ++y) {
-            // at the block's start the window is the block itself: bwd alone
-            const long long j = y + 2 * r;
-            BYTE* out = dst->GetPixelPtr(0, (int)y);
-            if (y > b) {
-                if (j <= lastReal)
-                    PickRow<Op>(out, out, real(j), w);
-                else if (s <= lastReal)  // the rest of the block lies past the channel
-                    PickRow<Op>(out, out, real(lastReal), w);
+        // Backward extremes of the block's rows b .. b + k - 1; null where only neutral
+        // rows lie between the row and the block's end. The last real row is used as it is.
+        const long long first = std::max<long long>(b, r), last = std::min(b + k - 1, lastReal);
+        for (long long i = b + k - 1; i > last; --i)
+            backward[(size_t)(i - b)] = nullptr;
+        const BYTE* acc = nullptr;
+        for (long long i = last; i >= b; --i) {
+            if (i >= first) {
+                if (!acc) {
+                    acc = real(i);
+                } else {
+                    BYTE* out = work.block.data() + (size_t)(i - first) * (size_t)w;
+                    PickRow<Op>(out, acc, real(i), (size_t)w);
+                    acc = out;
+                }
             }
+            backward[(size_t)(i - b)] = acc;
+        }
+        // Output rows of the block; at its start the window is the block itself.
+        const BYTE* forward = nullptr;
+        for (long long y = b; y < std::min(b + k, (long long)h); ++y) {
+            const BYTE* v = backward[(size_t)(y - b)];
+            if (y > b) {
+                const long long j = y + 2LL * r;  // one row further into the next block
+                if (j <= lastReal) {
+                    if (!forward) {
+                        forward = real(j);
+                    } else {
+                        PickRow<Op>(work.row.data(), forward, real(j), (size_t)w);
+                        forward = work.row.data();
+                    }
+                }
+                if (forward && v) {
+                    PickRow<Op>(work.column.data(), v, forward, (size_t)w);
+                    v = work.column.data();
+                } else if (forward) {
+                    v = forward;
+                }
+            }
+            RowPass<Op>(v, dst->GetPixelPtr(0, (int)y), w, r, work.padded.data());
             if (!rowDone((int)y))
                 return false;
         }
@@ -145,24 +210,6 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
     m_bExpand = radius > 0;
     const int r = m_nRadius;
 
-    // The rows of horizontal extremes are kept whole, so the destination may even be the
-    // source: nothing is read from it once they are made.
-    std::vector<BYTE> rows, fwd, bwd, scratch;
-    const int padded = r > 0 ? PaddedLength(w, r) : 0;
-    if (r > 0 &&
-        (!TryResize(rows, (size_t)w * h) || !TryResize(fwd, (size_t)padded) || !TryResize(bwd, (size_t)padded) ||
-         !TryResize(scratch, (size_t)w)))
-        return E_FAIL;
-    const CLPChannel* src = m_pSrcChannel;
-    for (int y = 0; r > 0 && y < h; ++y) {
-        BYTE* out = rows.data() + (size_t)y * w;
-        if (m_bExpand)
-            RowPass<MaxOp>(src->GetPixelPtr(0, y), out, w, r, fwd.data(), bwd.data());
-        else
-            RowPass<MinOp>(src->GetPixelPtr(0, y), out, w, r, fwd.data(), bwd.data());
-    }
-    if (!m_pDstChannel->CopyFrom(src))
-        return E_FAIL;
     auto rowDone = [this, h](int y) {
         if (TestAbort() == 1)
             return false;
@@ -170,15 +217,36 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
             ReportProgress((int)(100LL * y / h));
         return true;
     };
-    bool done;
-    if (r == 0) {
-        done = true;
+    bool done = true;
+    if (r == 0 || w == 0 || h == 0) {
+        if (!m_pDstChannel->CopyFrom(m_pSrcChannel))
+            return E_FAIL;
         for (int y = 0; done && y < h; ++y)
             done = rowDone(y);
-    } else if (m_bExpand) {
-        done = ColumnPass<MaxOp>(rows.data(), w, h, r, m_pDstChannel, scratch.data(), rowDone);
     } else {
-        done = ColumnPass<MinOp>(rows.data(), w, h, r, m_pDstChannel, scratch.data(), rowDone);
+        // The work rows stay with the object, so that repeated runs (the panes' previews)
+        // neither allocate nor touch fresh memory. Run in place, the source is read from a
+        // copy: the rows written would otherwise feed later ones.
+        const size_t blockRows = (size_t)std::min<long long>(2LL * r + 1, h);
+        if (!TryResize(m_block, blockRows * (size_t)w) || !TryResize(m_row, (size_t)w) ||
+            !TryResize(m_column, (size_t)w) || !TryResize(m_padded, (size_t)w + 2 * (size_t)r))
+            return E_FAIL;
+        const CLPChannel* src = m_pSrcChannel;
+        if (src == m_pDstChannel) {
+            if (!m_copy.CopyFrom(src))
+                return E_FAIL;
+            src = &m_copy;
+        } else if (m_pDstChannel->Create(w, h) != 0) {
+            return E_FAIL;
+        }
+        ExpandWork work{m_block, m_row, m_column, m_padded};
+        if (r == 1)
+            done = m_bExpand ? Filter3x3<MaxOp>(src, m_pDstChannel, m_column.data(), rowDone)
+                             : Filter3x3<MinOp>(src, m_pDstChannel, m_column.data(), rowDone);
+        else if (m_bExpand)
+            done = Filter<MaxOp>(src, m_pDstChannel, r, work, rowDone);
+        else
+            done = Filter<MinOp>(src, m_pDstChannel, r, work, rowDone);
     }
     if (!done)
         return E_FAIL;

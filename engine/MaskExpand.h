@@ -5,6 +5,8 @@
 
 #include "ImageProcessor.h"
 
+#include <vector>
+
 class CMaskExpand : public CImageProcessor {
 public:
     CMaskExpand();
@@ -17,4 +19,10 @@ public:
 
     int m_nRadius;  // magnitude of the last run's radius
     BOOL m_bExpand;
+
+private:
+    // Work rows kept from one run to the next, and the copy of the source for a run in
+    // place.
+    std::vector<BYTE> m_block, m_row, m_column, m_padded;
+    CLPChannel m_copy;
 };

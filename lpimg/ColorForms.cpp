@@ -92,10 +92,9 @@ void CLPImageCodec::RGB2YUV(CPixel* pixels, int count)
         int r = p.red, g = p.green, b = p.blue;
         // 8-bit fixed point of the usual full-range coefficients; the offset keeps the sums
         // positive so the shifts round the same way everywhere
-        int y = (77 * r + 150 * g + 29 * b + 128) >> 8;
         int u = (-43 * r - 85 * g + 128 * b + 32768 + 128) >> 8;
         int v = (128 * r - 107 * g - 21 * b + 32768 + 128) >> 8;
-        p.red = ClampByte(y);
+        p.red = Luma(r, g, b);
         p.blue = ClampByte(u);
         p.green = ClampByte(v);
     }

@@ -2,7 +2,27 @@
 // the HSB pixel form and the colour-key matting so that both agree on every key colour.
 #pragma once
 
+#include <cstdint>
+
 namespace lpimg {
+
+// n / (6 k) truncated toward zero for |n| <= 65025 and 1 <= k <= 255, by a multiply: with
+// m = ceil(2^32 / (6 k)), |n| m / 2^32 exceeds |n| / (6 k) by less than |n| / 2^32, below
+// 1 / (6 k), the least gap from a quotient that is not whole to the next integer.
+inline int DivideBySixths(int n, int k)
+{
+    static const struct Table {
+        uint32_t m[256];
+        Table()
+        {
+            m[0] = 0;
+            for (int i = 1; i < 256; ++i)
+                m[i] = (uint32_t)((((uint64_t)1 << 32) + 6 * (uint64_t)i - 1) / (6 * (uint64_t)i));
+        }
+    } table;
+    const uint32_t q = (uint32_t)(((uint64_t)(uint32_t)(n < 0 ? -n : n) * table.m[k]) >> 32);
+    return n < 0 ? -(int)q : (int)q;
+}
 
 inline int HueByte(int r, int g, int b)
 {
@@ -10,14 +30,15 @@ inline int HueByte(int r, int g, int b)
     const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
     if (mx == mn)
         return 0;
-    const int d = 6 * (mx - mn);
+    // (x * 255) / (6 (mx - mn)), truncated toward zero
+    const int k = mx - mn;
     int h;
     if (r == mx)
-        h = (g - b) * 255 / d;
+        h = DivideBySixths((g - b) * 255, k);
     else if (g == mx)
-        h = (b - r) * 255 / d + 85;
+        h = DivideBySixths((b - r) * 255, k) + 85;
     else
-        h = (r - g) * 255 / d - 86;
+        h = DivideBySixths((r - g) * 255, k) - 86;
     return h & 255;
 }
 

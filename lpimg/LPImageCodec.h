@@ -50,6 +50,12 @@ public:
     // and 1; alpha is kept.
     static void RGB2YUV(CPixel* pixels, int count);
     static void YUV2RGB(CPixel* pixels, int count);
+    // The luma byte of RGB2YUV alone, for keys that need nothing else.
+    static BYTE Luma(int r, int g, int b)
+    {
+        // 8-bit fixed point of the usual full-range coefficients; at most 255
+        return (BYTE)((77 * r + 150 * g + 29 * b + 128) >> 8);
+    }
     static void RGBToYUV(CLPImage* image);
     static void YUVToRGB(CLPImage* image);
 };

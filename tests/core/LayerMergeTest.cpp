@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -160,6 +161,78 @@ TEST(BlendLayerOnto, OpacityAndAlphaWeights)
         BlendLayerOnto(&dst, layer);
         EXPECT_EQ(Bgra(178, 22, 61, 255), dst.GetPixel(0, 0)) << mode;
         delete layer;
+    }
+}
+
+TEST(OverSteps, DivisionBy255WithoutDividing)
+{
+    for (int x = 0; x <= 65534; x++)
+        ASSERT_EQ(x / 255, Div255(x)) << x;
+}
+
+// The composite as it was first written, one pixel at a time: the blend, then the over step.
+void ReferenceMerge(CLayerDoc& doc, CLPImage* out)
+{
+    const CLPImage& back = doc.GetLayer(0)->m_Image;
+    ASSERT_EQ(0, out->Create(back.m_nWidth, back.m_nHeight));
+    for (UINT i = 0; i < back.m_nWidth * back.m_nHeight; i++) {
+        out->m_pData[i] = back.m_pData[i];
+        out->m_pData[i].alpha = 255;
+    }
+    for (int i = 1; i < doc.GetLayerCount(); i++) {
+        const CLayer* layer = doc.GetLayer(i);
+        if (!layer->m_bVisible)
+            continue;
+        for (int y = 0; y < (int)out->m_nHeight; y++)
+            for (int x = 0; x < (int)out->m_nWidth; x++) {
+                const int lx = x - layer->m_x, ly = y - layer->m_y;
+                if (lx < 0 || ly < 0 || lx >= (int)layer->m_Image.m_nWidth || ly >= (int)layer->m_Image.m_nHeight)
+                    continue;
+                BYTE* d = (BYTE*)out->GetBuffer(x, y);
+                const BYTE* s = (const BYTE*)layer->m_Image.GetBuffer(lx, ly);
+                BYTE b[4];
+                BlendPixel(d, s, b, layer->m_nBlendMode);
+                OverOpaqueRounded(d, b, CoverageRounded(s[3], layer->m_nOpacity));
+            }
+    }
+}
+
+// Every mode and opacity over random colours, with runs of transparent, opaque and partly
+// covered pixels, layers off every edge and widths that leave odd pixels at the row ends.
+TEST(MergeLayers, SameAsOnePixelAtATime)
+{
+    uint32_t seed = 11;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (int)((seed >> 8) % (uint32_t)range);
+    };
+    for (int round = 0; round < 4; round++) {
+        CountingDoc doc;
+        const int w = 37 + next(40), h = 5 + next(30);
+        MakeBackground(doc, w, h, 0);
+        for (UINT i = 0; i < (UINT)(w * h); i++)
+            doc.GetLayer(0)->m_Image.m_pData[i] = CPixel::FromValue(((uint32_t)next(1 << 24) << 8) | (uint32_t)next(256));
+        for (int mode = 0; mode <= 12; mode++) {
+            const int lw = 1 + next(w + 10), lh = 1 + next(h + 10);
+            CLayer* layer = MakeLayer(next(w) - 5, next(h) - 5, lw, lh, 0);
+            layer->m_nBlendMode = (BYTE)(mode == 12 ? 200 : mode);
+            const int opacities[] = {255, 0, 1, 128, 254};
+            layer->m_nOpacity = (BYTE)opacities[next(5)];
+            layer->m_bVisible = next(8) != 0;
+            CPixel* p = layer->m_Image.m_pData;
+            for (int i = 0; i < lw * lh; i++) {
+                const int kind = (i / 7 + round) % 4;  // runs of one kind of alpha
+                const int a = kind == 0 ? 0 : kind == 1 ? 255 : next(256);
+                p[i] = CPixel::FromBGRA((BYTE)next(256), (BYTE)next(256), (BYTE)next(256), (BYTE)a);
+            }
+            doc.InsertLayer(layer, doc.GetLayerCount() - 1);
+        }
+        CLPImage got, want;
+        ASSERT_TRUE(MergeLayers(&doc, &got, FALSE));
+        ReferenceMerge(doc, &want);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                ASSERT_EQ(want.GetPixel(x, y), got.GetPixel(x, y)) << "round " << round << " at " << x << "," << y;
     }
 }
 

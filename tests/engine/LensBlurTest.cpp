@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace enginetest;
 
@@ -237,6 +239,108 @@ TEST(LensBlur, PixelsWithoutWeightKeepThePicture)
     CLensBlur lens;
     ASSERT_EQ(Blur(lens, &src, &dst, s.params), 0);
     EXPECT_TRUE(SameBytes(dst, original));
+}
+
+std::vector<DWORD> ImageValues(const CLPImage& img)
+{
+    std::vector<DWORD> v((size_t)img.m_nWidth * img.m_nHeight);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = img.m_pData[i].Value();
+    return v;
+}
+
+// The gather as first written, tap by tap with the highlight test inside the loop, for
+// kernel sizes below 64 (no half-size pass); the kernels and the highlight curve are the
+// run's own. Pixels without weight keep what the destination held: the source.
+std::vector<DWORD> GatherReference(const CLPImage& source, const CLPChannel& depth, double radius,
+                                   const CLensBlur& lens)
+{
+    CLPImage src;
+    EXPECT_TRUE(src.DuplicateFrom(&source));
+    src.BuildGrayChannel();
+    const int w = (int)src.m_nWidth, h = (int)src.m_nHeight;
+    std::vector<DWORD> out(ImageValues(source));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double rd = std::trunc(std::pow(*depth.GetPixelPtr(x, y) / 255.0, 1.5) * radius * 2);
+            const int r = (int)std::min(255.0, rd);
+            EXPECT_LT(r, 64);
+            if (r == 0) {
+                CPixel p = *src.GetBuffer(x, y);
+                p.alpha = 255;
+                out[(size_t)y * w + x] = p.Value();
+                continue;
+            }
+            int64_t sb = 0, sg = 0, sr = 0, weight = 0;
+            for (int ky = std::max(0, 32 - r); ky < std::min(64, 32 + r); ++ky)
+                for (int kx = std::max(0, 32 - r); kx < std::min(64, 32 + r); ++kx) {
+                    const int ix = x + kx - 32, iy = y + ky - 32, v = lens.m_kernels[r][ky][kx];
+                    if (ix < 0 || iy < 0 || ix >= w || iy >= h || !v)
+                        continue;
+                    const CPixel& p = *src.GetBuffer(ix, iy);
+                    if (p.alpha <= 220) {
+                        sb += v * p.blue;
+                        sg += v * p.green;
+                        sr += v * p.red;
+                    } else {
+                        sb += (int64_t)v * lens.m_highlight[p.blue];
+                        sg += (int64_t)v * lens.m_highlight[p.green];
+                        sr += (int64_t)v * lens.m_highlight[p.red];
+                    }
+                    weight += v;
+                }
+            if (weight == 0)
+                continue;
+            auto level = [weight](int64_t s) {
+                const int64_t v = s / weight;
+                return (BYTE)(v > 255 ? 255 : (v < 0 ? 0 : v));
+            };
+            out[(size_t)y * w + x] = CPixel::FromBGRA(level(sb), level(sg), level(sr), 255).Value();
+        }
+    return out;
+}
+
+// Depth in patches of one value and noise between them, so that neighbours share a kernel
+// size or do not; bright spots above and below the highlight test's grey; irises with
+// soft and hard edges; curves that stay small, grow large, or go below zero.
+TEST(LensBlur, SameAsTheTapByTapGather)
+{
+    const struct {
+        double radius;
+        int threshold, strength;
+        bool softIris;
+    } cases[] = {
+        {4, 230, 20, false}, {9.5, 200, 10, true}, {20, 255, 0, false}, {31, 180, 60, true},
+        {12, 240, 1000, false}, {6, 200, -30, true}, {2, 0, 5, false},
+    };
+    uint32_t seed = 5;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (int)((seed >> 8) % (uint32_t)range);
+    };
+    for (const auto& c : cases) {
+        const int w = 90 + next(30), h = 60 + next(20);
+        CLPImage src;
+        NoiseImage(&src, w, h, (uint32_t)next(1000));
+        for (int i = 0; i < 25; ++i) {  // highlights
+            const int x = next(w), y = next(h);
+            src.PutPixel(x, y, CPixel::FromBGRA(255, 250, 245, 255));
+        }
+        LensSetup s(w, h, 0, c.radius, c.threshold, c.strength);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *s.depth.GetPixelPtr(x, y) = (BYTE)(((x / 23 + y / 17) % 3 == 0) ? next(256) : 40 + 90 * ((x / 23 + y / 17) % 3));
+        if (c.softIris)
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    *s.params.iris.GetPixelPtr(x, y) = (BYTE)std::max(0.0, 255 - 9 * std::abs(std::hypot(x - 31.5, y - 31.5) - 20));
+        CLPImage work, dst;
+        ASSERT_TRUE(work.DuplicateFrom(&src));
+        CLensBlur* lens = new CLensBlur;  // 256 KB of kernels
+        ASSERT_EQ(Blur(*lens, &work, &dst, s.params), 0);
+        EXPECT_EQ(ImageValues(dst), GatherReference(src, s.depth, c.radius, *lens)) << "radius " << c.radius;
+        delete lens;
+    }
 }
 
 TEST(LensBlur, RefusesMissingOrMismatchedInputs)

@@ -46,7 +46,7 @@ TEST(MaskExpand, MatchesTheSquareWindowSearch)
 {
     const struct {
         int w, h;
-    } sizes[] = {{37, 23}, {1, 17}, {19, 1}, {1, 1}, {64, 50}, {5, 40}};
+    } sizes[] = {{37, 23}, {1, 17}, {19, 1}, {1, 1}, {64, 50}, {5, 40}, {133, 9}};
     CMaskExpand e;
     uint32_t seed = 1;
     for (const auto& s : sizes)
@@ -98,12 +98,14 @@ TEST(MaskExpand, HandWorkedCases)
 
 TEST(MaskExpand, InPlaceReadsOnlyTheOriginal)
 {
-    CLPChannel ch;
-    RandomMask(&ch, 30, 20, 9, true);
-    const std::vector<int> want = BruteForce(ch, 4);
-    CMaskExpand e;
-    ASSERT_EQ(Expand(e, &ch, &ch, 4), 0);
-    EXPECT_EQ(ChannelValues(ch), want);
+    for (int radius : {4, 1, -1, -3}) {
+        CLPChannel ch;
+        RandomMask(&ch, 30, 20, 9, radius > 0);
+        const std::vector<int> want = BruteForce(ch, radius);
+        CMaskExpand e;
+        ASSERT_EQ(Expand(e, &ch, &ch, radius), 0);
+        EXPECT_EQ(ChannelValues(ch), want) << radius;
+    }
 }
 
 TEST(MaskExpand, ProgressAbortAndRefusals)

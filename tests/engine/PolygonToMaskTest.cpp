@@ -137,6 +137,21 @@ TEST(PolygonToMask, RandomPolygonsFollowThePerPixelRule)
         pts = Closed(pts);
         EXPECT_EQ(Rasterise(pts, 64, 48), Reference(pts, 64, 48)) << "polygon " << k;
     }
+    // Lassos: many short edges that wobble, cross themselves, run along rows and columns
+    // and leave the channel on every side, so the outline rows see many spans come and go.
+    for (int k = 0; k < 6; ++k) {
+        std::vector<POINT> pts;
+        const int n = 40 + next(120);
+        for (int i = 0; i < n; ++i) {
+            const double t = 6.2831853 * i / n, r = 45 + next(40) - (k & 1) * 20;
+            POINT p{(LONG)(80 + r * std::cos(t)), (LONG)(60 + r * 0.8 * std::sin(t))};
+            if (next(4) == 0 && !pts.empty())
+                p.y = pts.back().y;  // a run along the row
+            pts.push_back(p);
+        }
+        pts = Closed(pts);
+        EXPECT_EQ(Rasterise(pts, 150, 110), Reference(pts, 150, 110)) << "lasso " << k;
+    }
 }
 
 TEST(PolygonToMask, EdgesFlatterThanOneIn256)

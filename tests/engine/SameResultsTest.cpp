@@ -202,10 +202,14 @@ TEST(SameResults, Matting)
         {Bgra(200, 60, 20, 255), 50, 32, 255, TRUE, TRUE, TRUE, FALSE},
         {Bgra(200, 60, 20, 255), 70, 10, 240, FALSE, TRUE, FALSE, TRUE},
         {Bgra(128, 128, 128, 255), 50, 32, 255, TRUE, TRUE, TRUE, TRUE},
+        {Bgra(140, 140, 140, 255), 50, 20, 230, TRUE, TRUE, TRUE, FALSE},
+        {Bgra(90, 90, 90, 255), 50, 0, 255, TRUE, FALSE, TRUE, FALSE},
     };
-    const char* names[] = {"colour key", "colour key, fringe clean-up, feather", "neutral key"};
-    const uint64_t want[] = {0x6089088a6f9d9f10ull, 0xe8ae8664f1fdf1ecull, 0x8838ee2b25923c8eull};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"colour key", "colour key, fringe clean-up, feather", "neutral key",
+                           "neutral key, levels, no feather", "neutral key, no back-calculation"};
+    const uint64_t want[] = {0x6089088a6f9d9f10ull, 0xe8ae8664f1fdf1ecull, 0x8838ee2b25923c8eull, 0xd3960f0732848725ull,
+                             0x923c4c3aaf1c246dull};
+    for (int i = 0; i < 5; ++i) {
         CLPImage dst;
         CBlueMatting m;
         m.SetImages(&scene, &dst);

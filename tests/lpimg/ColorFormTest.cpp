@@ -1,4 +1,5 @@
 // The HSB and YUV pixel forms.
+#include "lpimg/Hue.h"
 #include "tests/lpimg/CodecTestUtil.h"
 
 #include <algorithm>
@@ -56,6 +57,22 @@ TEST(Hsb, KeyColoursGiveTheirHueSaturationAndBrightness)
         }
         EXPECT_EQ(p.alpha, 33);
     }
+}
+
+// The hue's division is a multiply: the same quotient as dividing, for every colour.
+TEST(Hsb, HueOfEveryColourAsByDivision)
+{
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+                int want = 0;
+                if (mx != mn) {
+                    const int d = 6 * (mx - mn);
+                    want = r == mx ? (g - b) * 255 / d : g == mx ? (b - r) * 255 / d + 85 : (r - g) * 255 / d - 86;
+                }
+                ASSERT_EQ(want & 255, lpimg::HueByte(r, g, b)) << r << "," << g << "," << b;
+            }
 }
 
 TEST(Hsb, BackToRgbComesClose)
