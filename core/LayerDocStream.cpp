@@ -95,8 +95,9 @@ LayerChunkResult ReadLayerChunk(DocChunkReader& in, CLayer** made)
     LayerFromRecord(rec, layer);
     // Running out of memory for the pixels, or a layer larger than the program can hold, fails
     // the read rather than dropping the layer.
-    if (pixels != 0 && (!RasterWithinLimit(rec.width, rec.height) || layer->m_Image.Create(rec.width, rec.height) != 0 ||
-                        !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
+    if (pixels != 0 &&
+        (!RasterWithinLimit(rec.width, rec.height) || layer->m_Image.Create(rec.width, rec.height) != 0 ||
+         !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
         delete layer;
         return LAYER_BROKEN;
     }
