@@ -8,7 +8,8 @@ namespace {
 std::atomic<int> g_watches{0};
 std::atomic<size_t> g_largest{0};
 
-void Note(size_t bytes)
+// Called from the allocation hooks below, where the build has them.
+[[maybe_unused]] void Note(size_t bytes)
 {
     if (g_watches.load(std::memory_order_relaxed) == 0)
         return;
@@ -21,8 +22,10 @@ void Note(size_t bytes)
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
-// The sanitizers own malloc; they tell hooks about every allocation.
-#include <sanitizer/allocator_interface.h>
+// The sanitizers own malloc; they tell hooks about every allocation. Declared here as the
+// sanitizer runtimes define it, since not every compiler installs its interface headers.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace {
 
