@@ -60,8 +60,12 @@ void InstallTrap(ErrorTrap* trap)
 // that carries its component, and a complete picture has at least one component in full: the
 // component with the fewest blocks bounds the data a real file of this size holds. Checked
 // before the raster is allocated, since the decoder itself finds missing data only row by row.
+// Arithmetic coding has no such floor (a flat block can cost far less than a bit): those files
+// are held to the program's limit alone, and one cut short is refused as it is decoded.
 bool DataCanFill(const jpeg_decompress_struct& c, size_t size)
 {
+    if (c.arith_code)
+        return true;
     uint64_t fewest = UINT64_MAX;
     for (int i = 0; i < c.num_components; ++i) {
         const uint64_t blocks = (uint64_t)c.comp_info[i].width_in_blocks * c.comp_info[i].height_in_blocks;
