@@ -1,6 +1,7 @@
 #include "CutoutHistory.h"
 
 #include "DocStream.h"
+#include "imaging/FileOffset.h"
 #include "MatteDoc.h"
 
 #include <cstring>
@@ -27,6 +28,14 @@ bool ReadRect(FILE* fp, int32_t r[4])
 bool Inside(const int32_t r[4], int64_t width, int64_t height)
 {
     return r[0] >= 0 && r[1] >= 0 && r[0] < r[2] && r[1] < r[3] && r[2] <= width && r[3] <= height;
+}
+
+// Whether the file still holds bytes after its position: checked before allocating a raster
+// whose size came from the file.
+bool Remains(FILE* fp, uint64_t bytes)
+{
+    const int64_t left = BytesLeft(fp);
+    return left >= 0 && (uint64_t)left >= bytes;
 }
 
 }  // namespace
@@ -206,7 +215,13 @@ BOOL CCutoutHistory::ReadChannel(CLPChannel* channel, int width, int height, FIL
     if (!Inside(r, width, height))
         return FALSE;
     if (!channel->m_pData || (int)channel->m_nWidth != width || (int)channel->m_nHeight != height) {
-        if (channel->Create(width, height) != 0)
+        // A step makes a channel only where it records it whole (a snapshot, a channel new
+        // since the last step), or beside a work image of that size: the step's data, or the
+        // document, must fill what is made.
+        const CLPImage* work = ((CMatteDoc*)m_pDocument)->GetWorkImage();
+        const bool besideWork = work->m_pData && (int)work->m_nWidth == width && (int)work->m_nHeight == height;
+        if (!RasterWithinLimit((uint32_t)width, (uint32_t)height) ||
+            (!besideWork && !Remains(fp, (uint64_t)width * (uint64_t)height)) || channel->Create(width, height) != 0)
             return FALSE;
         memset(channel->m_pData, 0, (size_t)width * height);
     }
@@ -222,7 +237,7 @@ BOOL CCutoutHistory::ApplyStep(const HISTORY_ENTRY& /*entry*/, FILE* fp)
     CMatteDoc* doc = (CMatteDoc*)m_pDocument;
     uint32_t flags, width, height;
     if (!doc || !StreamReadU32(fp, &flags) || !StreamReadU32(fp, &width) || !StreamReadU32(fp, &height) ||
-        width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        !((width == 0 && height == 0) || RasterWithinLimit(width, height)))
         return FALSE;
     if ((flags & CUTOUT_INNER) && !ReadChannel(doc->GetInnerMask(), (int)width, (int)height, fp))
         return FALSE;
@@ -238,8 +253,8 @@ BOOL CCutoutHistory::ApplyStep(const HISTORY_ENTRY& /*entry*/, FILE* fp)
             // The work image is always recorded whole; an image of another size is made
             // again at the recorded one rather than written past.
             CLPImage* work = doc->GetWorkImage();
-            if (r[0] != 0 || r[1] != 0 || r[2] <= 0 || r[3] <= 0 ||
-                work->Create((UINT)r[2], (UINT)r[3]) != 0)
+            if (r[0] != 0 || r[1] != 0 || r[2] <= 0 || r[3] <= 0 || !RasterWithinLimit((UINT)r[2], (UINT)r[3]) ||
+                !Remains(fp, (uint64_t)r[2] * (uint64_t)r[3] * 4) || work->Create((UINT)r[2], (UINT)r[3]) != 0)
                 return FALSE;
             const size_t rowBytes = (size_t)r[2] * 4;
             for (int y = 0; y < r[3]; y++)

@@ -99,7 +99,8 @@ private:
 };
 
 // The header: its size field, the rest of the 20 bytes, and header bytes past them skipped.
-// FALSE for a short header or a size that no writer of ours would give.
+// FALSE for a short header, a size that no writer of ours would give, or a canvas larger than
+// the program can hold (RasterWithinLimit; an empty document's canvas may be 0 x 0).
 BOOL ReadDocStreamHeader(FILE* fp, DOCSTREAM_HEADER* head);
 // The next chunk's header. FALSE for a short read (the stream's end), and for a payload longer
 // than any chunk can need or, where the file can tell, longer than what is left of the file.
@@ -114,6 +115,11 @@ BOOL ReadLayerRecordFrom(DocChunkReader& in, LAYER_RECORD* record);
 // Whether the record's pixels fit in left bytes (what follows the extra block): *pixels gets
 // width x height. A layer without pixels is 0 x 0; one side 0 alone is refused.
 BOOL LayerPixelsFit(const LAYER_RECORD& record, uint64_t left, uint64_t* pixels);
+// Whether the canvas the stream claimed is one its rasters fill: the background covers the
+// canvas in every document the editor writes, so the canvas of a document with layers may be
+// no larger than the largest layer, mask or selection read. Checked once the stream is read,
+// before anything (a new layer, a merge) is made at the canvas size.
+BOOL DocCanvasFilled(const CLayerDoc& doc);
 // Name, opacity, blend mode, offset and visible flag from the record.
 void LayerFromRecord(const LAYER_RECORD& record, CLayer* layer);
 // The link chunk: for each of the first layerCount layers of doc, an i16 mask index; only values

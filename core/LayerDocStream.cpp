@@ -121,9 +121,11 @@ LayerChunkResult ReadLayerChunk(DocChunkReader& in, CLayer** made)
     if (!layer)
         return LAYER_BROKEN;
     LayerFromRecord(rec, layer);
-    // Running out of memory for the pixels fails the read rather than dropping the layer.
+    // Running out of memory for the pixels, or a layer larger than the program can hold, fails
+    // the read rather than dropping the layer.
     if (pixels != 0 &&
-        (layer->m_Image.Create(rec.width, rec.height) != 0 || !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
+        (!RasterWithinLimit(rec.width, rec.height) || layer->m_Image.Create(rec.width, rec.height) != 0 ||
+         !in.Read(layer->m_Image.m_pData, (size_t)pixels * 4))) {
         delete layer;
         return LAYER_BROKEN;
     }
@@ -183,7 +185,7 @@ BOOL ReadDocStreamHeader(FILE* fp, DOCSTREAM_HEADER* head)
     head->hasSelection = b[4];
     head->width = GetLe32(b + 8);
     head->height = GetLe32(b + 12);
-    return TRUE;
+    return (head->width == 0 && head->height == 0) || RasterWithinLimit(head->width, head->height);
 }
 
 BOOL ReadDocChunkHeader(FILE* fp, DOCCHUNK_HEADER* chunk)
@@ -206,7 +208,7 @@ BOOL ReadChannelPayload(DocChunkReader& in, CLPChannel* ch, const uint32_t canva
     if (!in.ReadU32(&w) || !in.ReadU32(&h))
         return FALSE;
     const uint64_t bytes = (uint64_t)w * h;
-    if (bytes > in.Left())
+    if (bytes > in.Left() || (bytes != 0 && !RasterWithinLimit(w, h)))
         return FALSE;
     if (canvas && (w != canvas[0] || h != canvas[1]))
         return FALSE;
@@ -234,6 +236,25 @@ BOOL LayerPixelsFit(const LAYER_RECORD& record, uint64_t left, uint64_t* pixels)
     // Compared before multiplying by 4, which could pass 2^64 for two 32-bit sides.
     *pixels = (uint64_t)record.width * record.height;
     return *pixels <= left / 4;
+}
+
+BOOL DocCanvasFilled(const CLayerDoc& doc)
+{
+    // A document without layers has no picture: its canvas is only remembered, and nothing is
+    // made at its size until a picture comes (the header's canvas is within the limit).
+    if (doc.m_Layers.empty())
+        return TRUE;
+    uint64_t largest = 0;
+    auto note = [&largest](const void* data, UINT width, UINT height) {
+        if (data && (uint64_t)width * height > largest)
+            largest = (uint64_t)width * height;
+    };
+    for (const CLayer* layer : doc.m_Layers)
+        note(layer->m_Image.m_pData, layer->m_Image.m_nWidth, layer->m_Image.m_nHeight);
+    for (const CLPChannel* mask : doc.m_Masks)
+        note(mask->m_pData, mask->m_nWidth, mask->m_nHeight);
+    note(doc.m_SelMask.m_pData, doc.m_SelMask.m_nWidth, doc.m_SelMask.m_nHeight);
+    return (uint64_t)(uint32_t)doc.m_nWidth * (uint32_t)doc.m_nHeight <= largest;
 }
 
 void LayerFromRecord(const LAYER_RECORD& record, CLayer* layer)
@@ -493,7 +514,7 @@ BOOL CLayerDoc::Read(FILE* fp)
             // Only the layers the header counts, and only values naming an existing channel. The
             // rest (links of layers past the count byte) is passed over, so that whatever
             // follows the stream in the file is read from its start.
-            return ReadDocLinks(in, head.layerCount, this) && in.SkipRest();
+            return ReadDocLinks(in, head.layerCount, this) && in.SkipRest() && DocCanvasFilled(*this);
         default:
             break;
         }

@@ -425,7 +425,8 @@ BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes
         if (!image.m_pData || image.m_nWidth != (UINT)box.right || image.m_nHeight != (UINT)box.bottom) {
             // Made aside, so that a size that cannot be had or a short payload keeps the layer.
             CLPImage fresh;
-            if (!Remains(fp, (uint64_t)box.right * (uint64_t)box.bottom * 4) ||
+            if (!RasterWithinLimit((UINT)box.right, (UINT)box.bottom) ||
+                !Remains(fp, (uint64_t)box.right * (uint64_t)box.bottom * 4) ||
                 fresh.Create((UINT)box.right, (UINT)box.bottom) != 0 ||
                 !ReadRows(fp, (BYTE*)fresh.m_pData, (size_t)fresh.m_nWidth * 4, box, 4))
                 return FALSE;
@@ -489,7 +490,8 @@ BOOL CLayerHistory::ReadMaskPixels(int index, FILE* fp)
         if (!WholeBox(box) || (!channel && index != doc->GetMaskCount()))
             return FALSE;
         CLPChannel fresh;
-        if (!Remains(fp, (uint64_t)box.right * (uint64_t)box.bottom) || fresh.Create(box.right, box.bottom) != 0 ||
+        if (!RasterWithinLimit((UINT)box.right, (UINT)box.bottom) ||
+            !Remains(fp, (uint64_t)box.right * (uint64_t)box.bottom) || fresh.Create(box.right, box.bottom) != 0 ||
             !ReadRows(fp, fresh.m_pData, fresh.m_nWidth, box, 1))
             return FALSE;
         if (!channel && !(channel = doc->AddMask()))

@@ -218,8 +218,7 @@ BOOL CPsdReader::ReadHeader(CLayerDoc* doc)
         return FALSE;
     }
     if ((depth != 8 && depth != 16) || width < 1 || width > (uint32_t)kMaxSide || height < 1 ||
-        height > (uint32_t)kMaxSide || channels < 1 || channels > kMaxChannels ||
-        RasterByteSize(width, height, 4) == 0)
+        height > (uint32_t)kMaxSide || channels < 1 || channels > kMaxChannels || !RasterWithinLimit(width, height))
         return FALSE;
     m_nColorMode = (short)mode;
     m_nDepth = (short)depth;
@@ -258,7 +257,9 @@ int CPsdReader::UnpackBits(BYTE* out, int outSize, const BYTE* in, int inLength)
 
 bool CPsdReader::ReadPacked(int64_t count, BYTE* out, size_t outSize)
 {
-    if (count < 0 || count > INT_MAX || outSize > (size_t)INT_MAX)
+    // The count comes from the file (row byte counts): only what the file still holds is read,
+    // and nothing is allocated for more.
+    if (count < 0 || count > INT_MAX || outSize > (size_t)INT_MAX || count > m_nFileSize - m_nPos)
         return false;
     Buffer in((size_t)count);
     if (!in.p || !ReadBytes(in.p, count))
@@ -481,6 +482,11 @@ BOOL CPsdReader::ReadLayerInfo(CLayerDoc* doc)
             if (ch.length < MinChannelLength((int64_t)(mask ? mw : w) * bps, mask ? mh : h))
                 return FALSE;
         }
+        // Channel data follows the last record: what the records claim so far must fit in what
+        // is left of the layer info before a raster is made for any of them.
+        if (channelBytes > infoEnd - m_nPos || (w > 0 && h > 0 && !RasterWithinLimit(w, h)) ||
+            (hasUserMask && mw > 0 && mh > 0 && !RasterWithinLimit(mw, mh)))
+            return FALSE;
         if (r >= kMaxLayers)
             continue;  // read to keep our place, then dropped
 

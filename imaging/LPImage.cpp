@@ -16,6 +16,11 @@ size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel)
     return raster::ByteSize(width, height, bytesPerPixel, &ok);
 }
 
+bool RasterWithinLimit(uint64_t width, uint64_t height)
+{
+    return width >= 1 && height >= 1 && width <= MAX_RASTER_PIXELS && height <= MAX_RASTER_PIXELS / width;
+}
+
 CLPImage::CLPImage() : m_pBlock(nullptr), m_pData(nullptr), m_nWidth(0), m_nHeight(0), m_nSize(0) {}
 
 CLPImage::~CLPImage()
@@ -272,6 +277,9 @@ long CLPImage::LoadFromFile(const char* path)
     if (end < here || (uint64_t)(end - here) < rowLen * height || fseek(f, here, SEEK_SET) != 0)
         return 9;
 
+    // A picture larger than the program can hold is answered as one without memory for it.
+    if (!RasterWithinLimit(width, height))
+        return E_FAIL;
     std::vector<BYTE> row;
     if (!engine::TryResize(row, (size_t)rowLen))
         return 8;

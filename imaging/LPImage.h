@@ -7,6 +7,7 @@
 #include "WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class CLPChannel;
 
@@ -59,3 +60,16 @@ public:
 // Byte count of a raster, or 0 when it would not fit the allocator's limit (so that sizes
 // read from files cannot wrap into a small block).
 size_t RasterByteSize(UINT width, UINT height, UINT bytesPerPixel);
+
+// The largest picture that a file may make us hold: 2^27 pixels, 512 MiB as BGRA (a
+// 100-megapixel photograph fits, so does 16384 x 8192). The editor is a 32-bit process, with at
+// most 4 GiB of address space (large-address-aware, on 64-bit Windows) that the program's code,
+// heaps and their fragmentation share. A picture never lives alone: beside the layer's image
+// there are the canvas composite that the merge thread draws, a processor's destination (or
+// the cut-out work image) and the decoder's own buffers. Four rasters of this size take 2 GiB
+// and still fit; of twice this size they would not. Every reader of outside files refuses a
+// larger picture, and anything of any size that its data cannot fill, before allocating it.
+const UINT MAX_RASTER_PIXELS = 1u << 27;
+
+// Whether a width x height raster is within that limit (a side of 0 is no raster).
+bool RasterWithinLimit(uint64_t width, uint64_t height);

@@ -12,7 +12,7 @@
 
 namespace lpimg {
 
-// Sides of 1..LPIMG_MAX_SIDE whose raster fits the allocator.
+// Sides of 1..LPIMG_MAX_SIDE whose raster is one the program can hold (RasterWithinLimit).
 bool SizeAcceptable(uint64_t width, uint64_t height);
 // Create the image at a checked size.
 bool CreateChecked(CLPImage* image, uint64_t width, uint64_t height);

@@ -75,11 +75,13 @@ bool ReadFirstFrame(GifFileType* gif, CLPImage* image)
         w = gif->SWidth;
     if (gif->SHeight > 0 && (uint64_t)gif->SHeight > h)
         h = gif->SHeight;
-    // One LZW code of at least 3 bits stands for at most 4096 pixels, so the data left bounds
-    // the picture a file can really hold; larger claims are damaged files, refused before a
+    // The picture is the logical screen, which the file's frames fill. A code of b bits names
+    // one of at most 2^b table entries, a string of at most that many pixels: the best LZW
+    // reaches is 4096 pixels for a 12-bit code. So the data left bounds the screen a file can
+    // really fill; larger claims (a huge screen around a tiny frame) are refused before a
     // picture of that size is made.
     const Source* src = (const Source*)gif->UserData;
-    const uint64_t maxPixels = ((uint64_t)(src->size - src->pos) * 8 / 3 + 1) * 4096;
+    const uint64_t maxPixels = ((uint64_t)(src->size - src->pos) * 8 / 12 + 1) * 4097;
     if (w * h > maxPixels)
         return false;
     if (!CreateChecked(image, w, h))

@@ -55,6 +55,26 @@ void InstallTrap(ErrorTrap* trap)
     trap->mgr.output_message = OnOutput;
 }
 
+// Whether the file is long enough for the picture its frame declares. Every block of 8 x 8
+// samples costs at least one bit of entropy-coded data (its DC difference) in the first scan
+// that carries its component, and a complete picture has at least one component in full: the
+// component with the fewest blocks bounds the data a real file of this size holds. Checked
+// before the raster is allocated, since the decoder itself finds missing data only row by row.
+// Arithmetic coding has no such floor (a flat block can cost far less than a bit): those files
+// are held to the program's limit alone, and one cut short is refused as it is decoded.
+bool DataCanFill(const jpeg_decompress_struct& c, size_t size)
+{
+    if (c.arith_code)
+        return true;
+    uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < c.num_components; ++i) {
+        const uint64_t blocks = (uint64_t)c.comp_info[i].width_in_blocks * c.comp_info[i].height_in_blocks;
+        if (blocks < fewest)
+            fewest = blocks;
+    }
+    return c.num_components > 0 && (uint64_t)size * 8 >= fewest;
+}
+
 // Kept free of objects with destructors: a decoding error leaves through longjmp.
 bool DecodeInto(const BYTE* data, size_t size, CLPImage* image)
 {
@@ -71,8 +91,11 @@ bool DecodeInto(const BYTE* data, size_t size, CLPImage* image)
     progress.progress_monitor = OnProgress;
     c.progress = &progress;
     jpeg_mem_src(&c, const_cast<BYTE*>(data), (unsigned long)size);
+    // A progressive or multi-scan file is decoded whole into the library's own buffer of
+    // coefficients, two bytes a sample: that working copy is held to the largest raster we take.
+    c.mem->max_memory_to_use = (long)MAX_RASTER_PIXELS * 4;
     jpeg_read_header(&c, TRUE);
-    if (!SizeAcceptable(c.image_width, c.image_height)) {
+    if (!SizeAcceptable(c.image_width, c.image_height) || !DataCanFill(c, size)) {
         jpeg_destroy_decompress(&c);
         return false;
     }

@@ -13,8 +13,7 @@ namespace lpimg {
 
 bool SizeAcceptable(uint64_t width, uint64_t height)
 {
-    return width >= 1 && height >= 1 && width <= LPIMG_MAX_SIDE && height <= LPIMG_MAX_SIDE &&
-           RasterByteSize((UINT)width, (UINT)height, 4) != 0;
+    return width <= LPIMG_MAX_SIDE && height <= LPIMG_MAX_SIDE && RasterWithinLimit(width, height);
 }
 
 bool CreateChecked(CLPImage* image, uint64_t width, uint64_t height)

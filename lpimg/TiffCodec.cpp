@@ -159,6 +159,63 @@ bool StripsInFile(TIFF* tif, toff_t size)
     return n > 0;
 }
 
+// The most one byte of compressed data decodes to, by compression scheme: a bound on the
+// picture the strips of a file can really fill.
+uint64_t MaxExpansion(TIFF* tif, uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;  // two bytes repeat one byte 128 times
+    case COMPRESSION_LZW:
+        return 2731;  // a 12-bit code names a string of at most 4096 bytes
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_PIXARLOG:
+        return 1032;  // a run of 258 bytes costs at least two bits
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 512;  // a block of 64 samples costs at least one bit
+    default: {
+        // Fax codes and the rest: at best one bit stands for a whole row (a row like the one
+        // above it), so a byte for eight rows.
+        const uint64_t row = TIFFIsTiled(tif) ? (uint64_t)TIFFTileRowSize64(tif) : (uint64_t)TIFFScanlineSize64(tif);
+        return 8 * (row ? row : 1);
+    }
+    }
+}
+
+// Whether the strips (or tiles) hold enough compressed data for the rows the picture needs.
+// Decoding is lazy, strip by strip, so without this a file of a few hundred bytes would have
+// its whole declared raster allocated before the first strip came up short.
+bool DataCanFill(TIFF* tif, toff_t size)
+{
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t compressed = 0;
+    for (uint32_t i = 0; i < n && compressed < size; ++i) {
+        int err = 0;
+        compressed += TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err)
+            return false;
+    }
+    if (compressed > size)
+        compressed = size;  // strips may share bytes; the file holds no more than itself
+    uint32_t height = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1, compression = COMPRESSION_NONE;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t needed = tiled ? (uint64_t)TIFFTileSize64(tif) * n
+                                  : (uint64_t)TIFFVStripSize64(tif, height) *
+                                        (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    const uint64_t ratio = MaxExpansion(tif, compression);
+    return needed != 0 && compressed >= (needed + ratio - 1) / ratio;
+}
+
 }  // namespace
 
 bool DecodeTiff(const BYTE* data, size_t size, CLPImage* image)
@@ -174,7 +231,8 @@ bool DecodeTiff(const BYTE* data, size_t size, CLPImage* image)
     uint32_t w = 0, hgt = 0;
     char msg[1024];
     if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &hgt) ||
-        !SizeAcceptable(w, hgt) || !StripsInFile(h.tif, src.size) || !CreateChecked(image, w, hgt))
+        !SizeAcceptable(w, hgt) || !StripsInFile(h.tif, src.size) || !DataCanFill(h.tif, src.size) ||
+        !CreateChecked(image, w, hgt))
         return Fail(image);
     uint16_t photometric = 0;
     if (TIFFGetField(h.tif, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_RGB &&

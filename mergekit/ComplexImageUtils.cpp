@@ -85,7 +85,7 @@ bool ReadImageLayer(DocChunkReader& in, CLayerDoc* doc, bool* made)
     LayerFromRecord(rec, layer);
     if (pixels != 0) {
         // A layer too big to hold is left out; the rest of the picture is still read.
-        if (layer->m_Image.Create(rec.width, rec.height) != 0) {
+        if (!RasterWithinLimit(rec.width, rec.height) || layer->m_Image.Create(rec.width, rec.height) != 0) {
             delete layer;
             return true;
         }
@@ -147,7 +147,8 @@ bool ReadStream(FILE* fp, CLayerDoc* doc)
             }
             break;
         case DOCCHUNK_LINKS:
-            return ReadDocLinks(in, head.layerCount, doc) != FALSE;
+            // Merging makes canvas-sized pictures: the canvas must be one the stream fills.
+            return ReadDocLinks(in, head.layerCount, doc) != FALSE && DocCanvasFilled(*doc) != FALSE;
         default:
             break;
         }

@@ -1,6 +1,7 @@
 #include "core/CutoutHistory.h"
 
 #include "core/MatteDoc.h"
+#include "tests/common/AllocWatch.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +530,41 @@ TEST_F(CutoutHistoryTest, RectanglesOutsideTheChannelAreRefused)
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
             EXPECT_EQ(x >= 10 && x < 12 && y >= 8 && y < 10 ? 0xEE : 0, *doc.m_Matte.GetPixelPtr(x, y)) << x << "," << y;
+}
+
+// A step's sizes come from the file: a channel or work image is made only at a size the
+// program can hold, and only where the step's own rows, or a raster of that size in the
+// document, fill it. Nothing of the declared size is allocated for a step that is refused.
+TEST_F(CutoutHistoryTest, StepsMakeOnlyWhatTheirDataOrTheDocumentFills)
+{
+    ASSERT_EQ(1, history.AddStep(&doc, 255, 0, "open"));
+    struct Case {
+        const char* what;
+        std::vector<int32_t> fields;  // flags, width, height, then the records' rectangles
+        bool applies;
+    } const cases[] = {
+        {"a matte box on a screen of 2 GiB", {CUTOUT_MATTE, 23170, 23170, 0, 0, 1, 1}, false},
+        {"a matte box that would make a matte of 64 MB", {CUTOUT_MATTE, 8000, 8000, 0, 0, 1, 1}, false},
+        {"a work image of 256 MB from a few bytes", {CUTOUT_WORK, W, H, 0, 0, 8000, 8000}, false},
+        {"a matte box beside the work image", {CUTOUT_MATTE, W, H, 0, 0, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        doc.m_Matte.Free();
+        const std::string path = testutil::ScratchPath("sizes.bin");
+        FILE* f = fopen(path.c_str(), "w+b");
+        ASSERT_TRUE(f != nullptr);
+        for (int32_t v : c.fields)
+            for (int i = 0; i < 4; i++)
+                fputc((v >> (8 * i)) & 0xFF, f);
+        fputc(0xEE, f);
+        rewind(f);
+        testutil::AllocWatch watch;
+        EXPECT_EQ(c.applies, history.ApplyStep(history.GetStep(0), f) != FALSE) << c.what;
+        fclose(f);
+        EXPECT_LT(watch.Largest(), 1u << 20) << c.what;
+        EXPECT_EQ(c.applies, doc.m_Matte.m_pData != nullptr) << c.what;
+        EXPECT_EQ((UINT)W, doc.m_WorkImage.m_nWidth) << c.what;
+    }
 }
 
 }  // namespace

@@ -332,6 +332,36 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
     }
 }
 
+// The canvas is the picture's size: the background covers it in every document the editor
+// writes. A header claiming a canvas its layers, masks and selection do not fill, or one larger
+// than the program can hold, is refused, so that nothing is later made at that size (a new
+// layer replayed from the history, the layer-document library's merge).
+TEST(DocStreamRead, CanvasMustBeOneItsRastersFill)
+{
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool read;
+    } cases[] = {
+        {"2 GiB canvas over a 1 x 1 layer", StreamBuilder().Header(23170, 23170, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b,
+         false},
+        {"100 x 100 canvas over a 1 x 1 layer", StreamBuilder().Header(100, 100, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b,
+         false},
+        {"2 GiB canvas without layers", StreamBuilder().Header(23170, 23170).Chunk(4, 0).b, false},
+        {"canvas 0 x 5", StreamBuilder().Header(0, 5).Chunk(4, 0).b, false},
+        {"canvas of the background",
+         StreamBuilder().Header(3, 2, 2).Layer(3, 2).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b, true},
+        {"canvas of the selection", StreamBuilder().Header(2, 2, 1).Layer(1, 1).Channel(3, 2, 2).Chunk(4, 2).U16(-1).b,
+         true},
+        {"canvas of a mask", StreamBuilder().Header(2, 2, 1).Layer(1, 1).Channel(2, 4, 1).Chunk(4, 2).U16(0).b, true},
+        {"canvas without layers", StreamBuilder().Header(300, 200).Chunk(4, 0).b, true},
+    };
+    for (const auto& c : cases) {
+        CLayerDoc doc;
+        EXPECT_EQ(c.read, ReadBytes(doc, c.bytes) != FALSE) << c.what;
+    }
+}
+
 TEST(DocStreamRead, PayloadLongerThanItsContentIsReadAndTheRestSkipped)
 {
     CLayerDoc doc;

@@ -1,8 +1,10 @@
 #include "tests/core/DocCopy.h"
 #include "tests/core/DocTestUtil.h"
 
+#include "tests/common/AllocWatch.h"
 #include "tests/common/TestUtil.h"
 #include "core/DocStream.h"
+#include "imaging/FileOffset.h"
 #include "core/LayerHistory.h"
 
 #include <gtest/gtest.h>
@@ -834,6 +836,52 @@ TEST(LayerHistoryReplay, RefusesWhatDoesNotFit)
         fclose(fp);
         EXPECT_EQ(0, doc.m_nDepth);
         ExpectSameDocument(*before, doc);
+    }
+}
+
+// A step that re-creates a layer or a channel larger than the program can hold is refused
+// before allocating it, even where the file has the rows for it (a sparse file here).
+TEST(LayerHistoryReplay, RasterLargerThanTheProgramCanHoldIsRefused)
+{
+    const struct {
+        const char* what;
+        int type;
+        Bytes head;
+        int64_t rows;
+    } cases[] = {
+        {"whole layer of 12000 x 12000", HIS_LAYER_PIXELS, Bytes().I32(0).I32(0).I32(0).I32(12000).I32(12000).I32(1),
+         (int64_t)12000 * 12000 * 4},
+        {"mask of 24000 x 24000", HIS_MASK_PIXELS,
+         Bytes().B(0).B(MASKPIXELS_CREATED).B(0).B(0).I32(0).I32(0).I32(24000).I32(24000), (int64_t)24000 * 24000},
+    };
+    const std::string path = testutil::ScratchPath("sparse.bin");
+    struct Remover {
+        const std::string& path;
+        ~Remover() { remove(path.c_str()); }
+    } remover = {path};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        const bool written = fwrite(c.head.v.data(), 1, c.head.v.size(), f) == c.head.v.size() &&
+                             Seek64(f, c.rows - 1, SEEK_CUR) == 0 && fputc(0, f) == 0;
+        ASSERT_EQ(0, fclose(f));
+        ASSERT_TRUE(written);
+
+        CountingDoc doc;
+        MakeBackground(doc, 8, 6, kGreen);
+        ASSERT_TRUE(doc.AddMask());
+        CLayerHistory history;
+        history.SetDocument(&doc);
+        FILE* fp = fopen(path.c_str(), "rb");
+        ASSERT_TRUE(fp);
+        HISTORY_ENTRY entry = {};
+        entry.nType = (uint32_t)c.type;
+        testutil::AllocWatch watch;
+        EXPECT_FALSE(history.ApplyStep(entry, fp));
+        fclose(fp);
+        EXPECT_LT(watch.Largest(), 1u << 20);
+        EXPECT_EQ(8u, doc.GetLayer(0)->m_Image.m_nWidth);
     }
 }
 

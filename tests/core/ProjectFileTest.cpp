@@ -1,6 +1,7 @@
 #include "tests/core/DocCopy.h"
 #include "tests/core/DocTestUtil.h"
 
+#include "tests/common/AllocWatch.h"
 #include "tests/common/TestUtil.h"
 #include "imaging/FileMove.h"
 #include "core/LayerHistory.h"
@@ -248,6 +249,54 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         // and it still undoes
         ASSERT_TRUE(history.Undo());
         ExpectSameDocument(*first, target);
+    }
+}
+
+// A project of two steps: a snapshot and a new layer inserted above the background.
+std::vector<unsigned char> ProjectWithNewLayerStep(const std::vector<unsigned char>& stream,
+                                                   const std::vector<unsigned char>& snapshot)
+{
+    StreamBuilder p;
+    p.b = {'F', 'L', 'P', 'D', 1, 0, 0, 0};
+    p.U32((uint32_t)(24 + stream.size())).U32((uint32_t)(8 + 2 * 44 + snapshot.size())).Zeros(8);
+    p.b.insert(p.b.end(), stream.begin(), stream.end());
+    p.U32(2).U32(2);
+    p.U8('s').Zeros(31).U32(0).U32(HIS_FULL_SNAPSHOT).U32(0);
+    p.U8('n').Zeros(31).U32((uint32_t)snapshot.size()).U32(HIS_LAYER_NEW).U32(0);
+    p.b.insert(p.b.end(), snapshot.begin(), snapshot.end());
+    return p.b;
+}
+
+// A project of a few hundred bytes whose stream, or whose history's snapshot, claims a canvas
+// of 2 GiB over a layer of one pixel: refused, and undo and redo through its history do not
+// make a layer of that size.
+TEST_F(ProjectFileTest, CanvasItsLayersDoNotFillIsRefusedWithoutAllocatingIt)
+{
+    const std::vector<unsigned char> huge = StreamBuilder().Header(23170, 23170, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b;
+    const std::vector<unsigned char> small = StreamBuilder().Header(1, 1, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        bool opens;
+    } cases[] = {
+        {"in the stream", ProjectWithNewLayerStep(huge, huge), false},
+        {"in the history", ProjectWithNewLayerStep(small, huge), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = testutil::ScratchPath("canvas.flpd");
+        ASSERT_TRUE(testutil::WriteFileBytes(path, c.file));
+        CountingDoc doc;
+        CLayerHistory history;
+        ASSERT_TRUE(history.InitInFolder(testutil::ScratchDir().c_str()));
+        testutil::AllocWatch watch;
+        EXPECT_EQ(c.opens, LoadProject(&doc, &history, path.c_str(), kOpenName) != FALSE);
+        if (c.opens) {
+            EXPECT_FALSE(history.JumpTo(1));
+            history.JumpTo(2);
+            EXPECT_EQ(1, doc.m_nWidth);
+        }
+        EXPECT_LT(watch.Largest(), 1u << 20);
     }
 }
 

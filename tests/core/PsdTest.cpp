@@ -1,6 +1,7 @@
 #include "tests/core/DocTestUtil.h"
 #include "tests/core/PsdBuilder.h"
 
+#include "tests/common/AllocWatch.h"
 #include "tests/common/TestUtil.h"
 #include "core/LayerDoc.h"
 #include "core/PsdReader.h"
@@ -476,6 +477,67 @@ TEST(PsdReader, RefusesShortPackBitsData)
     bytes.pop_back();
     CountingDoc flatDoc;
     EXPECT_FALSE(ReadBytes(bytes, &flatDoc));
+}
+
+// Files whose data cannot fill what they declare, or that declare more than the program can
+// hold, are refused before anything of that size is allocated.
+TEST(PsdReader, RefusesBeforeAllocatingWhatItsDataCannotFill)
+{
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> make;
+    } const cases[] = {
+        {"row byte counts of 64 KB for rows of one byte",
+         [] {
+             // A flat 1-pixel-wide picture, PackBits: every row count says 0xFFFF, almost 2 GB
+             // in all, in a file of 130 KB.
+             File f;
+             f.noLayerSection = true;
+             f.width = 1;
+             f.height = 10922;
+             f.mergedCompression = 1;
+             f.merged = {Ramp(1, 10922, 0, 0), Ramp(1, 10922, 0, 0), Ramp(1, 10922, 0, 0)};
+             std::vector<uint8_t> b = psdtest::Build(f);
+             const size_t counts = 26 + 4 + 4 + 6 + 4 + 2;  // the builder's 6 bytes of resources
+             std::fill(b.begin() + counts, b.begin() + counts + 2 * 10922 * 3, 0xFF);
+             return b;
+         }},
+        {"a layer of 8000 x 8000 whose channels are not in the file",
+         [] {
+             // Each channel claims 1.1 MB, enough for 8000 rows of PackBits; the file holds 6 bytes.
+             File f = ThreeLayers(0);
+             f.layers[1].bottom = 7999;
+             f.layers[1].right = 8004;
+             for (Channel& c : f.layers[1].channels)
+                 c.lengthDelta = 1100000;
+             return psdtest::Build(f);
+         }},
+        {"a canvas larger than the program can hold, with the data to fill it",
+         [] {
+             // 4480 x 30000 PackBits rows of 35 runs each: 6.3 MB of file for 537 MB of picture.
+             File f;
+             f.noLayerSection = true;
+             f.mergedCompression = 1;
+             std::vector<uint8_t> b = psdtest::Build(f);
+             const uint32_t w = 4480, h = 30000;
+             for (int i = 0; i < 4; i++) {
+                 b[14 + i] = (uint8_t)(h >> (24 - 8 * i));
+                 b[18 + i] = (uint8_t)(w >> (24 - 8 * i));
+             }
+             b.resize(26 + 4 + 4 + 6 + 4 + 2 + 2 * h * 3 + 3 * h * 2 * 35);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.make();
+        CountingDoc doc;
+        int error = 0;
+        testutil::AllocWatch watch;
+        EXPECT_FALSE(ReadBytes(bytes, &doc, &error));
+        EXPECT_EQ(PSD_ERR_READ, error);
+        EXPECT_LT(watch.Largest(), bytes.size() + (16u << 20));
+    }
 }
 
 TEST(PsdReader, EveryTruncationIsRefusedCleanly)

@@ -1,5 +1,6 @@
 #include "imaging/LPChannel.h"
 #include "imaging/LPImage.h"
+#include "tests/common/AllocWatch.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,24 @@ TEST_F(BmpFile, ShortFileIsRefusedBeforeTheImageIsTouched)
         EXPECT_EQ(2u, kept.m_nWidth);
         EXPECT_EQ(0x12345678u, kept.GetPixel(1, 1));
     }
+}
+
+// A 1-bit picture of 12000 x 12000 has all its rows in 18 MB of file, but would take 576 MB as
+// an image: more than the program can hold, answered as no memory for it, before allocating.
+TEST_F(BmpFile, PictureLargerThanTheProgramCanHoldGivesNoMemory)
+{
+    const Bytes head = MakeBmp(12000, 12000, 1, 0, {0, 0xFFFFFF}, Bytes());
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    // the rows themselves left as a hole: 1500 bytes each
+    const bool written = fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                         fseek(f, 1500L * 12000 - 1, SEEK_CUR) == 0 && fputc(0, f) == 0;
+    ASSERT_EQ(0, fclose(f));
+    ASSERT_TRUE(written);
+    testutil::AllocWatch watch;
+    EXPECT_EQ(E_FAIL, img.LoadFromFile(path.c_str()));
+    EXPECT_LT(watch.Largest(), 1u << 20);
+    EXPECT_FALSE(img.m_pData);
 }
 
 TEST_F(BmpFile, MissingFileGives2)

@@ -1,6 +1,7 @@
 // Damaged files: cut short, corrupted, or declaring a picture far larger than the data. Each
 // must be refused with no image left behind, and file type detection must survive them.
 // Under the sanitizer build any read past the file's buffer fails these tests too.
+#include "tests/common/AllocWatch.h"
 #include "tests/lpimg/CodecTestUtil.h"
 
 #include <algorithm>
@@ -469,6 +470,105 @@ TEST_F(BadInput, HugeOrEmptyDeclaredSizesAreRefused)
             SetSize(b, s.fmt, z.w, z.h);
             EXPECT_TRUE(Refused(b)) << s.file << " as " << z.w << "x" << z.h;
         }
+    }
+}
+
+// What a reader may allocate for a refused file: the file itself and small buffers, never a
+// raster of the size the file declares.
+const size_t kSmallAllocation = 16u << 20;
+
+// Sizes the program could hold (256 MiB as BGRA), declared by files whose few bytes cannot
+// fill them: refused before a raster of that size is asked for.
+TEST_F(BadInput, SizesTheDataCannotFillAreRefusedBeforeAllocating)
+{
+    for (const Sample& s : kSamples) {
+        Bytes b = Fixture(s.file);
+        SetSize(b, s.fmt, 8000, 8000);
+        testutil::AllocWatch watch;
+        EXPECT_TRUE(Refused(b)) << s.file;
+        EXPECT_LT(watch.Largest(), kSmallAllocation) << s.file;
+    }
+}
+
+// A GIF of one 1 x 1 frame on a logical screen of the given size, with a comment of `pad`
+// bytes after the frame's data.
+Bytes GifOnScreen(uint32_t width, uint32_t height, size_t pad)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 255, 255, 255, 0, 0, 0};
+    PutLe16(b, 6, width);
+    PutLe16(b, 8, height);
+    // the frame at (0, 0), 1 x 1; LZW codes clear, 0, end in 3 bits each
+    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+    b.insert(b.end(), frame.begin(), frame.end());
+    b.push_back(0x21);
+    b.push_back(0xFE);
+    while (pad) {
+        const size_t n = pad < 255 ? pad : 255;
+        b.push_back((unsigned char)n);
+        b.insert(b.end(), n, 'x');
+        pad -= n;
+    }
+    b.push_back(0);
+    b.push_back(0x3B);
+    return b;
+}
+
+// The logical screen is the picture; the frames fill it. A screen larger than the program can
+// hold is refused whatever the file holds, and so is one larger than its data could fill; a
+// screen a little larger than its frame still opens.
+TEST_F(BadInput, GifScreenIsBoundedByItsDataAndTheProgramsLimit)
+{
+    struct Case {
+        uint32_t width, height;
+        size_t pad;
+        bool opens;
+    } const cases[] = {
+        {23170, 23170, 50000, false},  // 2 GiB as BGRA: more than a 32-bit program can hold
+        {12000, 12000, 64000, false},  // over the program's limit, though the data could fill it
+        {5000, 5000, 4000, false},     // within the limit, but 4 KB of LZW cannot fill it
+        {1000, 1000, 4000, true},
+        {40, 30, 0, true},
+    };
+    for (const Case& c : cases) {
+        const Bytes b = GifOnScreen(c.width, c.height, c.pad);
+        testutil::AllocWatch watch;
+        if (c.opens) {
+            ASSERT_TRUE(testutil::WriteFileBytes(Scratch(), b));
+            CLPImage img;
+            CLPImageCodec codec;
+            ASSERT_EQ(codec.LoadFile(Scratch().c_str(), &img), 1) << c.width << "x" << c.height;
+            EXPECT_EQ(img.m_nWidth, c.width);
+            EXPECT_EQ(img.m_nHeight, c.height);
+            EXPECT_EQ(img.GetPixel2(0, 0).red, 255);
+            EXPECT_EQ(img.GetPixel2((int)c.width - 1, (int)c.height - 1).alpha, 0);
+        } else {
+            EXPECT_TRUE(Refused(b)) << c.width << "x" << c.height;
+            EXPECT_LT(watch.Largest(), kSmallAllocation) << c.width << "x" << c.height;
+        }
+    }
+}
+
+// The bounds on what data can fill are the formats' best compression: a 24-megapixel picture
+// of one flat colour, the most compressible there is, still opens from each kind of file.
+TEST_F(BadInput, FlatPhotographSizedPicturesStillOpen)
+{
+    CLPImage flat;
+    ASSERT_EQ(flat.Create(6000, 4000), 0);
+    std::fill(flat.m_pData, flat.m_pData + (size_t)6000 * 4000, CPixel::FromBGRA(40, 90, 200, 255));
+    const char* const names[] = {"flat24mp.jpg", "flat24mp.png", "flat24mp.tif"};
+    for (const char* name : names) {
+        const std::string path = testutil::ScratchPath(name);
+        CLPImageCodec codec;
+        const std::string ext = path.substr(path.size() - 3);
+        const int saved = ext == "jpg" ? codec.SaveJpegFile(path.c_str(), &flat, 90, 72)
+                          : ext == "png" ? codec.SaveFileWithAlpha(path.c_str(), &flat)
+                                         : codec.SaveFile(path.c_str(), &flat);
+        ASSERT_EQ(saved, 1) << name;
+        CLPImage back;
+        EXPECT_EQ(codec.LoadFile(path.c_str(), &back), 1) << name;
+        EXPECT_EQ(back.m_nWidth, 6000u) << name;
+        EXPECT_EQ(back.m_nHeight, 4000u) << name;
+        remove(path.c_str());
     }
 }
 

@@ -2,6 +2,8 @@
 // reduced document itself can be looked at.
 #include "tests/mergekit/MergeModel.h"
 
+#include "tests/common/AllocWatch.h"
+
 #include "core/DocStream.h"
 #include "imaging/FileOffset.h"
 #include "mergekit/ComplexImageUtils.h"
@@ -337,6 +339,20 @@ TEST(MergekitFile, ReadsWhatTheEditorReaderWouldSkipOrRefuse)
 
 // Broken files answer 0 without reading or writing outside any buffer (the sanitizer build
 // checks the second part).
+// A stream of two hundred bytes whose header claims a canvas of 2 GiB over two layers of one
+// pixel: refused before the merge makes the layers above the current one into one of the
+// canvas's size.
+TEST(MergekitFile, CanvasItsLayersDoNotFillIsRefusedBeforeMerging)
+{
+    const Bytes bytes =
+        StreamBuilder().Header(23170, 23170, 2).Layer(1, 1).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b;
+    const std::string path = WriteBytes(bytes, "huge-canvas.stream");
+    Probe kit;
+    testutil::AllocWatch watch;
+    EXPECT_EQ(0, kit.Open(path));
+    EXPECT_LT(watch.Largest(), 1u << 20);
+}
+
 TEST(MergekitFile, BrokenStreamsAnswerZero)
 {
     CLayerDoc doc;
@@ -372,6 +388,7 @@ TEST(MergekitFile, BrokenStreamsAnswerZero)
         {"selection larger than the canvas", StreamBuilder().Header(1, 1).Layer(1, 1).Channel(3, 2, 1).Chunk(4, 0).b},
         {"links short of the layer count", StreamBuilder().Header(1, 1, 2).Layer(1, 1).Layer(1, 1).Chunk(4, 2).U16(-1).b},
         {"no layers", StreamBuilder().Header(1, 1).Chunk(4, 0).b},
+        {"canvas its layers do not fill", StreamBuilder().Header(3, 1, 1).Layer(2, 1).Chunk(4, 2).U16(-1).b},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
