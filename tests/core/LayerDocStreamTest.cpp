@@ -302,7 +302,7 @@ TEST(DocStreamRead, MalformedStreamsAreRefused)
         // a layer with a side of 0 is made without pixels, and the layers after it are read
         {"layer 0xFFFFFFFF x 0", StreamBuilder().Header(1, 1, 2).Layer(60, 0xFFFFFFFFu, 0, 4, 0).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b, TRUE, 2},
         {"layer 0 x 1", StreamBuilder().Header(1, 1, 2).Layer(60, 0, 1, 4, 0).Layer(1, 1).Chunk(4, 4).U16(-1).U16(-1).b, TRUE, 2},
-        {"text layer 5 x 0", StreamBuilder().Header(1, 1, 1).Layer(56 + 1100, 5, 0, 1100, 1).Chunk(4, 2).U16(-1).b, TRUE, 1},
+        {"text layer 5 x 0", StreamBuilder().Header(1, 1, 2).Layer(1, 1).Layer(56 + 1100, 5, 0, 1100, 1).Chunk(4, 4).U16(-1).U16(-1).b, TRUE, 2},
         {"pixels short of width x height", StreamBuilder().Header(2, 2).Layer(56 + 4 + 12, 2, 2, 4, 0).Chunk(4, 0).b, FALSE, 0},
         {"pixels beyond width x height", StreamBuilder().Header(1, 1).Layer(56 + 4 + 8, 1, 1, 4, 0).Chunk(4, 0).b, TRUE, 1},
         {"extra size larger than payload", StreamBuilder().Header(1, 1).Layer(64, 1, 1, 0xFFFFFFF0u, 0).Chunk(4, 0).b, FALSE, 0},
