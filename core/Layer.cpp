@@ -1,24 +1,9 @@
 #include "Layer.h"
 
+#include "imaging/ByteOrder.h"
+
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void PutLe32(BYTE* p, uint32_t v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-    p[2] = (BYTE)(v >> 16);
-    p[3] = (BYTE)(v >> 24);
-}
-
-int32_t GetLe32(const BYTE* p)
-{
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
-}
-
-}  // namespace
 
 void TextStyleToBytes(const TextStyle& s, BYTE out[TEXT_STYLE_BYTES])
 {
@@ -36,12 +21,12 @@ void TextStyleFromBytes(const BYTE in[TEXT_STYLE_BYTES], TextStyle* s, char* own
 {
     int32_t* head[6] = {&s->align, &s->vertical, &s->antialias, &s->bold, &s->italic, &s->underline};
     for (int i = 0; i < 6; i++)
-        *head[i] = GetLe32(in + 4 * i);
+        *head[i] = (int32_t)GetLe32(in + 4 * i);
     memcpy(s->color, in + 24, 4);
     memcpy(s->face, in + 28, 32);
     s->face[31] = 0;
-    s->charset = GetLe32(in + 60);
-    s->size = GetLe32(in + 64);
+    s->charset = (int32_t)GetLe32(in + 60);
+    s->size = (int32_t)GetLe32(in + 64);
     s->text = ownerText;
 }
 

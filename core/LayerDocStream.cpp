@@ -7,6 +7,7 @@
 // comes back with the wrong current layer and without the links of the layers past the count
 // that the byte holds; its layers, masks and pixels are all kept.
 #include "DocStream.h"
+#include "imaging/ByteOrder.h"
 #include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "imaging/RasterBlock.h"
@@ -22,23 +23,6 @@ namespace {
 const uint32_t kMaxHeaderBytes = 4096;
 // No chunk can need more: a text layer's record and extra block and the largest raster.
 const uint64_t kMaxPayload = LAYER_RECORD_BYTES + CTextLayer::EXTRA_BYTES + raster::kMaxBytes;
-
-void PutLe16(BYTE* p, uint16_t v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-}
-
-void PutLe32(BYTE* p, uint32_t v)
-{
-    PutLe16(p, (uint16_t)v);
-    PutLe16(p + 2, (uint16_t)(v >> 16));
-}
-
-uint32_t GetLe32(const BYTE* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 BOOL WriteChunkHeader(FILE* fp, BYTE type, uint64_t length)
 {
@@ -274,7 +258,7 @@ BOOL ReadDocLinks(DocChunkReader& in, int layerCount, CLayerDoc* doc)
         BYTE v[2];
         if (!in.Read(v, 2))
             return FALSE;
-        int link = (int16_t)(v[0] | (v[1] << 8));
+        int link = (int16_t)GetLe16(v);
         if (link >= 0 && link < doc->GetMaskCount())
             doc->m_Layers[i]->m_pMask = doc->m_Masks[link];
     }

@@ -1,6 +1,7 @@
 #include "LayerHistory.h"
 
 #include "DocStream.h"
+#include "imaging/ByteOrder.h"
 #include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "imaging/WorkBuffer.h"
@@ -384,9 +385,7 @@ BOOL CLayerHistory::ParseLayerAttributes(int index, FILE* fp, CPendingAttributes
     BYTE* extra = a->extra;
     if (record.extraSize > sizeof a->extra || (record.extraSize && !StreamReadBytes(fp, extra, record.extraSize)))
         return FALSE;
-    const uint32_t kind = record.extraSize >= 4 ? (uint32_t)extra[0] | ((uint32_t)extra[1] << 8) |
-                                                      ((uint32_t)extra[2] << 16) | ((uint32_t)extra[3] << 24)
-                                                : 0;
+    const uint32_t kind = record.extraSize >= 4 ? GetLe32(extra) : 0;
     a->text = kind == LAYER_KIND_TEXT ? dynamic_cast<CTextLayer*>(a->layer) : nullptr;
     // A text layer takes exactly one whole extra block, never a shorter one.
     return a->text && record.extraSize != CTextLayer::EXTRA_BYTES ? FALSE : TRUE;

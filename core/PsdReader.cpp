@@ -1,6 +1,7 @@
 #include "PsdReader.h"
 
 #include "CodePage.h"
+#include "imaging/ByteOrder.h"
 #include "imaging/FileOffset.h"
 #include "LayerDoc.h"
 #include "LayerMerge.h"
@@ -83,10 +84,7 @@ void UndoPrediction(BYTE* plane, int width, int height, int bytesPerSample)
                 row[x] = (BYTE)(row[x] + row[x - 1]);
         } else {
             for (int x = 1; x < width; x++) {
-                unsigned v = ((unsigned)row[2 * x] << 8 | row[2 * x + 1]) +
-                             ((unsigned)row[2 * x - 2] << 8 | row[2 * x - 1]);
-                row[2 * x] = (BYTE)(v >> 8);
-                row[2 * x + 1] = (BYTE)v;
+                PutBe16(row + 2 * x, GetBe16(row + 2 * x) + GetBe16(row + 2 * x - 2));
             }
         }
     }
@@ -178,7 +176,7 @@ bool CPsdReader::ReadU16(uint32_t* v)
     BYTE b[2];
     if (!ReadBytes(b, 2))
         return false;
-    *v = ((uint32_t)b[0] << 8) | b[1];
+    *v = GetBe16(b);
     return true;
 }
 
@@ -187,7 +185,7 @@ bool CPsdReader::ReadU32(uint32_t* v)
     BYTE b[4];
     if (!ReadBytes(b, 4))
         return false;
-    *v = ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
+    *v = GetBe32(b);
     return true;
 }
 
@@ -208,11 +206,11 @@ BOOL CPsdReader::ReadHeader(CLayerDoc* doc)
     static const BYTE zeros[6] = {0};
     if (memcmp(h, "8BPS", 4) != 0 || h[4] != 0 || h[5] != 1 || memcmp(h + 6, zeros, 6) != 0)
         return FALSE;
-    int channels = (h[12] << 8) | h[13];
-    uint32_t height = ((uint32_t)h[14] << 24) | ((uint32_t)h[15] << 16) | ((uint32_t)h[16] << 8) | h[17];
-    uint32_t width = ((uint32_t)h[18] << 24) | ((uint32_t)h[19] << 16) | ((uint32_t)h[20] << 8) | h[21];
-    int depth = (h[22] << 8) | h[23];
-    int mode = (h[24] << 8) | h[25];
+    int channels = (int)GetBe16(h + 12);
+    uint32_t height = GetBe32(h + 14);
+    uint32_t width = GetBe32(h + 18);
+    int depth = (int)GetBe16(h + 22);
+    int mode = (int)GetBe16(h + 24);
     if (mode != 1 && mode != 3) {
         m_nError = PSD_ERR_COLOR_MODE;
         return FALSE;
@@ -357,7 +355,7 @@ void CPsdReader::ReadUnicodeName(int64_t from, int64_t end, char name[32])
             if (!ReadBytes(raw, 2 * units))
                 return;
             int count = 0;
-            while (count < units && (text[count] = (uint16_t)(raw[2 * count] << 8 | raw[2 * count + 1])) != 0)
+            while (count < units && (text[count] = (uint16_t)GetBe16(raw + 2 * count)) != 0)
                 count++;
             char converted[32] = {0};
             // An empty Unicode name says nothing the Pascal one does not.
@@ -636,7 +634,7 @@ BOOL CPsdReader::ReadMergedImage(CLayerDoc* doc, const char* /*path*/)
             return FALSE;
         int64_t packed = 0;
         for (int64_t i = 0; i < (int64_t)h * planes; i++)
-            packed += (counts.p[2 * i] << 8) | counts.p[2 * i + 1];
+            packed += GetBe16(counts.p + 2 * i);
         if (!ReadPacked(packed, data.p, planeBytes * planes))
             return FALSE;
     } else if (compression == 0) {

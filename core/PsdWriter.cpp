@@ -1,5 +1,7 @@
 #include "PsdWriter.h"
 
+#include "imaging/ByteOrder.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -10,19 +12,16 @@ namespace {
 
 const UINT kMaxSide = 30000;
 
+// Big-endian fields, each returning where the next one goes.
 BYTE* Put16(BYTE* p, uint32_t v)
 {
-    p[0] = (BYTE)(v >> 8);
-    p[1] = (BYTE)v;
+    PutBe16(p, v);
     return p + 2;
 }
 
 BYTE* Put32(BYTE* p, uint32_t v)
 {
-    p[0] = (BYTE)(v >> 24);
-    p[1] = (BYTE)(v >> 16);
-    p[2] = (BYTE)(v >> 8);
-    p[3] = (BYTE)v;
+    PutBe32(p, v);
     return p + 4;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/CutoutHistory.h"
 #include "core/LayerHistory.h"
+#include "imaging/ByteOrder.h"
 #include "foundation/ProcessThread.h"
 #include "foundation/ProgressStatusBar.h"
 
@@ -159,7 +160,7 @@ BOOL PhotoProgramFlagFile::GetProgramPath(const BYTE* data, size_t size, char* p
     if (size < (size_t)Size)
         return FALSE;
     const BYTE* v = data + VersionOffset;
-    const int32_t version = (int32_t)((uint32_t)v[0] | (uint32_t)v[1] << 8 | (uint32_t)v[2] << 16 | (uint32_t)v[3] << 24);
+    const int32_t version = (int32_t)GetLe32(v);
     if (version < MinVersion)
         return FALSE;
     const char* folder = (const char*)data + FolderOffset;

@@ -1,5 +1,7 @@
 #include "LPImage.h"
 
+#include "ByteOrder.h"
+
 #include "LPChannel.h"
 #include "RasterBlock.h"
 #include "WorkBuffer.h"
@@ -182,7 +184,7 @@ bool ReadU16(FILE* f, uint32_t* v)
     BYTE b[2];
     if (fread(b, 1, 2, f) != 2)
         return false;
-    *v = b[0] | (b[1] << 8);
+    *v = GetLe16(b);
     return true;
 }
 
@@ -191,20 +193,8 @@ bool ReadU32(FILE* f, uint32_t* v)
     BYTE b[4];
     if (fread(b, 1, 4, f) != 4)
         return false;
-    *v = (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
+    *v = GetLe32(b);
     return true;
-}
-
-void PutU16(BYTE* p, uint32_t v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-}
-
-void PutU32(BYTE* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = (BYTE)(v >> (8 * i));
 }
 
 // Row length in the file, raised to a multiple of 4 bytes, as the writer of the file did it.
@@ -331,15 +321,15 @@ long CLPImage::SaveToFile(const char* path) const
     memset(h, 0, sizeof(h));
     h[0] = 'B';
     h[1] = 'M';
-    PutU32(h + 2, 54 + imageBytes);
-    PutU32(h + 10, 54);
-    PutU32(h + 14, 40);
-    PutU32(h + 18, m_nWidth);
-    PutU32(h + 22, m_nHeight);
-    PutU16(h + 26, 1);
-    PutU16(h + 28, 24);
-    PutU32(h + 34, imageBytes);
-    PutU32(h + 38, 4730);
+    PutLe32(h + 2, 54 + imageBytes);
+    PutLe32(h + 10, 54);
+    PutLe32(h + 14, 40);
+    PutLe32(h + 18, m_nWidth);
+    PutLe32(h + 22, m_nHeight);
+    PutLe16(h + 26, 1);
+    PutLe16(h + 28, 24);
+    PutLe32(h + 34, imageBytes);
+    PutLe32(h + 38, 4730);
 
     bool ok = fwrite(h, 1, sizeof(h), f) == sizeof(h);
     for (int y = (int)m_nHeight - 1; ok && y >= 0; --y) {

@@ -102,22 +102,22 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
 {
     if (n < 14 + 12)
         return Fail(image);
-    const uint32_t pixelOffset = Le32(d + 10);
-    const uint32_t hdr = Le32(d + 14);
+    const uint32_t pixelOffset = GetLe32(d + 10);
+    const uint32_t hdr = GetLe32(d + 14);
     int64_t width, height;
     uint32_t bits, compression = 0, used = 0;
     size_t entrySize = 4;
     if (hdr == 12) {
-        width = Le16(d + 18);  // unsigned in this old header: no top-down form
-        height = Le16(d + 20);
-        bits = Le16(d + 24);
+        width = GetLe16(d + 18);  // unsigned in this old header: no top-down form
+        height = GetLe16(d + 20);
+        bits = GetLe16(d + 24);
         entrySize = 3;
     } else if (hdr >= 40 && hdr <= 1024 && n >= 14 + (size_t)hdr) {
-        width = (int32_t)Le32(d + 18);
-        height = (int32_t)Le32(d + 22);
-        bits = Le16(d + 28);
-        compression = Le32(d + 30);
-        used = Le32(d + 46);
+        width = (int32_t)GetLe32(d + 18);
+        height = (int32_t)GetLe32(d + 22);
+        bits = GetLe16(d + 28);
+        compression = GetLe32(d + 30);
+        used = GetLe32(d + 46);
     } else {
         return Fail(image);
     }
@@ -143,11 +143,11 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
             m = d + pos;
             pos += maskBytes;
         }
-        r.Set(Le32(m));
-        g.Set(Le32(m + 4));
-        b.Set(Le32(m + 8));
+        r.Set(GetLe32(m));
+        g.Set(GetLe32(m + 4));
+        b.Set(GetLe32(m + 8));
         if (hdr >= 56 || (hdr < 52 && compression == 6))
-            a.Set(Le32(m + 12));
+            a.Set(GetLe32(m + 12));
     } else if (compression == 1 || compression == 2) {
         // Run-length data is bottom-up only, with 8 bits for the one and 4 for the other.
         if (bits != (compression == 1 ? 8u : 4u) || topDown)
@@ -215,7 +215,7 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
                 out[x] = palette[s[x]];
                 break;
             case 16: {
-                uint32_t px = Le16(s + 2 * x);
+                uint32_t px = GetLe16(s + 2 * x);
                 out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
                 anyAlpha |= out[x].alpha != 0;
                 break;
@@ -229,7 +229,7 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
                     out[x] = CPixel::FromBGRA(p[0], p[1], p[2], p[3]);
                     anyAlpha |= p[3] != 0;
                 } else {
-                    uint32_t px = Le32(p);
+                    uint32_t px = GetLe32(p);
                     out[x] = CPixel::FromBGRA(b.Get(px, 0), g.Get(px, 0), r.Get(px, 0), a.Get(px, 255));
                     anyAlpha |= out[x].alpha != 0;
                 }

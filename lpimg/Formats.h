@@ -5,6 +5,7 @@
 
 #include "imaging/LPImage.h"
 #include "imaging/WinTypes.h"
+#include "imaging/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +51,5 @@ bool WriteNewFile(const char* path, Writer write)
     return ok;
 }
 
-// Little-endian reads from a buffer whose bounds the caller has checked.
-inline uint32_t Le16(const BYTE* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
-inline uint32_t Le32(const BYTE* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
 }  // namespace lpimg

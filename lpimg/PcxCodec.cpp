@@ -11,8 +11,8 @@ bool DecodePcx(const BYTE* d, size_t n, CLPImage* image)
 {
     if (n < 128 || d[0] != 0x0A || d[2] > 1)
         return Fail(image);
-    const uint32_t bits = d[3], planes = d[65], bytesPerLine = Le16(d + 66);
-    const uint32_t xmin = Le16(d + 4), ymin = Le16(d + 6), xmax = Le16(d + 8), ymax = Le16(d + 10);
+    const uint32_t bits = d[3], planes = d[65], bytesPerLine = GetLe16(d + 66);
+    const uint32_t xmin = GetLe16(d + 4), ymin = GetLe16(d + 6), xmax = GetLe16(d + 8), ymax = GetLe16(d + 10);
     if (xmax < xmin || ymax < ymin)
         return Fail(image);
     const uint64_t w = (uint64_t)xmax - xmin + 1, h = (uint64_t)ymax - ymin + 1;

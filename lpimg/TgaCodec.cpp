@@ -16,7 +16,7 @@ struct Header {
 
 Header ReadHeader(const BYTE* d)
 {
-    return Header{d[0], d[1], d[2], Le16(d + 3), Le16(d + 5), d[7], Le16(d + 12), Le16(d + 14), d[16], d[17]};
+    return Header{d[0], d[1], d[2], GetLe16(d + 3), GetLe16(d + 5), d[7], GetLe16(d + 12), GetLe16(d + 14), d[16], d[17]};
 }
 
 bool ValidHeader(const Header& h)
@@ -40,7 +40,7 @@ CPixel Colour(const BYTE* s, uint32_t depth, bool alphaBits)
     switch (depth) {
     case 15:
     case 16: {
-        uint32_t v = Le16(s);
+        uint32_t v = GetLe16(s);
         BYTE r = (BYTE)(((v >> 10) & 31) * 255 / 31), g = (BYTE)(((v >> 5) & 31) * 255 / 31), b = (BYTE)((v & 31) * 255 / 31);
         return CPixel::FromBGRA(b, g, r, depth == 16 && alphaBits && !(v & 0x8000) ? 0 : 255);
     }
