@@ -1,5 +1,6 @@
 #include "LPImage.h"
 
+#include "BmpHeader.h"
 #include "ByteOrder.h"
 
 #include "LPChannel.h"
@@ -179,39 +180,6 @@ void CLPImage::ComputeLaplasToAlpha()
 
 namespace {
 
-bool ReadU16(FILE* f, uint32_t* v)
-{
-    BYTE b[2];
-    if (fread(b, 1, 2, f) != 2)
-        return false;
-    *v = GetLe16(b);
-    return true;
-}
-
-bool ReadU32(FILE* f, uint32_t* v)
-{
-    BYTE b[4];
-    if (fread(b, 1, 4, f) != 4)
-        return false;
-    *v = GetLe32(b);
-    return true;
-}
-
-// Row length in the file, raised to a multiple of 4 bytes, as the writer of the file did it.
-uint64_t BmpRowLength(uint64_t width, int bits)
-{
-    switch (bits) {
-    case 1:
-        return width % 32 == 0 ? width / 8 : (width / 32) * 4 + 4;
-    case 4:
-        return width % 8 == 0 ? width / 2 : (width / 8) * 4 + 4;
-    case 8:
-        return width % 4 == 0 ? width : (width / 4) * 4 + 4;
-    default:
-        return (3 * width) % 4 == 0 ? 3 * width : (3 * width / 4) * 4 + 4;
-    }
-}
-
 struct FileCloser {
     FILE* f;
     ~FileCloser()
@@ -230,23 +198,20 @@ long CLPImage::LoadFromFile(const char* path)
         return 2;
     FileCloser closer{f};
 
-    BYTE magic[2];
-    if (fread(magic, 1, 2, f) != 2 || magic[0] != 'B')
-        return 9;
-
-    uint32_t fileSize, reserved, offset;
-    uint32_t headerSize, width, height, planes, bits, compression, imageSize, xRes, yRes, used, important;
-    if (!ReadU32(f, &fileSize) || !ReadU32(f, &reserved) || !ReadU32(f, &offset) || !ReadU32(f, &headerSize) ||
-        !ReadU32(f, &width) || !ReadU32(f, &height) || !ReadU16(f, &planes) || !ReadU16(f, &bits) ||
-        !ReadU32(f, &compression) || !ReadU32(f, &imageSize) || !ReadU32(f, &xRes) || !ReadU32(f, &yRes) ||
-        !ReadU32(f, &used) || !ReadU32(f, &important))
+    // The file header and the 40-byte information header, whatever size the file gives the
+    // latter: our own pictures have nothing else.
+    BYTE head[BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES];
+    const size_t got = fread(head, 1, sizeof head, f);
+    BmpHeader h;
+    if (got < 1 || head[0] != 'B' || !ReadBmpHeader(head, got, BMP_FORM_WINDOWS, &h))
         return 9;
 
     // Our own pictures are uncompressed bottom-up files of 1, 4, 8 or 24 bits; anything else
     // (top-down heights read as huge unsigned values) is not ours to read.
-    if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || compression != 0 || (int32_t)width <= 0 ||
-        (int32_t)height <= 0)
+    const uint32_t bits = h.bits;
+    if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || h.compression != 0 || h.width <= 0 || h.height <= 0)
         return 9;
+    const uint32_t width = (uint32_t)h.width, height = (uint32_t)h.height;
 
     CPixel palette[256];
     memset(palette, 0, sizeof(palette));
@@ -258,7 +223,7 @@ long CLPImage::LoadFromFile(const char* path)
         palette[i] = CPixel::FromBGRA(e[0], e[1], e[2], 255);
     }
 
-    const uint64_t rowLen = BmpRowLength(width, (int)bits);
+    const uint64_t rowLen = BmpStride(width, bits);
     // A file too short for its rows is refused before anything is allocated for them.
     long here = ftell(f);
     if (here < 0 || fseek(f, 0, SEEK_END) != 0)

@@ -2,6 +2,8 @@
 // bit fields, 24 bits; bottom-up or top-down; 8 and 4 bits run-length compressed.
 #include "Formats.h"
 
+#include "imaging/BmpHeader.h"
+
 #include <cstring>
 
 namespace lpimg {
@@ -100,27 +102,15 @@ bool DecodeRle(const BYTE* d, size_t n, size_t start, bool four, const CPixel pa
 
 bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
 {
-    if (n < 14 + 12)
+    BmpHeader head;
+    if (!ReadBmpHeader(d, n, BMP_FORM_BY_SIZE, &head))
         return Fail(image);
-    const uint32_t pixelOffset = GetLe32(d + 10);
-    const uint32_t hdr = GetLe32(d + 14);
-    int64_t width, height;
-    uint32_t bits, compression = 0, used = 0;
-    size_t entrySize = 4;
-    if (hdr == 12) {
-        width = GetLe16(d + 18);  // unsigned in this old header: no top-down form
-        height = GetLe16(d + 20);
-        bits = GetLe16(d + 24);
-        entrySize = 3;
-    } else if (hdr >= 40 && hdr <= 1024 && n >= 14 + (size_t)hdr) {
-        width = (int32_t)GetLe32(d + 18);
-        height = (int32_t)GetLe32(d + 22);
-        bits = GetLe16(d + 28);
-        compression = GetLe32(d + 30);
-        used = GetLe32(d + 46);
-    } else {
-        return Fail(image);
-    }
+    const uint32_t pixelOffset = head.pixelOffset;
+    const uint32_t hdr = head.infoSize;
+    int64_t width = head.width, height = head.height;
+    const uint32_t bits = head.bits, compression = head.compression, used = head.colorsUsed;
+    // The OS/2 form's palette entries have no fourth byte.
+    const size_t entrySize = hdr == BMP_CORE_HEADER_BYTES ? 3 : 4;
     const bool topDown = height < 0;
     if (topDown)
         height = -height;
@@ -180,7 +170,7 @@ bool DecodeBmp(const BYTE* d, size_t n, CLPImage* image)
         pos += entries * entrySize;
     }
 
-    const uint64_t stride = ((uint64_t)bits * width + 31) / 32 * 4;
+    const uint64_t stride = BmpStride((uint64_t)width, bits);
     // Pixels start where the header says; writers that leave the field 0 put them right
     // after the palette.
     size_t start = pixelOffset == 0 ? pos : pixelOffset;
