@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 enum {
     DOCSTREAM_HEADER_BYTES = 20,
@@ -70,9 +71,10 @@ BOOL ReadLayerRecord(FILE* fp, LAYER_RECORD* record);
 void LayerRecordToBytes(const LAYER_RECORD& record, BYTE out[LAYER_RECORD_BYTES]);
 void LayerRecordFromBytes(const BYTE in[LAYER_RECORD_BYTES], LAYER_RECORD* record);
 
-// Reading a stream chunk by chunk. The editor's reader and the layer-document library's each
-// walk the chunks their own way, but read every header, record and payload through these, so
-// that both refuse the same broken files before allocating or copying anything.
+// Reading a stream chunk by chunk. The editor's reader and the layer-document library's walk
+// the chunks in the one loop below and read every header, record and payload through these, so
+// that both refuse the same broken files before allocating or copying anything. They differ
+// only in what they make of a layer chunk.
 
 class CLayerDoc;
 
@@ -125,3 +127,11 @@ void LayerFromRecord(const LAYER_RECORD& record, CLayer* layer);
 // The link chunk: for each of the first layerCount layers of doc, an i16 mask index; only values
 // naming one of doc's channels link. FALSE when the payload is short of those layers.
 BOOL ReadDocLinks(DocChunkReader& in, int layerCount, CLayerDoc* doc);
+
+// The chunks after the header, into doc: each layer chunk through readLayer (false ends the
+// reading as broken), masks appended, the selection at the canvas size, and the link chunk,
+// which ends the stream. What a chunk holds past its content, and a chunk of a kind we do not
+// know, is passed over, so the stream ends where it was written. TRUE only when the link chunk
+// was read whole and the canvas is one the stream's rasters fill.
+BOOL ReadDocChunks(FILE* fp, const DOCSTREAM_HEADER& head, CLayerDoc* doc,
+                   const std::function<bool(DocChunkReader& in)>& readLayer);

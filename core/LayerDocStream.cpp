@@ -445,6 +445,50 @@ BOOL CLayerDoc::Write(FILE* fp)
     return fflush(fp) == 0;
 }
 
+BOOL ReadDocChunks(FILE* fp, const DOCSTREAM_HEADER& head, CLayerDoc* doc,
+                   const std::function<bool(DocChunkReader& in)>& readLayer)
+{
+    const uint32_t canvas[2] = {head.width, head.height};
+    for (;;) {
+        DOCCHUNK_HEADER chunk;
+        if (!ReadDocChunkHeader(fp, &chunk))
+            return FALSE;
+        DocChunkReader in(fp, chunk.length);
+        switch (chunk.type) {
+        case DOCCHUNK_LAYER:
+            if (!readLayer(in))
+                return FALSE;
+            break;
+        case DOCCHUNK_MASK: {
+            CLPChannel* mask = new (std::nothrow) CLPChannel;
+            if (!mask || !ReadChannelPayload(in, mask, nullptr) || !engine::TryPush(doc->m_Masks, mask)) {
+                delete mask;
+                return FALSE;
+            }
+            break;
+        }
+        case DOCCHUNK_SELECTION:
+            if (!ReadChannelPayload(in, &doc->m_SelMask, canvas)) {
+                doc->m_SelMask.Free();
+                return FALSE;
+            }
+            break;
+        case DOCCHUNK_LINKS:
+            // Only the layers the header counts, and only values naming an existing channel. The
+            // rest (links of layers past the count byte) is passed over, so that whatever
+            // follows the stream in the file is read from its start. Merging and new layers are
+            // made at the canvas size: it must be one the stream fills.
+            return ReadDocLinks(in, head.layerCount, doc) && in.SkipRest() && DocCanvasFilled(*doc);
+        default:
+            break;
+        }
+        // A chunk may hold more than its content needs (and an unknown one is all such bytes):
+        // the rest is passed over so that the next chunk is read from its own header.
+        if (!in.SkipRest())
+            return FALSE;
+    }
+}
+
 BOOL CLayerDoc::Read(FILE* fp)
 {
     if (!fp)
@@ -454,59 +498,27 @@ BOOL CLayerDoc::Read(FILE* fp)
     if (!ReadDocStreamHeader(fp, &head))
         return FALSE;
     // Version, counts and the selection flag are not checked: the chunks say what there is.
-    const uint32_t canvas[2] = {head.width, head.height};
     m_nWidth = (int)head.width;
     m_nHeight = (int)head.height;
 
-    int layerChunks = 0;
-    for (;;) {
-        DOCCHUNK_HEADER chunk;
-        if (!ReadDocChunkHeader(fp, &chunk))
-            return FALSE;
-        DocChunkReader in(fp, chunk.length);
-        switch (chunk.type) {
-        case DOCCHUNK_LAYER: {
-            CLayer* layer = nullptr;
-            LayerChunkResult r = ReadLayerChunk(in, &layer);
-            if (r == LAYER_BROKEN)
-                return FALSE;
-            if (r == LAYER_SKIPPED)
-                break;
-            if (!engine::TryPush(m_Layers, layer)) {
-                delete layer;
-                return FALSE;
-            }
-            if (layerChunks++ == head.currentLayer)
-                m_nCurLayer = GetLayerCount() - 1;
-            break;
+    // The header's current byte counts the layers made; a layer of a kind we do not know is
+    // passed over and not counted.
+    int layersMade = 0;
+    return ReadDocChunks(fp, head, this, [&](DocChunkReader& in) {
+        CLayer* layer = nullptr;
+        const LayerChunkResult r = ReadLayerChunk(in, &layer);
+        if (r == LAYER_BROKEN)
+            return false;
+        if (r == LAYER_SKIPPED)
+            return true;
+        if (!engine::TryPush(m_Layers, layer)) {
+            delete layer;
+            return false;
         }
-        case DOCCHUNK_MASK: {
-            CLPChannel* mask = new (std::nothrow) CLPChannel;
-            if (!mask || !ReadChannelPayload(in, mask, nullptr) || !engine::TryPush(m_Masks, mask)) {
-                delete mask;
-                return FALSE;
-            }
-            break;
-        }
-        case DOCCHUNK_SELECTION:
-            if (!ReadChannelPayload(in, &m_SelMask, canvas)) {
-                m_SelMask.Free();
-                return FALSE;
-            }
-            break;
-        case DOCCHUNK_LINKS:
-            // Only the layers the header counts, and only values naming an existing channel. The
-            // rest (links of layers past the count byte) is passed over, so that whatever
-            // follows the stream in the file is read from its start.
-            return ReadDocLinks(in, head.layerCount, this) && in.SkipRest() && DocCanvasFilled(*this);
-        default:
-            break;
-        }
-        // A chunk may hold more than its content needs (and an unknown one is all such bytes):
-        // the rest is passed over so that the next chunk is read from its own header.
-        if (!in.SkipRest())
-            return FALSE;
-    }
+        if (layersMade++ == head.currentLayer)
+            m_nCurLayer = GetLayerCount() - 1;
+        return true;
+    });
 }
 
 BOOL CLayerDoc::LoadFromFile(const char* path)

@@ -109,7 +109,6 @@ bool ReadStream(FILE* fp, CLayerDoc* doc)
     DOCSTREAM_HEADER head;
     if (!ReadDocStreamHeader(fp, &head))
         return false;
-    const uint32_t canvas[2] = {head.width, head.height};
     doc->m_nWidth = (int)head.width;
     doc->m_nHeight = (int)head.height;
 
@@ -117,45 +116,17 @@ bool ReadStream(FILE* fp, CLayerDoc* doc)
     // the layers made would hand the host another layer to edit after a drop. When the current
     // layer itself is left out there is nothing the host may edit in its place.
     int layerChunks = 0;
-    DOCCHUNK_HEADER chunk;
-    while (ReadDocChunkHeader(fp, &chunk)) {
-        DocChunkReader in(fp, chunk.length);
-        switch (chunk.type) {
-        case DOCCHUNK_LAYER: {
-            bool made;
-            if (!ReadImageLayer(in, doc, &made))
-                return false;
-            if (layerChunks++ == head.currentLayer) {
-                if (!made)
-                    return false;
-                doc->m_nCurLayer = doc->GetLayerCount() - 1;
-            }
-            break;
-        }
-        case DOCCHUNK_MASK: {
-            CLPChannel* mask = new (std::nothrow) CLPChannel;
-            if (!mask || !ReadChannelPayload(in, mask, nullptr) || !engine::TryPush(doc->m_Masks, mask)) {
-                delete mask;
-                return false;
-            }
-            break;
-        }
-        case DOCCHUNK_SELECTION:
-            if (!ReadChannelPayload(in, &doc->m_SelMask, canvas)) {
-                doc->m_SelMask.Free();
-                return false;
-            }
-            break;
-        case DOCCHUNK_LINKS:
-            // Merging makes canvas-sized pictures: the canvas must be one the stream fills.
-            return ReadDocLinks(in, head.layerCount, doc) != FALSE && DocCanvasFilled(*doc) != FALSE;
-        default:
-            break;
-        }
-        if (!in.SkipRest())
+    return ReadDocChunks(fp, head, doc, [&](DocChunkReader& in) {
+        bool made;
+        if (!ReadImageLayer(in, doc, &made))
             return false;
-    }
-    return false;
+        if (layerChunks++ == head.currentLayer) {
+            if (!made)
+                return false;
+            doc->m_nCurLayer = doc->GetLayerCount() - 1;
+        }
+        return true;
+    }) != FALSE;
 }
 
 INTERNAL_IMAGE MakeImage(int width, int height, unsigned char* pixels)
