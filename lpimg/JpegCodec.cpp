@@ -92,8 +92,10 @@ bool DecodeInto(const BYTE* data, size_t size, CLPImage* image)
     c.progress = &progress;
     jpeg_mem_src(&c, const_cast<BYTE*>(data), (unsigned long)size);
     // A progressive or multi-scan file is decoded whole into the library's own buffer of
-    // coefficients, two bytes a sample: that working copy is held to the largest raster we take.
-    c.mem->max_memory_to_use = (long)MAX_RASTER_PIXELS * 4;
+    // coefficients, two bytes a sample: that working copy is held to what the largest picture we
+    // take needs, with up to four components at full resolution, and a little for the library's
+    // own pools.
+    c.mem->max_memory_to_use = (long)MAX_RASTER_PIXELS * 8 + (64L << 20);
     jpeg_read_header(&c, TRUE);
     if (!SizeAcceptable(c.image_width, c.image_height) || !DataCanFill(c, size)) {
         jpeg_destroy_decompress(&c);
