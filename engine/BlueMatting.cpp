@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -164,8 +165,6 @@ HRESULT CBlueMatting::Process(const void* params)
         return E_FAIL;
     const BlueMattingParams* p = (const BlueMattingParams*)params;
     m_params = *p;
-    if (!CopySourceToDest())
-        return E_FAIL;
     CColorKeyMatting::BuildSoftCurve(m_softCurve);
 
     CPixel hsb = m_params.crKey;
@@ -174,7 +173,12 @@ HRESULT CBlueMatting::Process(const void* params)
     m_bColorKey = saturation >= 13 && brightness > 32 && brightness < 220;
 
     if (m_bColorKey) {
-        CColorKeyMatting step;
+        // The step copies the picture it keys into the destination itself.
+        if (!m_pColorKey)
+            m_pColorKey.reset(new (std::nothrow) CColorKeyMatting);
+        if (!m_pColorKey)
+            return E_FAIL;
+        CColorKeyMatting& step = *m_pColorKey;
         step.SetImages(m_pSrcImage, m_pDstImage);
         step.SetCallback(GetCallback());
         step.SetProgressRange(0, m_params.bIncludeShadow ? 100 : 80);
@@ -182,14 +186,16 @@ HRESULT CBlueMatting::Process(const void* params)
         // on (the batch review rewrites the key colour in it while the worker runs).
         if (step.Process(&m_params) != 0)
             return E_FAIL;
-        if (!m_alpha.CopyFrom(&step.m_alpha))
-            return E_FAIL;
+        // The step's alpha becomes ours; our previous one is the step's to fill next run.
+        m_alpha.SwapWith(step.m_alpha);
         if (!m_params.bIncludeShadow && !CleanDarkFringe())
             return E_FAIL;
         ReportProgress(100);
         return 0;
     }
 
+    if (!CopySourceToDest())
+        return E_FAIL;
     // Without the erosion the alpha goes straight from the luma into the composing.
     if (!NeutralAlpha(m_params.bFeather != 0))
         return E_FAIL;
