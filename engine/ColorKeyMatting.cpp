@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Truncated square root of a non-negative integer, exact whatever the floating point unit.
@@ -46,6 +50,45 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma)
         if (blurred.m_pData[i] < alpha->m_pData[i])
             alpha->m_pData[i] = blurred.m_pData[i];
     return true;
+}
+
+// Raw alphas of n pixels from their squared chroma and hue weight: 255 less the chroma (the
+// square root) times the weight over 255, truncated, at least 0; counted into four
+// histograms by turns, so that runs of one value do not wait on the same counter. Two pixels
+// at a time go through the same double operations in the same order as one at a time, each
+// correctly rounded, so the answers are the same. A weight of 0 makes the product 0 whatever
+// the chroma.
+void RawAlphas(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out, uint32_t histograms[4][256])
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128d d255 = _mm_set1_pd(255.0);
+    for (; i + 4 <= n; i += 4) {
+        const __m128d s0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i)));
+        const __m128d s1 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i + 2)));
+        const __m128d w0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(weight + i)));
+        const __m128d w1 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(weight + i + 2)));
+        const __m128i q0 = _mm_cvttpd_epi32(_mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(s0), w0), d255));
+        const __m128i q1 = _mm_cvttpd_epi32(_mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(s1), w1), d255));
+        // 255 - q, at least 0, in four 32-bit lanes
+        __m128i raw = _mm_sub_epi32(_mm_set1_epi32(255), _mm_unpacklo_epi64(q0, q1));
+        raw = _mm_and_si128(raw, _mm_cmpgt_epi32(raw, _mm_setzero_si128()));
+        int32_t r[4];
+        _mm_storeu_si128((__m128i*)r, raw);
+        for (int j = 0; j < 4; ++j) {
+            out[i + j] = (BYTE)r[j];
+            ++histograms[j][r[j]];
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const double c = std::sqrt((double)sumSquares[i]);
+        int raw = 255 - (int)(c * weight[i] / 255.0);
+        if (raw < 0)
+            raw = 0;
+        out[i] = (BYTE)raw;
+        ++histograms[i & 3][raw];
+    }
 }
 
 }  // namespace
@@ -158,34 +201,45 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     if (m_hue.Create(w, h) != 0 || m_alpha.Create(w, h) != 0)
         return false;
-    uint32_t histogram[256];
-    memset(histogram, 0, sizeof(histogram));
+    uint32_t histograms[4][256];
+    memset(histograms, 0, sizeof(histograms));
     const int64_t count = (int64_t)w * h;
 
+    // Progress after the first pixel and every 40000 after it: the pixels go by in runs
+    // that end there, each run in blocks whose square roots go two at a time.
     ReportProgress(5);
-    int untilReport = 1;
-    for (int64_t k = 0; k < count; ++k) {
-        const CPixel p = src->m_pData[k];
-        const int r = p.red, g = p.green, b = p.blue;
-        const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-        const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-        const int l = (mx + mn) / 2;
-        const int hue = HueOf(r, g, b);
-        m_hue.m_pData[k] = (BYTE)hue;
-        const int weight = m_gauss[HueDistance(hue, keyHue)];
-        // hues far from the key's weigh nothing: no chroma to work out
-        const double c =
-            weight ? std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l))) : 0.0;
-        int raw = 255 - (int)(c * weight / 255.0);
-        if (raw < 0)
-            raw = 0;
-        m_alpha.m_pData[k] = (BYTE)raw;
-        ++histogram[raw];
-        if (--untilReport == 0) {  // every 40000 pixels from the first
-            untilReport = 40000;
-            ReportProgress((int)(5 + 20 * k / count));
+    const int kBlock = 256;
+    int32_t sumSquares[kBlock], weight[kBlock];
+    int64_t reportAt = 0;
+    for (int64_t k = 0; k < count;) {
+        const int64_t runEnd = reportAt + 1 < count ? reportAt + 1 : count;
+        while (k < runEnd) {
+            const int n = (int)(runEnd - k < (int64_t)kBlock ? runEnd - k : (int64_t)kBlock);
+            const CPixel* s = src->m_pData + k;
+            BYTE* hue = m_hue.m_pData + k;
+            for (int i = 0; i < n; ++i) {
+                const CPixel p = s[i];
+                const int r = p.red, g = p.green, b = p.blue;
+                const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+                const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+                const int l = (mx + mn) / 2;
+                const int hu = HueOf(r, g, b);
+                hue[i] = (BYTE)hu;
+                // hues far from the key's weigh nothing: their chroma counts for nothing
+                weight[i] = m_gauss[HueDistance(hu, keyHue)];
+                sumSquares[i] = (r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l);
+            }
+            RawAlphas(sumSquares, weight, n, m_alpha.m_pData + k, histograms);
+            k += n;
+        }
+        if (k == reportAt + 1) {
+            ReportProgress((int)(5 + 20 * reportAt / count));
+            reportAt += 40000;
         }
     }
+    uint32_t histogram[256];
+    for (int v = 0; v < 256; ++v)
+        histogram[v] = histograms[0][v] + histograms[1][v] + histograms[2][v] + histograms[3][v];
 
     // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
     int t = 0;
@@ -202,9 +256,9 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     if (t > 250)
         t = 250;
 
-    untilReport = 1;
-    for (int64_t k = 0; k < count; ++k) {
-        const int raw = m_alpha.m_pData[k];
+    // The cut and stretch depends on the raw alpha alone: one table for the 256 values.
+    BYTE stretch[256];
+    for (int raw = 0; raw < 256; ++raw) {
         int a;
         if (raw < t)
             a = 0;
@@ -212,10 +266,16 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             a = 255;
         else
             a = (raw - t) * 255 / (252 - t);
-        m_alpha.m_pData[k] = (BYTE)a;
-        if (--untilReport == 0) {
-            untilReport = 40000;
-            ReportProgress((int)(25 + 10 * k / count));
+        stretch[raw] = (BYTE)a;
+    }
+    BYTE* alpha = m_alpha.m_pData;
+    for (int64_t k = 0, reportAt2 = 0; k < count;) {
+        const int64_t runEnd = reportAt2 + 1 < count ? reportAt2 + 1 : count;
+        for (; k < runEnd; ++k)
+            alpha[k] = stretch[alpha[k]];
+        if (k == reportAt2 + 1) {
+            ReportProgress((int)(25 + 10 * reportAt2 / count));
+            reportAt2 += 40000;
         }
     }
     return m_pDstImage->DuplicateFrom(src) != 0;
