@@ -169,29 +169,50 @@ void CColorKeyMatting::BuildHueWeights()
 
 bool CColorKeyMatting::SmoothChroma()
 {
-    if (!m_smoothed.DuplicateFrom(m_pCallerSrc))
+    const CLPImage* src = m_pCallerSrc;
+    if (!src || !src->m_pData || m_smoothed.Create(src->m_nWidth, src->m_nHeight) != 0)
         return false;
-    CLPImageCodec::RGBToYUV(&m_smoothed);
     const int w = (int)m_smoothed.m_nWidth, h = (int)m_smoothed.m_nHeight;
+    // Row by row while the rows are in the cache: each row is copied and turned into YUV
+    // when the blocks first need it, and back into RGB once the blocks are done with it.
+    int inYuv = 0;
+    auto toYuv = [&](int until) {
+        for (; inYuv < until && inYuv < h; ++inYuv) {
+            CPixel* row = m_smoothed.GetBuffer(0, inYuv);
+            memcpy(row, src->GetBuffer(0, inYuv), (size_t)w * sizeof(CPixel));
+            CLPImageCodec::RGB2YUV(row, w);
+        }
+    };
+    auto toRgb = [&](int y) { CLPImageCodec::YUV2RGB(m_smoothed.GetBuffer(0, y), w); };
     // Fill the odd positions of every whole 2 x 2 block of the even grid from its corners:
-    // the colour differences only, the luma is left as it is.
-    for (int i = 0; i + 2 < h; i += 2) {
+    // the colour differences only, the luma is left as it is. The blocks of rows i and i + 1
+    // read row i + 2 and write no row after i + 1.
+    int i = 0;
+    for (; i + 2 < h; i += 2) {
+        toYuv(i + 3);
+        BYTE* r0 = (BYTE*)m_smoothed.GetBuffer(0, i);
+        BYTE* r1 = (BYTE*)m_smoothed.GetBuffer(0, i + 1);
+        const BYTE* r2 = (const BYTE*)m_smoothed.GetBuffer(0, i + 2);
         for (int j = 0; j + 2 < w; j += 2) {
-            const BYTE* p00 = (const BYTE*)m_smoothed.GetBuffer(j, i);
-            const BYTE* p20 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i);
-            const BYTE* p02 = (const BYTE*)m_smoothed.GetBuffer(j, i + 2);
-            const BYTE* p22 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i + 2);
-            BYTE* p10 = (BYTE*)m_smoothed.GetBuffer(j + 1, i);
-            BYTE* p01 = (BYTE*)m_smoothed.GetBuffer(j, i + 1);
-            BYTE* p11 = (BYTE*)m_smoothed.GetBuffer(j + 1, i + 1);
+            const BYTE* p00 = r0 + 4 * j;
+            const BYTE* p20 = r0 + 4 * (j + 2);
+            const BYTE* p02 = r2 + 4 * j;
+            const BYTE* p22 = r2 + 4 * (j + 2);
+            BYTE* p10 = r0 + 4 * (j + 1);
+            BYTE* p01 = r1 + 4 * j;
+            BYTE* p11 = r1 + 4 * (j + 1);
             for (int b = 0; b < 2; ++b) {
                 p10[b] = (BYTE)((p00[b] + p20[b]) / 2);
                 p01[b] = (BYTE)((p00[b] + p02[b]) / 2);
                 p11[b] = (BYTE)((p00[b] + p20[b] + p02[b] + p22[b]) / 4);
             }
         }
+        toRgb(i);
+        toRgb(i + 1);
     }
-    CLPImageCodec::YUVToRGB(&m_smoothed);
+    toYuv(h);
+    for (; i < h; ++i)
+        toRgb(i);
     return true;
 }
 
