@@ -116,26 +116,29 @@ bool CBlueMatting::CleanDarkFringe()
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
-    CLPChannel mask;
+    CLPChannel& mask = m_fringeMask;
     if (!mask.FromImageChannel(dst, 3))
         return false;
-    // Everything next to the opaque subject counts as touching it.
+    // Everything next to the opaque subject counts as touching it. A pixel that is not opaque
+    // itself touches it when any of the three columns around it holds an opaque pixel in the
+    // three rows around it (its own place among them is not opaque).
+    std::vector<BYTE> opaqueColumn((size_t)w);
     for (int y = 1; y < h - 1; ++y) {
         const CPixel* a0 = dst->GetBuffer(0, y - 1);
         const CPixel* a1 = dst->GetBuffer(0, y);
         const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* column = opaqueColumn.data();
+        for (int x = 0; x < w; ++x)
+            column[x] = (BYTE)((a0[x].alpha == 255) | (a1[x].alpha == 255) | (a2[x].alpha == 255));
         BYTE* m = mask.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
             if (m[x] == 255)
                 continue;
-            const bool touching = a0[x - 1].alpha == 255 || a0[x].alpha == 255 || a0[x + 1].alpha == 255 ||
-                                  a1[x - 1].alpha == 255 || a1[x + 1].alpha == 255 || a2[x - 1].alpha == 255 ||
-                                  a2[x].alpha == 255 || a2[x + 1].alpha == 255;
-            m[x] = touching ? 255 : 0;
+            m[x] = (column[x - 1] | column[x] | column[x + 1]) ? 255 : 0;
         }
     }
     ReportProgress(85);
-    CLPChannel blurred;
+    CLPChannel& blurred = m_fringeBlurred;
     {
         CGaussBlur blur;
         double sigma = 2.0;

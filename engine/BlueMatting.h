@@ -55,6 +55,8 @@ private:
     // The colour-key step, kept between runs so that its work pictures (smoothed copy, hue,
     // alpha) are reused while the picture size stays the same; made at the first saturated key.
     std::unique_ptr<CColorKeyMatting> m_pColorKey;
+    // The dark-fringe clean-up's mask and its blurred copy, kept for the same reason.
+    CLPChannel m_fringeMask, m_fringeBlurred;
 };
 
 // A guess of the backdrop colour from the picture's border, with alpha 255; black when

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -357,24 +358,27 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
     const CLPImage* src = m_pSrcImage;
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
-    CLPChannel edges;
+    CLPChannel& edges = m_edges;
     if (edges.Create(w, h) != 0)
         return false;
     memset(edges.m_pData, 0, edges.m_nSize);
 
     // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
-    // (only where there is a gradient: elsewhere the weighing keeps 0).
+    // (only where there is a gradient: elsewhere the weighing keeps 0). Left and right are
+    // sums down the three rows: one sum per column and row serves three pixels.
+    std::vector<int> column((size_t)w);
     for (int y = 1; y < h - 1; ++y) {
         const CPixel* a0 = dst->GetBuffer(0, y - 1);
         const CPixel* a1 = dst->GetBuffer(0, y);
         const CPixel* a2 = dst->GetBuffer(0, y + 1);
         BYTE* e = edges.GetPixelPtr(0, y);
+        int* c = column.data();
+        for (int x = 0; x < w; ++x)
+            c[x] = a0[x].alpha + a1[x].alpha + a2[x].alpha;
         for (int x = 1; x < w - 1; ++x) {
             const int up = a0[x - 1].alpha + a0[x].alpha + a0[x + 1].alpha;
             const int down = a2[x - 1].alpha + a2[x].alpha + a2[x + 1].alpha;
-            const int left = a0[x - 1].alpha + a1[x - 1].alpha + a2[x - 1].alpha;
-            const int right = a0[x + 1].alpha + a1[x + 1].alpha + a2[x + 1].alpha;
-            int gy = up - down, gx = left - right;
+            int gy = up - down, gx = c[x - 1] - c[x + 1];
             gy = (gy < 0 ? -gy : gy) / 2;
             gx = (gx < 0 ? -gx : gx) / 2;
             const int m = gx > gy ? gx : gy;
@@ -401,7 +405,7 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         }
     }
     {
-        CLPChannel blurred;
+        CLPChannel& blurred = m_edgesBlurred;
         CGaussBlur blur;
         double sigma = 0.5;
         blur.SetChannels(&edges, &blurred);

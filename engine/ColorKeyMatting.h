@@ -70,6 +70,8 @@ public:
 private:
     // The picture the caller gave, kept while the source pointer points at m_smoothed.
     CLPImage* m_pCallerSrc = nullptr;
+    // Work channels of the edge refinement, kept between runs of the same size.
+    CLPChannel m_edges, m_edgesBlurred;
 
     bool SmoothChroma();
     void BuildHueWeights();
