@@ -364,21 +364,51 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
     memset(edges.m_pData, 0, edges.m_nSize);
 
     // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
-    // (only where there is a gradient: elsewhere the weighing keeps 0). Left and right are
-    // sums down the three rows: one sum per column and row serves three pixels.
-    std::vector<int> column((size_t)w);
-    for (int y = 1; y < h - 1; ++y) {
-        const CPixel* a0 = dst->GetBuffer(0, y - 1);
-        const CPixel* a1 = dst->GetBuffer(0, y);
-        const CPixel* a2 = dst->GetBuffer(0, y + 1);
-        BYTE* e = edges.GetPixelPtr(0, y);
-        int* c = column.data();
+    // (only where there is a gradient: elsewhere the weighing keeps 0). The gradient works on
+    // the alpha bytes of three rows taken out of the pixels.
+    std::vector<BYTE> alphaRows((size_t)3 * w);
+    BYTE* rows[3] = {alphaRows.data(), alphaRows.data() + w, alphaRows.data() + 2 * w};
+    auto takeAlpha = [&](BYTE* out, int y) {
+        const CPixel* p = dst->GetBuffer(0, y);
         for (int x = 0; x < w; ++x)
-            c[x] = a0[x].alpha + a1[x].alpha + a2[x].alpha;
-        for (int x = 1; x < w - 1; ++x) {
-            const int up = a0[x - 1].alpha + a0[x].alpha + a0[x + 1].alpha;
-            const int down = a2[x - 1].alpha + a2[x].alpha + a2[x + 1].alpha;
-            int gy = up - down, gx = c[x - 1] - c[x + 1];
+            out[x] = p[x].alpha;
+    };
+    if (h >= 3) {
+        takeAlpha(rows[1], 0);
+        takeAlpha(rows[2], 1);
+    }
+    for (int y = 1; y < h - 1; ++y) {
+        BYTE* const oldest = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = oldest;
+        takeAlpha(rows[2], y + 1);
+        const BYTE* a0 = rows[0];
+        const BYTE* a1 = rows[1];
+        const BYTE* a2 = rows[2];
+        BYTE* e = edges.GetPixelPtr(0, y);
+        int x = 1;
+#ifdef __SSE2__
+        // eight at a time in 16-bit lanes: the sums reach 765, the halves 382, held to 255
+        const __m128i zero = _mm_setzero_si128();
+        auto at = [&](const BYTE* row, int i) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i)), zero); };
+        for (; x + 8 <= w - 1; x += 8) {
+            const __m128i up = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a0, x)), at(a0, x + 1));
+            const __m128i down = _mm_add_epi16(_mm_add_epi16(at(a2, x - 1), at(a2, x)), at(a2, x + 1));
+            const __m128i left = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a1, x - 1)), at(a2, x - 1));
+            const __m128i right = _mm_add_epi16(_mm_add_epi16(at(a0, x + 1), at(a1, x + 1)), at(a2, x + 1));
+            __m128i gy = _mm_sub_epi16(up, down), gx = _mm_sub_epi16(left, right);
+            gy = _mm_srai_epi16(_mm_max_epi16(gy, _mm_sub_epi16(zero, gy)), 1);
+            gx = _mm_srai_epi16(_mm_max_epi16(gx, _mm_sub_epi16(zero, gx)), 1);
+            _mm_storel_epi64((__m128i*)(e + x), _mm_packus_epi16(_mm_max_epi16(gx, gy), zero));
+        }
+#endif
+        for (; x < w - 1; ++x) {
+            const int up = a0[x - 1] + a0[x] + a0[x + 1];
+            const int down = a2[x - 1] + a2[x] + a2[x + 1];
+            const int left = a0[x - 1] + a1[x - 1] + a2[x - 1];
+            const int right = a0[x + 1] + a1[x + 1] + a2[x + 1];
+            int gy = up - down, gx = left - right;
             gy = (gy < 0 ? -gy : gy) / 2;
             gx = (gx < 0 ? -gx : gx) / 2;
             const int m = gx > gy ? gx : gy;
