@@ -441,7 +441,15 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         blur.SetChannels(&edges, &blurred);
         if (blur.ProcessChannel(&sigma) != 0)
             return false;
-        for (UINT i = 0; i < edges.m_nSize; ++i) {
+        UINT i = 0;
+#ifdef __SSE2__
+        // twice the blurred value held to 255: a saturating add of the bytes to themselves
+        for (; i + 16 <= edges.m_nSize; i += 16) {
+            const __m128i b = _mm_loadu_si128((const __m128i*)(blurred.m_pData + i));
+            _mm_storeu_si128((__m128i*)(edges.m_pData + i), _mm_adds_epu8(b, b));
+        }
+#endif
+        for (; i < edges.m_nSize; ++i) {
             const int e = 2 * blurred.m_pData[i];
             edges.m_pData[i] = (BYTE)(e > 255 ? 255 : e);
         }
