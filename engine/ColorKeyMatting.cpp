@@ -239,14 +239,14 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             const int n = (int)(runEnd - k < (int64_t)kBlock ? runEnd - k : (int64_t)kBlock);
             const CPixel* s = src->m_pData + k;
             BYTE* hue = m_hue.m_pData + k;
+            lpimg::HueBytes(s, n, hue);
             for (int i = 0; i < n; ++i) {
                 const CPixel p = s[i];
                 const int r = p.red, g = p.green, b = p.blue;
                 const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
                 const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
                 const int l = (mx + mn) / 2;
-                const int hu = HueOf(r, g, b);
-                hue[i] = (BYTE)hu;
+                const int hu = hue[i];
                 // hues far from the key's weigh nothing: their chroma counts for nothing
                 weight[i] = m_gauss[HueDistance(hu, keyHue)];
                 sumSquares[i] = (r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l);

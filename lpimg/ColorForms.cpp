@@ -88,6 +88,49 @@ inline void Yuv2Rgb8(CPixel* p)
 
 }  // namespace
 
+void lpimg::HueBytes(const CPixel* pixels, int count, BYTE* hues)
+{
+    int i = 0;
+#ifdef __SSE2__
+    // Eight at a time: the strongest channel picks the difference and the offset, the
+    // division goes through the same multipliers, 32 x 32 bits into 64, the top half kept.
+    const uint32_t* multipliers = SixthsMultipliers();
+    const __m128i zero = _mm_setzero_si128(), low8 = _mm_set1_epi16(255);
+    const __m128i high32 = _mm_set_epi32(-1, 0, -1, 0);
+    for (; i + 8 <= count; i += 8) {
+        __m128i b, g, r, a;
+        Split(pixels + i, &b, &g, &r, &a);
+        const __m128i mx = _mm_max_epi16(r, _mm_max_epi16(g, b));
+        const __m128i mn = _mm_min_epi16(r, _mm_min_epi16(g, b));
+        const __m128i redTop = _mm_cmpeq_epi16(r, mx);
+        const __m128i greenTop = _mm_andnot_si128(redTop, _mm_cmpeq_epi16(g, mx));
+        const __m128i blueTop = _mm_andnot_si128(_mm_or_si128(redTop, greenTop), _mm_set1_epi16(-1));
+        const __m128i x = _mm_or_si128(_mm_or_si128(_mm_and_si128(redTop, _mm_sub_epi16(g, b)), _mm_and_si128(greenTop, _mm_sub_epi16(b, r))),
+                                       _mm_and_si128(blueTop, _mm_sub_epi16(r, g)));
+        const __m128i offset = _mm_or_si128(_mm_and_si128(greenTop, _mm_set1_epi16(85)), _mm_and_si128(blueTop, _mm_set1_epi16(-86)));
+        const __m128i negative = _mm_cmpgt_epi16(zero, x);
+        // |x| 255 is at most 65025: exact in unsigned 16 bits
+        const __m128i n = _mm_mullo_epi16(_mm_max_epi16(x, _mm_sub_epi16(zero, x)), low8);
+        uint16_t k[8];
+        _mm_storeu_si128((__m128i*)k, _mm_sub_epi16(mx, mn));
+        const __m128i m0 = _mm_set_epi32((int)multipliers[k[3]], (int)multipliers[k[2]], (int)multipliers[k[1]], (int)multipliers[k[0]]);
+        const __m128i m1 = _mm_set_epi32((int)multipliers[k[7]], (int)multipliers[k[6]], (int)multipliers[k[5]], (int)multipliers[k[4]]);
+        auto quotients = [&](__m128i n32, __m128i m) {
+            const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n32, m), 32);
+            const __m128i odd = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(n32, 32), _mm_srli_epi64(m, 32)), high32);
+            return _mm_or_si128(even, odd);
+        };
+        // each quotient is at most 65025 / 6: it fits a signed 16-bit lane
+        __m128i q = _mm_packs_epi32(quotients(_mm_unpacklo_epi16(n, zero), m0), quotients(_mm_unpackhi_epi16(n, zero), m1));
+        q = _mm_sub_epi16(_mm_xor_si128(q, negative), negative);
+        const __m128i hue = _mm_and_si128(_mm_add_epi16(q, offset), low8);
+        _mm_storel_epi64((__m128i*)(hues + i), _mm_packus_epi16(hue, zero));
+    }
+#endif
+    for (; i < count; ++i)
+        hues[i] = (BYTE)HueByte(pixels[i].red, pixels[i].green, pixels[i].blue);
+}
+
 void CLPImageCodec::RGB2HSB(CPixel* pixels, int count)
 {
     // Brightness is the middle of the strongest and weakest channel and saturation their

@@ -75,6 +75,24 @@ TEST(Hsb, HueOfEveryColourAsByDivision)
             }
 }
 
+TEST(Hsb, HueBytesOfManyPixelsAsOneAtATime)
+{
+    // every colour, each slice from a different start and with a different count
+    std::vector<CPixel> in(65536 + 16);
+    std::vector<BYTE> hues(in.size());
+    for (int hi = 0; hi < 256; ++hi) {
+        for (int i = 0; i < 65536; ++i)
+            in[i] = CPixel::FromBGRA((BYTE)i, (BYTE)(i >> 8), (BYTE)hi, (BYTE)(i * 5));
+        const int start = hi % 8, count = 65536 - (hi % 11);
+        std::fill(hues.begin(), hues.end(), (BYTE)0x5a);
+        lpimg::HueBytes(in.data() + start, count, hues.data() + start);
+        for (int i = 0; i < (int)in.size(); ++i) {
+            const bool done = i >= start && i < start + count;
+            ASSERT_EQ(hues[i], done ? lpimg::HueByte(in[i].red, in[i].green, in[i].blue) : 0x5a) << "slice " << hi << " pixel " << i;
+        }
+    }
+}
+
 TEST(Hsb, BackToRgbComesClose)
 {
     // The hue byte is truncated and the brightness byte stands for two sums, so a step of
