@@ -240,7 +240,38 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             const CPixel* s = src->m_pData + k;
             BYTE* hue = m_hue.m_pData + k;
             lpimg::HueBytes(s, n, hue);
-            for (int i = 0; i < n; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            // Eight at a time in 16-bit lanes; the sums of squares (up to 3 x 255 x 255) by
+            // multiply-adds into 32 bits. The hue distance is the smaller way round the circle.
+            const __m128i zero = _mm_setzero_si128(), byteMask = _mm_set1_epi32(0xff);
+            const __m128i key = _mm_set1_epi16((short)keyHue), circle = _mm_set1_epi16(256);
+            for (; i + 8 <= n; i += 8) {
+                const __m128i lo = _mm_loadu_si128((const __m128i*)(s + i));
+                const __m128i hi = _mm_loadu_si128((const __m128i*)(s + i + 4));
+                auto channel = [&](int shift) {
+                    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
+                                           _mm_and_si128(_mm_srli_epi32(hi, shift), byteMask));
+                };
+                const __m128i b = channel(0), g = channel(8), r = channel(16);
+                const __m128i mx = _mm_max_epi16(r, _mm_max_epi16(g, b));
+                const __m128i mn = _mm_min_epi16(r, _mm_min_epi16(g, b));
+                const __m128i l = _mm_srli_epi16(_mm_add_epi16(mx, mn), 1);
+                const __m128i dr = _mm_sub_epi16(r, l), dg = _mm_sub_epi16(g, l), db = _mm_sub_epi16(b, l);
+                const __m128i rgLo = _mm_unpacklo_epi16(dr, dg), rgHi = _mm_unpackhi_epi16(dr, dg);
+                const __m128i bLo = _mm_unpacklo_epi16(db, zero), bHi = _mm_unpackhi_epi16(db, zero);
+                _mm_storeu_si128((__m128i*)(sumSquares + i), _mm_add_epi32(_mm_madd_epi16(rgLo, rgLo), _mm_madd_epi16(bLo, bLo)));
+                _mm_storeu_si128((__m128i*)(sumSquares + i + 4), _mm_add_epi32(_mm_madd_epi16(rgHi, rgHi), _mm_madd_epi16(bHi, bHi)));
+                __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(hue + i)), zero), key);
+                d = _mm_max_epi16(d, _mm_sub_epi16(zero, d));
+                d = _mm_min_epi16(d, _mm_sub_epi16(circle, d));
+                uint16_t distance[8];
+                _mm_storeu_si128((__m128i*)distance, d);
+                for (int j = 0; j < 8; ++j)
+                    weight[i + j] = m_gauss[distance[j]];
+            }
+#endif
+            for (; i < n; ++i) {
                 const CPixel p = s[i];
                 const int r = p.red, g = p.green, b = p.blue;
                 const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
