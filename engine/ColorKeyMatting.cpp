@@ -65,6 +65,15 @@ void RawAlphas(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* ou
 #ifdef __SSE2__
     const __m128d d255 = _mm_set1_pd(255.0);
     for (; i + 4 <= n; i += 4) {
+        // four hues far from the key's (the subject, mostly): no square roots to take
+        const __m128i weights = _mm_loadu_si128((const __m128i*)(weight + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(weights, _mm_setzero_si128())) == 0xffff) {
+            for (int j = 0; j < 4; ++j) {
+                out[i + j] = 255;
+                ++histograms[j][255];
+            }
+            continue;
+        }
         const __m128d s0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i)));
         const __m128d s1 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i + 2)));
         const __m128d w0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(weight + i)));
