@@ -340,6 +340,10 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             reportAt2 += 40000;
         }
     }
+    // The spill removal writes every byte of every pixel when it un-mixes the key colour; the
+    // colours of the copy are needed only without that.
+    if (m_params.bBackCalc)
+        return m_pDstImage->Create(src->m_nWidth, src->m_nHeight) == 0;
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
 
