@@ -112,11 +112,10 @@ void CBlueMatting::Compose(bool fromLuma)
     }
 }
 
-bool CBlueMatting::CleanDarkFringe()
+bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
-    CLPChannel& mask = m_fringeMask;
     if (!mask.FromImageChannel(dst, 3))
         return false;
     // Everything next to the opaque subject counts as touching it. A pixel that is not opaque
@@ -138,7 +137,6 @@ bool CBlueMatting::CleanDarkFringe()
         }
     }
     ReportProgress(85);
-    CLPChannel& blurred = m_fringeBlurred;
     {
         CGaussBlur blur;
         double sigma = 2.0;
@@ -191,7 +189,8 @@ HRESULT CBlueMatting::Process(const void* params)
             return E_FAIL;
         // The step's alpha becomes ours; our previous one is the step's to fill next run.
         m_alpha.SwapWith(step.m_alpha);
-        if (!m_params.bIncludeShadow && !CleanDarkFringe())
+        // the step's edge channels are done with: the clean-up works in them
+        if (!m_params.bIncludeShadow && !CleanDarkFringe(step.m_edges, step.m_edgesBlurred))
             return E_FAIL;
         ReportProgress(100);
         return 0;

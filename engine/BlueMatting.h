@@ -51,12 +51,11 @@ private:
     bool NeutralAlpha(bool fill);
     void Compose(bool fromLuma);
     BYTE m_lumaAlpha[256];  // the neutral key's alpha of each luma
-    bool CleanDarkFringe();
+    // mask and blurred: work channels, their contents not needed.
+    bool CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred);
     // The colour-key step, kept between runs so that its work pictures (smoothed copy, hue,
     // alpha) are reused while the picture size stays the same; made at the first saturated key.
     std::unique_ptr<CColorKeyMatting> m_pColorKey;
-    // The dark-fringe clean-up's mask and its blurred copy, kept for the same reason.
-    CLPChannel m_fringeMask, m_fringeBlurred;
 };
 
 // A guess of the backdrop colour from the picture's border, with alpha 255; black when

@@ -39,17 +39,16 @@ BYTE ClampByte(int v)
 }
 
 // Keeps per sample the smaller of the alpha and its blurred copy: the matte shrinks at its
-// soft edges only.
-bool ErodeByBlur(CLPChannel* alpha, double sigma)
+// soft edges only. blurred: a work channel, its contents not needed.
+bool ErodeByBlur(CLPChannel* alpha, double sigma, CLPChannel* blurred)
 {
-    CLPChannel blurred;
     CGaussBlur blur;
-    blur.SetChannels(alpha, &blurred);
+    blur.SetChannels(alpha, blurred);
     if (blur.ProcessChannel(&sigma) != 0)
         return false;
     for (UINT i = 0; i < alpha->m_nSize; ++i)
-        if (blurred.m_pData[i] < alpha->m_pData[i])
-            alpha->m_pData[i] = blurred.m_pData[i];
+        if (blurred->m_pData[i] < alpha->m_pData[i])
+            alpha->m_pData[i] = blurred->m_pData[i];
     return true;
 }
 
@@ -582,7 +581,7 @@ HRESULT CColorKeyMatting::Process(const void* params)
         return E_FAIL;
     ReportProgress(35);
     if (m_params.bFeather) {
-        if (!ErodeByBlur(&m_alpha, 1.5))
+        if (!ErodeByBlur(&m_alpha, 1.5, &m_edgesBlurred))
             return E_FAIL;
         ReportProgress(45);
     }
