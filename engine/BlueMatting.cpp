@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -111,30 +112,31 @@ void CBlueMatting::Compose(bool fromLuma)
     }
 }
 
-bool CBlueMatting::CleanDarkFringe()
+bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
-    CLPChannel mask;
     if (!mask.FromImageChannel(dst, 3))
         return false;
-    // Everything next to the opaque subject counts as touching it.
+    // Everything next to the opaque subject counts as touching it. A pixel that is not opaque
+    // itself touches it when any of the three columns around it holds an opaque pixel in the
+    // three rows around it (its own place among them is not opaque).
+    std::vector<BYTE> opaqueColumn((size_t)w);
     for (int y = 1; y < h - 1; ++y) {
         const CPixel* a0 = dst->GetBuffer(0, y - 1);
         const CPixel* a1 = dst->GetBuffer(0, y);
         const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* column = opaqueColumn.data();
+        for (int x = 0; x < w; ++x)
+            column[x] = (BYTE)((a0[x].alpha == 255) | (a1[x].alpha == 255) | (a2[x].alpha == 255));
         BYTE* m = mask.GetPixelPtr(0, y);
         for (int x = 1; x < w - 1; ++x) {
             if (m[x] == 255)
                 continue;
-            const bool touching = a0[x - 1].alpha == 255 || a0[x].alpha == 255 || a0[x + 1].alpha == 255 ||
-                                  a1[x - 1].alpha == 255 || a1[x + 1].alpha == 255 || a2[x - 1].alpha == 255 ||
-                                  a2[x].alpha == 255 || a2[x + 1].alpha == 255;
-            m[x] = touching ? 255 : 0;
+            m[x] = (column[x - 1] | column[x] | column[x + 1]) ? 255 : 0;
         }
     }
     ReportProgress(85);
-    CLPChannel blurred;
     {
         CGaussBlur blur;
         double sigma = 2.0;
@@ -164,8 +166,6 @@ HRESULT CBlueMatting::Process(const void* params)
         return E_FAIL;
     const BlueMattingParams* p = (const BlueMattingParams*)params;
     m_params = *p;
-    if (!CopySourceToDest())
-        return E_FAIL;
     CColorKeyMatting::BuildSoftCurve(m_softCurve);
 
     CPixel hsb = m_params.crKey;
@@ -174,7 +174,12 @@ HRESULT CBlueMatting::Process(const void* params)
     m_bColorKey = saturation >= 13 && brightness > 32 && brightness < 220;
 
     if (m_bColorKey) {
-        CColorKeyMatting step;
+        // The step copies the picture it keys into the destination itself.
+        if (!m_pColorKey)
+            m_pColorKey.reset(new (std::nothrow) CColorKeyMatting);
+        if (!m_pColorKey)
+            return E_FAIL;
+        CColorKeyMatting& step = *m_pColorKey;
         step.SetImages(m_pSrcImage, m_pDstImage);
         step.SetCallback(GetCallback());
         step.SetProgressRange(0, m_params.bIncludeShadow ? 100 : 80);
@@ -182,14 +187,17 @@ HRESULT CBlueMatting::Process(const void* params)
         // on (the batch review rewrites the key colour in it while the worker runs).
         if (step.Process(&m_params) != 0)
             return E_FAIL;
-        if (!m_alpha.CopyFrom(&step.m_alpha))
-            return E_FAIL;
-        if (!m_params.bIncludeShadow && !CleanDarkFringe())
+        // The step's alpha becomes ours; our previous one is the step's to fill next run.
+        m_alpha.SwapWith(step.m_alpha);
+        // the step's edge channels are done with: the clean-up works in them
+        if (!m_params.bIncludeShadow && !CleanDarkFringe(step.m_edges, step.m_edgesBlurred))
             return E_FAIL;
         ReportProgress(100);
         return 0;
     }
 
+    if (!CopySourceToDest())
+        return E_FAIL;
     // Without the erosion the alpha goes straight from the luma into the composing.
     if (!NeutralAlpha(m_params.bFeather != 0))
         return E_FAIL;

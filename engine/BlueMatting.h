@@ -8,6 +8,8 @@
 
 #include "imaging/Pixel.h"
 
+#include <memory>
+
 // Parameter block of CBlueMatting and CColorKeyMatting: eight 32-bit fields.
 struct BlueMattingParams {
     CPixel crKey;        // key (backdrop) colour
@@ -20,6 +22,8 @@ struct BlueMattingParams {
     BOOL bFeather;       // erode the alpha by a blurred copy
 };
 static_assert(sizeof(BlueMattingParams) == 32, "eight 32-bit fields");
+
+class CColorKeyMatting;
 
 class CBlueMatting : public CImageProcessor {
 public:
@@ -47,7 +51,11 @@ private:
     bool NeutralAlpha(bool fill);
     void Compose(bool fromLuma);
     BYTE m_lumaAlpha[256];  // the neutral key's alpha of each luma
-    bool CleanDarkFringe();
+    // mask and blurred: work channels, their contents not needed.
+    bool CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred);
+    // The colour-key step, kept between runs so that its work pictures (smoothed copy, hue,
+    // alpha) are reused while the picture size stays the same; made at the first saturated key.
+    std::unique_ptr<CColorKeyMatting> m_pColorKey;
 };
 
 // A guess of the backdrop colour from the picture's border, with alpha 255; black when

@@ -9,6 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,18 +39,65 @@ BYTE ClampByte(int v)
 }
 
 // Keeps per sample the smaller of the alpha and its blurred copy: the matte shrinks at its
-// soft edges only.
-bool ErodeByBlur(CLPChannel* alpha, double sigma)
+// soft edges only. blurred: a work channel, its contents not needed.
+bool ErodeByBlur(CLPChannel* alpha, double sigma, CLPChannel* blurred)
 {
-    CLPChannel blurred;
     CGaussBlur blur;
-    blur.SetChannels(alpha, &blurred);
+    blur.SetChannels(alpha, blurred);
     if (blur.ProcessChannel(&sigma) != 0)
         return false;
     for (UINT i = 0; i < alpha->m_nSize; ++i)
-        if (blurred.m_pData[i] < alpha->m_pData[i])
-            alpha->m_pData[i] = blurred.m_pData[i];
+        if (blurred->m_pData[i] < alpha->m_pData[i])
+            alpha->m_pData[i] = blurred->m_pData[i];
     return true;
+}
+
+// Raw alphas of n pixels from their squared chroma and hue weight: 255 less the chroma (the
+// square root) times the weight over 255, truncated, at least 0; counted into four
+// histograms by turns, so that runs of one value do not wait on the same counter. Two pixels
+// at a time go through the same double operations in the same order as one at a time, each
+// correctly rounded, so the answers are the same. A weight of 0 makes the product 0 whatever
+// the chroma.
+void RawAlphas(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out, uint32_t histograms[4][256])
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128d d255 = _mm_set1_pd(255.0);
+    for (; i + 4 <= n; i += 4) {
+        // four hues far from the key's (the subject, mostly): no square roots to take
+        const __m128i weights = _mm_loadu_si128((const __m128i*)(weight + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(weights, _mm_setzero_si128())) == 0xffff) {
+            for (int j = 0; j < 4; ++j) {
+                out[i + j] = 255;
+                ++histograms[j][255];
+            }
+            continue;
+        }
+        const __m128d s0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i)));
+        const __m128d s1 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(sumSquares + i + 2)));
+        const __m128d w0 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(weight + i)));
+        const __m128d w1 = _mm_cvtepi32_pd(_mm_loadl_epi64((const __m128i*)(weight + i + 2)));
+        const __m128i q0 = _mm_cvttpd_epi32(_mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(s0), w0), d255));
+        const __m128i q1 = _mm_cvttpd_epi32(_mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(s1), w1), d255));
+        // 255 - q, at least 0, in four 32-bit lanes
+        __m128i raw = _mm_sub_epi32(_mm_set1_epi32(255), _mm_unpacklo_epi64(q0, q1));
+        raw = _mm_and_si128(raw, _mm_cmpgt_epi32(raw, _mm_setzero_si128()));
+        int32_t r[4];
+        _mm_storeu_si128((__m128i*)r, raw);
+        for (int j = 0; j < 4; ++j) {
+            out[i + j] = (BYTE)r[j];
+            ++histograms[j][r[j]];
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const double c = std::sqrt((double)sumSquares[i]);
+        int raw = 255 - (int)(c * weight[i] / 255.0);
+        if (raw < 0)
+            raw = 0;
+        out[i] = (BYTE)raw;
+        ++histograms[i & 3][raw];
+    }
 }
 
 }  // namespace
@@ -126,29 +178,50 @@ void CColorKeyMatting::BuildHueWeights()
 
 bool CColorKeyMatting::SmoothChroma()
 {
-    if (!m_smoothed.DuplicateFrom(m_pCallerSrc))
+    const CLPImage* src = m_pCallerSrc;
+    if (!src || !src->m_pData || m_smoothed.Create(src->m_nWidth, src->m_nHeight) != 0)
         return false;
-    CLPImageCodec::RGBToYUV(&m_smoothed);
     const int w = (int)m_smoothed.m_nWidth, h = (int)m_smoothed.m_nHeight;
+    // Row by row while the rows are in the cache: each row is copied and turned into YUV
+    // when the blocks first need it, and back into RGB once the blocks are done with it.
+    int inYuv = 0;
+    auto toYuv = [&](int until) {
+        for (; inYuv < until && inYuv < h; ++inYuv) {
+            CPixel* row = m_smoothed.GetBuffer(0, inYuv);
+            memcpy(row, src->GetBuffer(0, inYuv), (size_t)w * sizeof(CPixel));
+            CLPImageCodec::RGB2YUV(row, w);
+        }
+    };
+    auto toRgb = [&](int y) { CLPImageCodec::YUV2RGB(m_smoothed.GetBuffer(0, y), w); };
     // Fill the odd positions of every whole 2 x 2 block of the even grid from its corners:
-    // the colour differences only, the luma is left as it is.
-    for (int i = 0; i + 2 < h; i += 2) {
+    // the colour differences only, the luma is left as it is. The blocks of rows i and i + 1
+    // read row i + 2 and write no row after i + 1.
+    int i = 0;
+    for (; i + 2 < h; i += 2) {
+        toYuv(i + 3);
+        BYTE* r0 = (BYTE*)m_smoothed.GetBuffer(0, i);
+        BYTE* r1 = (BYTE*)m_smoothed.GetBuffer(0, i + 1);
+        const BYTE* r2 = (const BYTE*)m_smoothed.GetBuffer(0, i + 2);
         for (int j = 0; j + 2 < w; j += 2) {
-            const BYTE* p00 = (const BYTE*)m_smoothed.GetBuffer(j, i);
-            const BYTE* p20 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i);
-            const BYTE* p02 = (const BYTE*)m_smoothed.GetBuffer(j, i + 2);
-            const BYTE* p22 = (const BYTE*)m_smoothed.GetBuffer(j + 2, i + 2);
-            BYTE* p10 = (BYTE*)m_smoothed.GetBuffer(j + 1, i);
-            BYTE* p01 = (BYTE*)m_smoothed.GetBuffer(j, i + 1);
-            BYTE* p11 = (BYTE*)m_smoothed.GetBuffer(j + 1, i + 1);
+            const BYTE* p00 = r0 + 4 * j;
+            const BYTE* p20 = r0 + 4 * (j + 2);
+            const BYTE* p02 = r2 + 4 * j;
+            const BYTE* p22 = r2 + 4 * (j + 2);
+            BYTE* p10 = r0 + 4 * (j + 1);
+            BYTE* p01 = r1 + 4 * j;
+            BYTE* p11 = r1 + 4 * (j + 1);
             for (int b = 0; b < 2; ++b) {
                 p10[b] = (BYTE)((p00[b] + p20[b]) / 2);
                 p01[b] = (BYTE)((p00[b] + p02[b]) / 2);
                 p11[b] = (BYTE)((p00[b] + p20[b] + p02[b] + p22[b]) / 4);
             }
         }
+        toRgb(i);
+        toRgb(i + 1);
     }
-    CLPImageCodec::YUVToRGB(&m_smoothed);
+    toYuv(h);
+    for (; i < h; ++i)
+        toRgb(i);
     return true;
 }
 
@@ -158,34 +231,76 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     if (m_hue.Create(w, h) != 0 || m_alpha.Create(w, h) != 0)
         return false;
-    uint32_t histogram[256];
-    memset(histogram, 0, sizeof(histogram));
+    uint32_t histograms[4][256];
+    memset(histograms, 0, sizeof(histograms));
     const int64_t count = (int64_t)w * h;
 
+    // Progress after the first pixel and every 40000 after it: the pixels go by in runs
+    // that end there, each run in blocks whose square roots go two at a time.
     ReportProgress(5);
-    int untilReport = 1;
-    for (int64_t k = 0; k < count; ++k) {
-        const CPixel p = src->m_pData[k];
-        const int r = p.red, g = p.green, b = p.blue;
-        const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-        const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-        const int l = (mx + mn) / 2;
-        const int hue = HueOf(r, g, b);
-        m_hue.m_pData[k] = (BYTE)hue;
-        const int weight = m_gauss[HueDistance(hue, keyHue)];
-        // hues far from the key's weigh nothing: no chroma to work out
-        const double c =
-            weight ? std::sqrt((double)((r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l))) : 0.0;
-        int raw = 255 - (int)(c * weight / 255.0);
-        if (raw < 0)
-            raw = 0;
-        m_alpha.m_pData[k] = (BYTE)raw;
-        ++histogram[raw];
-        if (--untilReport == 0) {  // every 40000 pixels from the first
-            untilReport = 40000;
-            ReportProgress((int)(5 + 20 * k / count));
+    const int kBlock = 256;
+    int32_t sumSquares[kBlock], weight[kBlock];
+    int64_t reportAt = 0;
+    for (int64_t k = 0; k < count;) {
+        const int64_t runEnd = reportAt + 1 < count ? reportAt + 1 : count;
+        while (k < runEnd) {
+            const int n = (int)(runEnd - k < (int64_t)kBlock ? runEnd - k : (int64_t)kBlock);
+            const CPixel* s = src->m_pData + k;
+            BYTE* hue = m_hue.m_pData + k;
+            lpimg::HueBytes(s, n, hue);
+            int i = 0;
+#ifdef __SSE2__
+            // Eight at a time in 16-bit lanes; the sums of squares (up to 3 x 255 x 255) by
+            // multiply-adds into 32 bits. The hue distance is the smaller way round the circle.
+            const __m128i zero = _mm_setzero_si128(), byteMask = _mm_set1_epi32(0xff);
+            const __m128i key = _mm_set1_epi16((short)keyHue), circle = _mm_set1_epi16(256);
+            for (; i + 8 <= n; i += 8) {
+                const __m128i lo = _mm_loadu_si128((const __m128i*)(s + i));
+                const __m128i hi = _mm_loadu_si128((const __m128i*)(s + i + 4));
+                auto channel = [&](int shift) {
+                    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
+                                           _mm_and_si128(_mm_srli_epi32(hi, shift), byteMask));
+                };
+                const __m128i b = channel(0), g = channel(8), r = channel(16);
+                const __m128i mx = _mm_max_epi16(r, _mm_max_epi16(g, b));
+                const __m128i mn = _mm_min_epi16(r, _mm_min_epi16(g, b));
+                const __m128i l = _mm_srli_epi16(_mm_add_epi16(mx, mn), 1);
+                const __m128i dr = _mm_sub_epi16(r, l), dg = _mm_sub_epi16(g, l), db = _mm_sub_epi16(b, l);
+                const __m128i rgLo = _mm_unpacklo_epi16(dr, dg), rgHi = _mm_unpackhi_epi16(dr, dg);
+                const __m128i bLo = _mm_unpacklo_epi16(db, zero), bHi = _mm_unpackhi_epi16(db, zero);
+                _mm_storeu_si128((__m128i*)(sumSquares + i), _mm_add_epi32(_mm_madd_epi16(rgLo, rgLo), _mm_madd_epi16(bLo, bLo)));
+                _mm_storeu_si128((__m128i*)(sumSquares + i + 4), _mm_add_epi32(_mm_madd_epi16(rgHi, rgHi), _mm_madd_epi16(bHi, bHi)));
+                __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(hue + i)), zero), key);
+                d = _mm_max_epi16(d, _mm_sub_epi16(zero, d));
+                d = _mm_min_epi16(d, _mm_sub_epi16(circle, d));
+                uint16_t distance[8];
+                _mm_storeu_si128((__m128i*)distance, d);
+                for (int j = 0; j < 8; ++j)
+                    weight[i + j] = m_gauss[distance[j]];
+            }
+#endif
+            for (; i < n; ++i) {
+                const CPixel p = s[i];
+                const int r = p.red, g = p.green, b = p.blue;
+                const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+                const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+                const int l = (mx + mn) / 2;
+                const int hu = hue[i];
+                // hues far from the key's weigh nothing: their chroma counts for nothing
+                weight[i] = m_gauss[HueDistance(hu, keyHue)];
+                sumSquares[i] = (r - l) * (r - l) + (g - l) * (g - l) + (b - l) * (b - l);
+            }
+            RawAlphas(sumSquares, weight, n, m_alpha.m_pData + k, histograms);
+            k += n;
+        }
+        if (k == reportAt + 1) {
+            ReportProgress((int)(5 + 20 * reportAt / count));
+            reportAt += 40000;
         }
     }
+    uint32_t histogram[256];
+    for (int v = 0; v < 256; ++v)
+        histogram[v] = histograms[0][v] + histograms[1][v] + histograms[2][v] + histograms[3][v];
 
     // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
     int t = 0;
@@ -202,9 +317,9 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     if (t > 250)
         t = 250;
 
-    untilReport = 1;
-    for (int64_t k = 0; k < count; ++k) {
-        const int raw = m_alpha.m_pData[k];
+    // The cut and stretch depends on the raw alpha alone: one table for the 256 values.
+    BYTE stretch[256];
+    for (int raw = 0; raw < 256; ++raw) {
         int a;
         if (raw < t)
             a = 0;
@@ -212,12 +327,22 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             a = 255;
         else
             a = (raw - t) * 255 / (252 - t);
-        m_alpha.m_pData[k] = (BYTE)a;
-        if (--untilReport == 0) {
-            untilReport = 40000;
-            ReportProgress((int)(25 + 10 * k / count));
+        stretch[raw] = (BYTE)a;
+    }
+    BYTE* alpha = m_alpha.m_pData;
+    for (int64_t k = 0, reportAt2 = 0; k < count;) {
+        const int64_t runEnd = reportAt2 + 1 < count ? reportAt2 + 1 : count;
+        for (; k < runEnd; ++k)
+            alpha[k] = stretch[alpha[k]];
+        if (k == reportAt2 + 1) {
+            ReportProgress((int)(25 + 10 * reportAt2 / count));
+            reportAt2 += 40000;
         }
     }
+    // The spill removal writes every byte of every pixel when it un-mixes the key colour; the
+    // colours of the copy are needed only without that.
+    if (m_params.bBackCalc)
+        return m_pDstImage->Create(src->m_nWidth, src->m_nHeight) == 0;
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
 
@@ -276,23 +401,56 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
     const CLPImage* src = m_pSrcImage;
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
-    CLPChannel edges;
+    CLPChannel& edges = m_edges;
     if (edges.Create(w, h) != 0)
         return false;
     memset(edges.m_pData, 0, edges.m_nSize);
 
     // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
-    // (only where there is a gradient: elsewhere the weighing keeps 0).
+    // (only where there is a gradient: elsewhere the weighing keeps 0). The gradient works on
+    // the alpha bytes of three rows taken out of the pixels.
+    std::vector<BYTE> alphaRows((size_t)3 * w);
+    BYTE* rows[3] = {alphaRows.data(), alphaRows.data() + w, alphaRows.data() + 2 * w};
+    auto takeAlpha = [&](BYTE* out, int y) {
+        const CPixel* p = dst->GetBuffer(0, y);
+        for (int x = 0; x < w; ++x)
+            out[x] = p[x].alpha;
+    };
+    if (h >= 3) {
+        takeAlpha(rows[1], 0);
+        takeAlpha(rows[2], 1);
+    }
     for (int y = 1; y < h - 1; ++y) {
-        const CPixel* a0 = dst->GetBuffer(0, y - 1);
-        const CPixel* a1 = dst->GetBuffer(0, y);
-        const CPixel* a2 = dst->GetBuffer(0, y + 1);
+        BYTE* const oldest = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = oldest;
+        takeAlpha(rows[2], y + 1);
+        const BYTE* a0 = rows[0];
+        const BYTE* a1 = rows[1];
+        const BYTE* a2 = rows[2];
         BYTE* e = edges.GetPixelPtr(0, y);
-        for (int x = 1; x < w - 1; ++x) {
-            const int up = a0[x - 1].alpha + a0[x].alpha + a0[x + 1].alpha;
-            const int down = a2[x - 1].alpha + a2[x].alpha + a2[x + 1].alpha;
-            const int left = a0[x - 1].alpha + a1[x - 1].alpha + a2[x - 1].alpha;
-            const int right = a0[x + 1].alpha + a1[x + 1].alpha + a2[x + 1].alpha;
+        int x = 1;
+#ifdef __SSE2__
+        // eight at a time in 16-bit lanes: the sums reach 765, the halves 382, held to 255
+        const __m128i zero = _mm_setzero_si128();
+        auto at = [&](const BYTE* row, int i) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i)), zero); };
+        for (; x + 8 <= w - 1; x += 8) {
+            const __m128i up = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a0, x)), at(a0, x + 1));
+            const __m128i down = _mm_add_epi16(_mm_add_epi16(at(a2, x - 1), at(a2, x)), at(a2, x + 1));
+            const __m128i left = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a1, x - 1)), at(a2, x - 1));
+            const __m128i right = _mm_add_epi16(_mm_add_epi16(at(a0, x + 1), at(a1, x + 1)), at(a2, x + 1));
+            __m128i gy = _mm_sub_epi16(up, down), gx = _mm_sub_epi16(left, right);
+            gy = _mm_srai_epi16(_mm_max_epi16(gy, _mm_sub_epi16(zero, gy)), 1);
+            gx = _mm_srai_epi16(_mm_max_epi16(gx, _mm_sub_epi16(zero, gx)), 1);
+            _mm_storel_epi64((__m128i*)(e + x), _mm_packus_epi16(_mm_max_epi16(gx, gy), zero));
+        }
+#endif
+        for (; x < w - 1; ++x) {
+            const int up = a0[x - 1] + a0[x] + a0[x + 1];
+            const int down = a2[x - 1] + a2[x] + a2[x + 1];
+            const int left = a0[x - 1] + a1[x - 1] + a2[x - 1];
+            const int right = a0[x + 1] + a1[x + 1] + a2[x + 1];
             int gy = up - down, gx = left - right;
             gy = (gy < 0 ? -gy : gy) / 2;
             gx = (gx < 0 ? -gx : gx) / 2;
@@ -320,13 +478,21 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         }
     }
     {
-        CLPChannel blurred;
+        CLPChannel& blurred = m_edgesBlurred;
         CGaussBlur blur;
         double sigma = 0.5;
         blur.SetChannels(&edges, &blurred);
         if (blur.ProcessChannel(&sigma) != 0)
             return false;
-        for (UINT i = 0; i < edges.m_nSize; ++i) {
+        UINT i = 0;
+#ifdef __SSE2__
+        // twice the blurred value held to 255: a saturating add of the bytes to themselves
+        for (; i + 16 <= edges.m_nSize; i += 16) {
+            const __m128i b = _mm_loadu_si128((const __m128i*)(blurred.m_pData + i));
+            _mm_storeu_si128((__m128i*)(edges.m_pData + i), _mm_adds_epu8(b, b));
+        }
+#endif
+        for (; i < edges.m_nSize; ++i) {
             const int e = 2 * blurred.m_pData[i];
             edges.m_pData[i] = (BYTE)(e > 255 ? 255 : e);
         }
@@ -415,7 +581,7 @@ HRESULT CColorKeyMatting::Process(const void* params)
         return E_FAIL;
     ReportProgress(35);
     if (m_params.bFeather) {
-        if (!ErodeByBlur(&m_alpha, 1.5))
+        if (!ErodeByBlur(&m_alpha, 1.5, &m_edgesBlurred))
             return E_FAIL;
         ReportProgress(45);
     }

@@ -51,6 +51,9 @@ public:
     BYTE m_softCurve[256];
     CLPChannel m_hue;      // each pixel's hue on the 0..255 circle
     CLPChannel m_alpha;    // after a run: alpha after the soft curve, before refinement and levels
+    // Work channels of the edge refinement, kept between runs of the same size; free for
+    // CBlueMatting's clean-up once a run is over.
+    CLPChannel m_edges, m_edgesBlurred;
 
     // Shared with CBlueMatting.
     static void BuildSoftCurve(BYTE curve[256]);

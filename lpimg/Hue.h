@@ -2,6 +2,8 @@
 // the HSB pixel form and the colour-key matting so that both agree on every key colour.
 #pragma once
 
+#include "imaging/Pixel.h"
+
 #include <cstdint>
 
 namespace lpimg {
@@ -9,7 +11,8 @@ namespace lpimg {
 // n / (6 k) truncated toward zero for |n| <= 65025 and 1 <= k <= 255, by a multiply: with
 // m = ceil(2^32 / (6 k)), |n| m / 2^32 exceeds |n| / (6 k) by less than |n| / 2^32, below
 // 1 / (6 k), the least gap from a quotient that is not whole to the next integer.
-inline int DivideBySixths(int n, int k)
+// The multipliers m by k (m[0] is 0).
+inline const uint32_t* SixthsMultipliers()
 {
     static const struct Table {
         uint32_t m[256];
@@ -20,7 +23,12 @@ inline int DivideBySixths(int n, int k)
                 m[i] = (uint32_t)((((uint64_t)1 << 32) + 6 * (uint64_t)i - 1) / (6 * (uint64_t)i));
         }
     } table;
-    const uint32_t q = (uint32_t)(((uint64_t)(uint32_t)(n < 0 ? -n : n) * table.m[k]) >> 32);
+    return table.m;
+}
+
+inline int DivideBySixths(int n, int k)
+{
+    const uint32_t q = (uint32_t)(((uint64_t)(uint32_t)(n < 0 ? -n : n) * SixthsMultipliers()[k]) >> 32);
     return n < 0 ? -(int)q : (int)q;
 }
 
@@ -41,5 +49,8 @@ inline int HueByte(int r, int g, int b)
         h = DivideBySixths((r - g) * 255, k) - 86;
     return h & 255;
 }
+
+// HueByte of count pixels into hues, several at a time where the processor allows.
+void HueBytes(const CPixel* pixels, int count, BYTE* hues);
 
 }  // namespace lpimg

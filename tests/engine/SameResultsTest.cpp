@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace enginetest;
 
@@ -217,6 +218,47 @@ TEST(SameResults, Matting)
         ExpectFingerprint(names[i], FnvImage(dst) ^ FnvChannel(m.m_alpha), want[i]);
     }
     ExpectFingerprint("border colour", EstimateBorderColor(&scene).Value(), 0xff133bc7ull);
+}
+
+// Saturated keys of several hues on noise, whose pixels take every hue, chroma and brightness:
+// the hue weighing, the square root of the chroma, the histogram threshold, the un-mixing and
+// the chroma smoothing all run over their whole range. One object run over all the cases in
+// turn, pictures of two sizes among them, gives what a fresh object gives each time. (The
+// tolerances are those whose hue weights the other fingerprints already pin on every build.)
+TEST(SameResults, ColourKeyOnNoise)
+{
+    CLPImage noise, small;
+    NoiseImage(&noise, 97, 61, 31);
+    NoiseImage(&small, 33, 20, 32);
+    const BlueMattingParams cases[] = {
+        {Bgra(200, 60, 20, 255), 50, 32, 255, TRUE, TRUE, TRUE, FALSE},
+        {Bgra(30, 220, 40, 255), 70, 0, 255, TRUE, TRUE, FALSE, FALSE},
+        {Bgra(30, 220, 40, 255), 50, 10, 200, FALSE, FALSE, TRUE, TRUE},
+        {Bgra(20, 40, 230, 255), 70, 0, 255, TRUE, TRUE, TRUE, TRUE},
+        {Bgra(220, 30, 210, 255), 50, 50, 60, FALSE, TRUE, FALSE, FALSE},
+        {Bgra(90, 90, 90, 255), 50, 32, 255, TRUE, TRUE, TRUE, FALSE},  // neutral, between
+        {Bgra(200, 160, 20, 255), 70, 32, 255, TRUE, TRUE, TRUE, FALSE},
+    };
+    const int n = (int)(sizeof(cases) / sizeof(cases[0]));
+    uint64_t h = 0;
+    std::vector<uint64_t> fresh;
+    for (int i = 0; i < n; ++i) {
+        CLPImage dst;
+        CBlueMatting m;
+        m.SetImages(i % 3 == 2 ? &small : &noise, &dst);
+        ASSERT_EQ(m.Process(&cases[i]), 0);
+        fresh.push_back(FnvImage(dst) ^ FnvChannel(m.m_alpha));
+        h = Fnv(&h, sizeof(h), fresh.back());
+    }
+    ExpectFingerprint("colour keys on noise", h, 0x752520c5f7b8cfdfull);
+
+    CBlueMatting again;
+    CLPImage dst;
+    for (int i = 0; i < n; ++i) {
+        again.SetImages(i % 3 == 2 ? &small : &noise, &dst);
+        ASSERT_EQ(again.Process(&cases[i]), 0);
+        EXPECT_EQ(FnvImage(dst) ^ FnvChannel(again.m_alpha), fresh[i]) << "case " << i << " on a reused object";
+    }
 }
 
 }  // namespace

@@ -75,6 +75,24 @@ TEST(Hsb, HueOfEveryColourAsByDivision)
             }
 }
 
+TEST(Hsb, HueBytesOfManyPixelsAsOneAtATime)
+{
+    // every colour, each slice from a different start and with a different count
+    std::vector<CPixel> in(65536 + 16);
+    std::vector<BYTE> hues(in.size());
+    for (int hi = 0; hi < 256; ++hi) {
+        for (int i = 0; i < 65536; ++i)
+            in[i] = CPixel::FromBGRA((BYTE)i, (BYTE)(i >> 8), (BYTE)hi, (BYTE)(i * 5));
+        const int start = hi % 8, count = 65536 - (hi % 11);
+        std::fill(hues.begin(), hues.end(), (BYTE)0x5a);
+        lpimg::HueBytes(in.data() + start, count, hues.data() + start);
+        for (int i = 0; i < (int)in.size(); ++i) {
+            const bool done = i >= start && i < start + count;
+            ASSERT_EQ(hues[i], done ? lpimg::HueByte(in[i].red, in[i].green, in[i].blue) : 0x5a) << "slice " << hi << " pixel " << i;
+        }
+    }
+}
+
 TEST(Hsb, BackToRgbComesClose)
 {
     // The hue byte is truncated and the brightness byte stands for two sums, so a step of
@@ -113,6 +131,50 @@ TEST(Yuv, LumaAndColourDifferencesLandInTheirBytes)
 TEST(Yuv, BackToRgbIsNearlyExact)
 {
     EXPECT_LE(WorstRoundTrip(CLPImageCodec::RGB2YUV, CLPImageCodec::YUV2RGB, 3), 2);
+}
+
+// The integer forms one pixel at a time, as first written: the conversions must give
+// exactly these bytes for every colour, however many pixels they take at once.
+CPixel YuvOf(CPixel p)
+{
+    const int r = p.red, g = p.green, b = p.blue;
+    const int u = (-43 * r - 85 * g + 128 * b + 32768 + 128) >> 8;
+    const int v = (128 * r - 107 * g - 21 * b + 32768 + 128) >> 8;
+    auto clamp = [](int x) { return (BYTE)(x < 0 ? 0 : (x > 255 ? 255 : x)); };
+    return CPixel::FromBGRA(clamp(u), clamp(v), (BYTE)((77 * r + 150 * g + 29 * b + 128) >> 8), p.alpha);
+}
+
+CPixel RgbOf(CPixel p)
+{
+    const int y = p.red, u = p.blue - 128, v = p.green - 128;
+    auto clamp = [](int x) { return (BYTE)(x < 0 ? 0 : (x > 255 ? 255 : x)); };
+    return CPixel::FromBGRA(clamp(y + ((454 * u + 128) >> 8)), clamp(y - ((88 * u + 183 * v - 128) >> 8)),
+                            clamp(y + ((359 * v + 128) >> 8)), p.alpha);
+}
+
+TEST(Yuv, EveryColourBothWaysAsOnePixelAtATime)
+{
+    // All 256 x 256 values of bytes 0 and 1 for each value of byte 2, the alpha varying; each
+    // slice converted from a different start and with a different count, so that the pixels
+    // meet every position in a group of several and the last ones a shorter group.
+    std::vector<CPixel> in(65536 + 16), out;
+    for (int hi = 0; hi < 256; ++hi) {
+        for (int i = 0; i < 65536; ++i)
+            in[i] = CPixel::FromBGRA((BYTE)i, (BYTE)(i >> 8), (BYTE)hi, (BYTE)(i * 7 + hi));
+        const int start = hi % 8, count = 65536 - (hi % 13);
+        out.assign(in.begin(), in.end());
+        CLPImageCodec::RGB2YUV(out.data() + start, count);
+        for (int i = 0; i < (int)in.size(); ++i) {
+            const bool converted = i >= start && i < start + count;
+            ASSERT_EQ(out[i].Value(), converted ? YuvOf(in[i]).Value() : in[i].Value()) << "to YUV, slice " << hi << " pixel " << i;
+        }
+        out.assign(in.begin(), in.end());
+        CLPImageCodec::YUV2RGB(out.data() + start, count);
+        for (int i = 0; i < (int)in.size(); ++i) {
+            const bool converted = i >= start && i < start + count;
+            ASSERT_EQ(out[i].Value(), converted ? RgbOf(in[i]).Value() : in[i].Value()) << "to RGB, slice " << hi << " pixel " << i;
+        }
+    }
 }
 
 TEST(Yuv, WholeImageFormsConvertEveryPixel)
