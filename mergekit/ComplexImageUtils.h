@@ -9,12 +9,14 @@
 // object's destruction. GetImageForEdit hands out the layer's own pixels: an edit made in them
 // directly is not seen as a change.
 //
-// The class and INTERNAL_IMAGE, returned by value, are a C++ binary interface, laid out for
-// hosts built with Microsoft's compiler as well as for GCC ones. Such a host declares the class
-// with the three operations and then a virtual destructor, and deletes the object through it:
-// its compiler calls the fourth virtual slot with one argument (the delete flags) and expects
-// the object to be destroyed and freed there, which ScalarDeletingDestructor does. The library
-// also exports the members under that compiler's names (Mergekit-x86.def, Mergekit-x64.def).
+// The class and INTERNAL_IMAGE, returned by value, are a C++ binary interface laid out as
+// Microsoft's compiler lays out and calls it, so that hosts built with it work too. Such a host
+// declares the class with the three operations (the first two returning INTERNAL_IMAGE by
+// value) and then a virtual destructor, as this header does for that compiler. It passes the
+// address of a returned INTERNAL_IMAGE after the object (the ...Into slots below) and deletes
+// the object by calling the fourth slot with the delete flags (ScalarDeletingDestructor). The
+// library also exports the members under that compiler's names (Mergekit-x86.def,
+// Mergekit-x64.def).
 #pragma once
 
 #if defined(MERGEKIT_EXPORTS)

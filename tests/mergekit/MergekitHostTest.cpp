@@ -250,6 +250,27 @@ TEST(MergekitHost, ExportsTheFactoryTheClassAndTheImageTypesOnly)
         EXPECT_TRUE(Lib().Find(name.c_str())) << name;
 }
 
+// The fourth slot, which hosts built with Microsoft's compiler call to delete the object: with
+// bit 0 of the flags it destroys and frees (the sanitizers' leak check sees an object left
+// behind, and a free of the wrong memory), without it only destroys, for storage the caller
+// owns. It answers with the object either way.
+TEST(MergekitHost, TheDeletingDestructorSlotFreesOnlyWhenAsked)
+{
+    typedef CComplexImageUtils* (*CreateFn)();
+    CreateFn create = reinterpret_cast<CreateFn>(Lib().Find("CreateMergekitInstance"));
+    ASSERT_TRUE(create);
+    std::string path = testutil::FixturePath("mergekit_byhand.stream");
+    CComplexImageUtils* kit = create();
+    ASSERT_TRUE(kit);
+    ASSERT_EQ(1, kit->FromFile(&path[0]));
+    EXPECT_EQ(static_cast<void*>(kit), kit->ScalarDeletingDestructor(1));
+
+    alignas(CComplexImageUtils) unsigned char storage[sizeof(CComplexImageUtils)];
+    CComplexImageUtils* own = new (storage) CComplexImageUtils;
+    ASSERT_EQ(1, own->FromFile(&path[0]));
+    EXPECT_EQ(static_cast<void*>(own), own->ScalarDeletingDestructor(0));
+}
+
 TEST(MergekitHost, NothingToEditBeforeAFileIsRead)
 {
     HostObject kit;

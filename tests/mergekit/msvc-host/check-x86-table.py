@@ -11,13 +11,16 @@ import struct
 import subprocess
 import sys
 
-# Slot, the name a host links against (or the library's own for the destructor), and the
-# bytes of stack arguments: the result's address, then the arguments.
+# Slot, the name a host links against, the library's member that must be there (the ones that
+# take the result's address after the object), and the bytes of stack arguments: the result's
+# address, then the arguments.
 SLOTS = [
-    (0, "?MaybeChanged@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@U2@@Z", 4 + 12),
-    (1, "?GetImageForEdit@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@XZ", 4),
-    (2, "?FromFile@CComplexImageUtils@@UAEHPAD@Z", 4),
-    (3, "_ZN18CComplexImageUtils24ScalarDeletingDestructorEj", 4),
+    (0, "?MaybeChanged@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@U2@@Z",
+     "_ZN18CComplexImageUtils16MaybeChangedIntoEP14INTERNAL_IMAGES0_", 4 + 12),
+    (1, "?GetImageForEdit@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@XZ",
+     "_ZN18CComplexImageUtils19GetImageForEditIntoEP14INTERNAL_IMAGE", 4),
+    (2, "?FromFile@CComplexImageUtils@@UAEHPAD@Z", "_ZN18CComplexImageUtils8FromFileEPc", 4),
+    (3, None, "_ZN18CComplexImageUtils24ScalarDeletingDestructorEj", 4),
 ]
 TABLE = "??_7CComplexImageUtils@@6B@"
 
@@ -64,25 +67,19 @@ def main():
     if TABLE not in names:
         sys.exit("%s: %s not exported" % (dll, TABLE))
     table = at(names[TABLE])
-    by_rva = {}
-    for name, rva in names.items():
-        by_rva.setdefault(rva, []).append(name)
-    for slot, name, stack in SLOTS:
+    for slot, name, own, stack in SLOTS:
         rva = struct.unpack_from("<I", data, table + 4 * slot)[0] - base
-        if names.get(name) != rva:
-            failures.append("slot %d is not %s" % (slot, name))
+        if names.get(own) != rva:
+            failures.append("slot %d is not %s" % (slot, own))
             continue
-        # The library's own name for the same code: its symbol, to disassemble.
-        own = [n for n in by_rva[rva] if n.startswith("_ZN")]
-        if not own:
-            failures.append("slot %d: no symbol of ours at its address" % slot)
-            continue
-        listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", "--disassemble=_" + own[0], dll],
+        if name and names.get(name) != rva:
+            failures.append("%s is not the member in slot %d" % (name, slot))
+        listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", "--disassemble=_" + own, dll],
                                  check=True, capture_output=True, text=True).stdout
-        rets = re.findall(r"\tret\s*(\S*)", listing)
+        rets = re.findall(r"\tret\b[ \t]*(\S*)", listing)
         want = "$0x%x" % stack
         if not rets or any(r != want for r in rets):
-            failures.append("slot %d (%s) returns with %s, expected ret %s" % (slot, own[0], rets, want))
+            failures.append("slot %d (%s) returns with %s, expected ret %s" % (slot, own, rets, want))
     for f in failures:
         print("%s: %s" % (dll, f), file=sys.stderr)
     return 1 if failures else 0
