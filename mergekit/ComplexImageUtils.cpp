@@ -151,6 +151,15 @@ CComplexImageUtils::~CComplexImageUtils()
     free(m_pComposite);
 }
 
+void* CComplexImageUtils::ScalarDeletingDestructor(unsigned flags)
+{
+    if (flags & 1)
+        delete this;
+    else
+        this->~CComplexImageUtils();
+    return this;
+}
+
 int CComplexImageUtils::FromFile(char* path)
 {
     // The file is read into a document of its own, which replaces the one held only once the
@@ -299,7 +308,39 @@ INTERNAL_IMAGE CComplexImageUtils::MaybeChanged(INTERNAL_IMAGE edited)
     return MakeImage(m_nCompositeWidth, m_nCompositeHeight, m_pComposite);
 }
 
+INTERNAL_IMAGE* CComplexImageUtils::MaybeChangedInto(INTERNAL_IMAGE* result, INTERNAL_IMAGE edited)
+{
+    *result = MaybeChanged(edited);
+    return result;
+}
+
+INTERNAL_IMAGE* CComplexImageUtils::GetImageForEditInto(INTERNAL_IMAGE* result)
+{
+    *result = GetImageForEdit();
+    return result;
+}
+
 extern "C" CComplexImageUtils* CreateMergekitInstance()
 {
     return new (std::nothrow) CComplexImageUtils;
 }
+
+#ifdef _WIN32
+// What Microsoft's compiler expects of the constructor it imports: it returns the object it
+// made, where g++'s returns nothing. Exported under that compiler's name only (the .def files).
+extern "C" void* MERGEKIT_THISCALL MergekitConstructForHost(void* self)
+{
+    return ::new (self) CComplexImageUtils;
+}
+
+// Microsoft's compiler names the virtual table by its first slot; g++'s table starts two
+// pointers earlier (the offset to the object's start and the type record). An alias at the
+// first slot, exported under that compiler's name.
+#if defined(__i386__)
+asm(".globl _MergekitVirtualTableForHost\n"
+    ".set _MergekitVirtualTableForHost, __ZTV18CComplexImageUtils+8");
+#else
+asm(".globl MergekitVirtualTableForHost\n"
+    ".set MergekitVirtualTableForHost, _ZTV18CComplexImageUtils+16");
+#endif
+#endif

@@ -33,11 +33,28 @@ struct HostImage {
     unsigned char* pixels;
 };
 
+// The first two slots as g++ must declare them to make the call the library takes: the object,
+// then the address of the result.
 class IHostImageUtils {
 public:
-    virtual HostImage MaybeChanged(HostImage edited) = 0;
-    virtual HostImage GetImageForEdit() = 0;
+    virtual HostImage* MaybeChangedInto(HostImage* result, HostImage edited) = 0;
+    virtual HostImage* GetImageForEditInto(HostImage* result) = 0;
     virtual int FromFile(char* path) = 0;
+
+    HostImage MaybeChanged(HostImage edited)
+    {
+        HostImage result;
+        HostImage* got = MaybeChangedInto(&result, edited);
+        EXPECT_EQ(&result, got) << "MaybeChanged answers with the result's address";
+        return result;
+    }
+    HostImage GetImageForEdit()
+    {
+        HostImage result;
+        HostImage* got = GetImageForEditInto(&result);
+        EXPECT_EQ(&result, got) << "GetImageForEdit answers with the result's address";
+        return result;
+    }
 
 protected:
     ~IHostImageUtils() {}
@@ -175,7 +192,10 @@ TEST(MergekitHost, ExportsTheFactoryTheClassAndTheImageTypesOnly)
         "_ZN18CComplexImageUtilsC1Ev", "_ZN18CComplexImageUtilsC2Ev", "_ZN18CComplexImageUtilsD0Ev",
         "_ZN18CComplexImageUtilsD1Ev", "_ZN18CComplexImageUtilsD2Ev", "_ZN18CComplexImageUtils8FromFileEPc",
         "_ZN18CComplexImageUtils15GetImageForEditEv", "_ZN18CComplexImageUtils12MaybeChangedE14INTERNAL_IMAGE",
-        "_ZN18CComplexImageUtils5MergeEv", "_ZTV18CComplexImageUtils", "_ZTI18CComplexImageUtils",
+        "_ZN18CComplexImageUtils5MergeEv", "_ZN18CComplexImageUtils24ScalarDeletingDestructorEj",
+        "_ZN18CComplexImageUtils16MaybeChangedIntoEP14INTERNAL_IMAGES0_",
+        "_ZN18CComplexImageUtils19GetImageForEditIntoEP14INTERNAL_IMAGE",
+        "_ZTV18CComplexImageUtils", "_ZTI18CComplexImageUtils",
         // CLPImage
         "_ZN8CLPImageC1Ev", "_ZN8CLPImageC2Ev", "_ZN8CLPImageD0Ev", "_ZN8CLPImageD1Ev", "_ZN8CLPImageD2Ev",
         "_ZN8CLPImage6CreateEjj", "_ZN8CLPImage4FreeEv", "_ZN8CLPImage13DuplicateFromEPKS_",
@@ -197,7 +217,22 @@ TEST(MergekitHost, ExportsTheFactoryTheClassAndTheImageTypesOnly)
         "_ZN12C16BitBitmap12SmartConvertEP8CLPImage", "_ZN12C16BitBitmap11ConvertLineEP11C16BitPixelPK6CPixelii",
         "_ZTV12C16BitBitmap", "_ZTI12C16BitBitmap",
     };
-#ifndef _WIN32
+#if defined(_WIN32) && defined(_WIN64)
+    // The class's members under Microsoft's compiler's names, for hosts built with it.
+    for (const char* name :
+         {"??0CComplexImageUtils@@QEAA@XZ", "??1CComplexImageUtils@@UEAA@XZ",
+          "?MaybeChanged@CComplexImageUtils@@UEAA?AUINTERNAL_IMAGE@@U2@@Z",
+          "?GetImageForEdit@CComplexImageUtils@@UEAA?AUINTERNAL_IMAGE@@XZ", "?FromFile@CComplexImageUtils@@UEAAHPEAD@Z",
+          "?Merge@CComplexImageUtils@@IEAAHXZ", "??_7CComplexImageUtils@@6B@"})
+        expected.push_back(name);
+#elif defined(_WIN32)
+    for (const char* name :
+         {"??0CComplexImageUtils@@QAE@XZ", "??1CComplexImageUtils@@UAE@XZ",
+          "?MaybeChanged@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@U2@@Z",
+          "?GetImageForEdit@CComplexImageUtils@@UAE?AUINTERNAL_IMAGE@@XZ", "?FromFile@CComplexImageUtils@@UAEHPAD@Z",
+          "?Merge@CComplexImageUtils@@IAEHXZ", "??_7CComplexImageUtils@@6B@"})
+        expected.push_back(name);
+#else
     // An ELF type record keeps its class's name in a symbol of its own.
     for (const char* name : {"_ZTS18CComplexImageUtils", "_ZTS8CLPImage", "_ZTS12C16BitBitmap"})
         expected.push_back(name);
@@ -213,6 +248,27 @@ TEST(MergekitHost, ExportsTheFactoryTheClassAndTheImageTypesOnly)
         ADD_FAILURE() << "exported but not ours to give: " << name;
     for (const std::string& name : expected)
         EXPECT_TRUE(Lib().Find(name.c_str())) << name;
+}
+
+// The fourth slot, which hosts built with Microsoft's compiler call to delete the object: with
+// bit 0 of the flags it destroys and frees (the sanitizers' leak check sees an object left
+// behind, and a free of the wrong memory), without it only destroys, for storage the caller
+// owns. It answers with the object either way.
+TEST(MergekitHost, TheDeletingDestructorSlotFreesOnlyWhenAsked)
+{
+    typedef CComplexImageUtils* (*CreateFn)();
+    CreateFn create = reinterpret_cast<CreateFn>(Lib().Find("CreateMergekitInstance"));
+    ASSERT_TRUE(create);
+    std::string path = testutil::FixturePath("mergekit_byhand.stream");
+    CComplexImageUtils* kit = create();
+    ASSERT_TRUE(kit);
+    ASSERT_EQ(1, kit->FromFile(&path[0]));
+    EXPECT_EQ(static_cast<void*>(kit), kit->ScalarDeletingDestructor(1));
+
+    alignas(CComplexImageUtils) unsigned char storage[sizeof(CComplexImageUtils)];
+    CComplexImageUtils* own = new (storage) CComplexImageUtils;
+    ASSERT_EQ(1, own->FromFile(&path[0]));
+    EXPECT_EQ(static_cast<void*>(own), own->ScalarDeletingDestructor(0));
 }
 
 TEST(MergekitHost, NothingToEditBeforeAFileIsRead)

@@ -117,8 +117,16 @@ TEST(MergekitMerge, FoldAndCombineWorkedByHand)
     doc.InsertLayer(scr, 3);
     doc.SetCurLayerIndex(2);
 
+    // The test host built with Microsoft's compiler reads this document from the fixtures and
+    // checks the same numbers.
+    const std::string out = WriteStream(doc, "mergekit_byhand.stream");
+    Bytes written, fixture;
+    ASSERT_TRUE(testutil::ReadFileBytes(out, &written));
+    ASSERT_TRUE(testutil::ReadFileBytes(testutil::FixturePath("mergekit_byhand.stream"), &fixture));
+    EXPECT_TRUE(written == fixture) << "the fixture differs from the document it holds; the writer's bytes are in " << out;
+
     Probe kit;
-    ASSERT_EQ(1, kit.Open(WriteStream(doc, "byhand.stream")));
+    ASSERT_EQ(1, kit.Open(out));
     ASSERT_EQ(3, kit.Doc()->GetLayerCount());
     EXPECT_EQ(Bgra(88, 59, 49, 255), kit.Doc()->GetLayer(0)->m_Image.GetPixel(0, 0));
     EXPECT_EQ(Bgra(94, 101, 107, 227), kit.Doc()->GetLayer(2)->m_Image.GetPixel(0, 0));
