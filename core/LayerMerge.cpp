@@ -18,28 +18,34 @@
 const char* const g_BlendKeys[BLEND_MODE_COUNT] = {"norm", "dark", "lite", "colr", "lum ", "mul ",
                                                    "scrn", "over", "hLit", "sLit", "diff"};
 
+namespace {
+
+template <int M>
+void BlendColours(const BYTE* lower, const BYTE* upper, BYTE* out)
+{
+    for (int c = 0; c < 3; c++)
+        out[c] = (BYTE)BlendChannel<M>(lower[c], upper[c]);
+}
+
+}  // namespace
+
 void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode)
 {
     switch (mode) {
     case BLEND_DARKEN:
-        for (int c = 0; c < 3; c++)
-            out[c] = std::min(lower[c], upper[c]);
+        BlendColours<BLEND_DARKEN>(lower, upper, out);
         break;
     case BLEND_LIGHTEN:
-        for (int c = 0; c < 3; c++)
-            out[c] = std::max(lower[c], upper[c]);
+        BlendColours<BLEND_LIGHTEN>(lower, upper, out);
         break;
     case BLEND_MULTIPLY:
-        for (int c = 0; c < 3; c++)
-            out[c] = (BYTE)((lower[c] * upper[c] + 127) / 255);
+        BlendColours<BLEND_MULTIPLY>(lower, upper, out);
         break;
     case BLEND_SCREEN:
-        for (int c = 0; c < 3; c++)
-            out[c] = (BYTE)(255 - ((255 - lower[c]) * (255 - upper[c]) + 127) / 255);
+        BlendColours<BLEND_SCREEN>(lower, upper, out);
         break;
     case BLEND_DIFFERENCE:
-        for (int c = 0; c < 3; c++)
-            out[c] = (BYTE)(lower[c] > upper[c] ? lower[c] - upper[c] : upper[c] - lower[c]);
+        BlendColours<BLEND_DIFFERENCE>(lower, upper, out);
         break;
     default:
         memcpy(out, upper, 4);
@@ -49,38 +55,14 @@ void BlendPixel(const BYTE* lower, const BYTE* upper, BYTE* out, int mode)
 
 namespace {
 
-// One pixel of a layer in mode M over an opaque destination: the blend, then the over step
-// weighted by the layer pixel's alpha times the layer's opacity, both rounded to nearest.
-// The same arithmetic as BlendPixel followed by OverOpaqueRounded.
+// One pixel of a layer in mode M over an opaque destination: BlendPixel, then the composite's
+// over step.
 template <int M>
 inline void OverPixel(BYTE* d, const BYTE* s, int opacity)
 {
-    const int c = Div255(s[3] * opacity + 127);
-    for (int k = 0; k < 3; k++) {
-        int b;
-        switch (M) {
-        case BLEND_DARKEN:
-            b = std::min(d[k], s[k]);
-            break;
-        case BLEND_LIGHTEN:
-            b = std::max(d[k], s[k]);
-            break;
-        case BLEND_MULTIPLY:
-            b = Div255(d[k] * s[k] + 127);
-            break;
-        case BLEND_SCREEN:
-            b = 255 - Div255((255 - d[k]) * (255 - s[k]) + 127);
-            break;
-        case BLEND_DIFFERENCE:
-            b = d[k] > s[k] ? d[k] - s[k] : s[k] - d[k];
-            break;
-        default:
-            b = s[k];
-            break;
-        }
-        // c = 255 gives b exactly and c = 0 leaves d: no case of its own
-        d[k] = (BYTE)Div255(d[k] * (255 - c) + b * c + 127);
-    }
+    BYTE b[3];
+    BlendColours<M>(d, s, b);
+    OverOpaqueRounded(d, b, CoverageRounded(s[3], opacity));
 }
 
 #ifdef FL_MERGE_SSE2
@@ -90,7 +72,8 @@ inline __m128i Div255x8(__m128i x)
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
 }
 
-// Two pixels in 16-bit lanes (blue, green, red, alpha, blue, ...): the over step.
+// Two pixels in 16-bit lanes (blue, green, red, alpha, blue, ...): BlendChannel and the
+// composite's over step (CoverageRounded, OverOpaqueRounded), eight lanes at a time.
 template <int M>
 inline __m128i OverTwo(__m128i d, __m128i s, __m128i opacity)
 {

@@ -39,24 +39,40 @@ inline int Div255(int x)
     return (x + 1 + (x >> 8)) >> 8;
 }
 
+// One colour channel of the blend of mode M: a lower, b upper. Modes without arithmetic of
+// their own give the upper value.
+template <int M>
+inline int BlendChannel(int a, int b)
+{
+    switch (M) {
+    case BLEND_DARKEN:
+        return a < b ? a : b;
+    case BLEND_LIGHTEN:
+        return a > b ? a : b;
+    case BLEND_MULTIPLY:
+        return Div255(a * b + 127);
+    case BLEND_SCREEN:
+        return 255 - Div255((255 - a) * (255 - b) + 127);
+    case BLEND_DIFFERENCE:
+        return a > b ? a - b : b - a;
+    default:
+        return b;
+    }
+}
+
 // The "over" step of compositing, one function for each rounding in use. c is the weight of
 // the upper (already blended) colour, 0..255; only blue, green and red are written.
 //
 // The composite's: rounded to nearest, with the weight taken the same way.
 inline int CoverageRounded(int alpha, int opacity)
 {
-    return (alpha * opacity + 127) / 255;
+    return Div255(alpha * opacity + 127);
 }
+// c = 255 gives b exactly and c = 0 leaves d: no case of its own.
 inline void OverOpaqueRounded(BYTE* d, const BYTE* b, int c)
 {
-    if (c == 255) {
-        d[0] = b[0];
-        d[1] = b[1];
-        d[2] = b[2];
-        return;
-    }
     for (int k = 0; k < 3; k++)
-        d[k] = (BYTE)((d[k] * (255 - c) + b[k] * c + 127) / 255);
+        d[k] = (BYTE)Div255(d[k] * (255 - c) + b[k] * c + 127);
 }
 
 // The layer-document library's folding and its taking of an edit: both divisions truncate.
