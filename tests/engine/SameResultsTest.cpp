@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 using namespace enginetest;
@@ -29,6 +30,23 @@ uint64_t FnvImage(const CLPImage& img)
 uint64_t FnvChannel(const CLPChannel& ch)
 {
     return testutil::FnvRaster(ch, 1);
+}
+
+// The Gaussian blur of the image and of the channel at each sigma, hashed in turn.
+uint64_t BlurHash(CLPImage& src, CLPChannel& ch, std::initializer_list<double> sigmas)
+{
+    uint64_t h = 0;
+    for (double sigma : sigmas) {
+        CGaussBlur blur;
+        CLPImage bi;
+        CLPChannel bc;
+        blur.SetImages(&src, &bi);
+        EXPECT_EQ(blur.Process(&sigma), 0) << sigma;
+        blur.SetChannels(&ch, &bc);
+        EXPECT_EQ(blur.ProcessChannel(&sigma), 0) << sigma;
+        h = Fnv(&h, sizeof(h), FnvImage(bi) ^ FnvChannel(bc));
+    }
+    return h;
 }
 
 // A backdrop-and-subject picture in integers only: a blue backdrop with noise, a disc of
@@ -84,19 +102,7 @@ TEST(SameResults, ResizingAndBlur)
     ASSERT_EQ(ShrinkImage2Tap(&src, &taps, 26, 21), 1);
     ExpectFingerprint("two-tap shrink", FnvImage(taps), 0x4fdd44bfcd362e9ull);
 
-    const double sigmas[] = {0.7, 1.3, 2.5, 7.0};
-    uint64_t h = 0;
-    for (double sigma : sigmas) {
-        CGaussBlur blur;
-        CLPImage bi;
-        CLPChannel bc;
-        blur.SetImages(&src, &bi);
-        ASSERT_EQ(blur.Process(&sigma), 0);
-        blur.SetChannels(&ch, &bc);
-        ASSERT_EQ(blur.ProcessChannel(&sigma), 0);
-        h = Fnv(&h, sizeof(h), FnvImage(bi) ^ FnvChannel(bc));
-    }
-    ExpectFingerprint("blur", h, 0x6083c918f73ad3ffull);
+    ExpectFingerprint("blur", BlurHash(src, ch, {0.7, 1.3, 2.5, 7.0}), 0x6083c918f73ad3ffull);
 }
 
 // Pictures wide enough that the resamplers, the blur and the warp run their many-pixels-at-
@@ -156,18 +162,7 @@ TEST(SameResults, WiderPicturesWithFlatAndNoisyParts)
     }
     ExpectFingerprint("cubic", h, 0xc90d275848688f9full);
 
-    h = 0;
-    for (double sigma : {0.4, 1.0, 2.0, 2.5, 4.0}) {
-        CGaussBlur blur;
-        CLPImage bi;
-        CLPChannel bc;
-        blur.SetImages(&src, &bi);
-        ASSERT_EQ(blur.Process(&sigma), 0);
-        blur.SetChannels(&ch, &bc);
-        ASSERT_EQ(blur.ProcessChannel(&sigma), 0);
-        add(FnvImage(bi) ^ FnvChannel(bc));
-    }
-    ExpectFingerprint("blur", h, 0x60ac8e9a29d7310dull);
+    ExpectFingerprint("blur", BlurHash(src, ch, {0.4, 1.0, 2.0, 2.5, 4.0}), 0x60ac8e9a29d7310dull);
 
     h = 0;
     QuadWarpParams p;
