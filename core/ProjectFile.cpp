@@ -8,7 +8,6 @@
 #include "LayerHistory.h"
 #include "imaging/TempFile.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,24 +17,6 @@ namespace {
 const char kMagic[4] = {'F', 'L', 'P', 'D'};
 // A save writes "<project>.<process>_<count>.new" first.
 const char kNewEnding[] = ".new";
-
-// Whether name is what a save of the project named base writes before its move: base, a dot,
-// digits, "_", digits and ".new".
-bool IsLeftoverOf(const std::string& name, const std::string& base)
-{
-    const size_t endingLength = sizeof(kNewEnding) - 1;
-    if (name.size() <= base.size() + 1 + endingLength || name.compare(0, base.size(), base) != 0 ||
-        name[base.size()] != '.')
-        return false;
-    const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - endingLength);
-    const size_t bar = middle.find('_');
-    if (bar == std::string::npos || bar == 0 || bar + 1 == middle.size())
-        return false;
-    for (size_t i = 0; i < middle.size(); i++)
-        if (i != bar && !isdigit((unsigned char)middle[i]))
-            return false;
-    return true;
-}
 
 // A save that was interrupted (the program ended, the system went down) leaves its new file
 // beside the project: the next save of the same project deletes it. Names that merely look
@@ -49,7 +30,7 @@ void DeleteLeftovers(const char* path)
     std::vector<std::string> names;
     histfs::ListFilesEndingIn(folder.empty() ? "./" : folder.c_str(), kNewEnding, &names);
     for (const std::string& name : names)
-        if (IsLeftoverOf(name, base))
+        if (IsUniqueFileName(name, base + ".", kNewEnding))
             remove((folder + name).c_str());
 }
 

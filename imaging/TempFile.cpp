@@ -3,6 +3,7 @@
 #include "TempFileSystem.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 
 bool CreateUniqueTempFile(const char* stem, const char* extension, std::string* path)
@@ -34,4 +35,21 @@ bool CreateUniqueFile(const std::string& prefix, const char* extension, std::str
         }
     }
     return false;
+}
+
+bool IsUniqueFileName(const std::string& name, const std::string& start, const char* extension)
+{
+    // The number is "<process>_<count>" (see above): digits, "_", digits.
+    const std::string ending = extension ? extension : "";
+    if (name.size() <= start.size() + ending.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+        return false;
+    const std::string number = name.substr(start.size(), name.size() - start.size() - ending.size());
+    const size_t bar = number.find('_');
+    if (bar == std::string::npos || bar == 0 || bar + 1 == number.size())
+        return false;
+    for (size_t i = 0; i < number.size(); i++)
+        if (i != bar && !isdigit((unsigned char)number[i]))
+            return false;
+    return true;
 }

@@ -14,3 +14,6 @@ std::string GetTempFolder();
 bool CreateUniqueTempFile(const char* stem, const char* extension, std::string* path);
 // The same with the folder given: prefix is the folder and the start of the name.
 bool CreateUniqueFile(const std::string& prefix, const char* extension, std::string* path);
+// Whether name (without its folder) is one that CreateUniqueFile makes from that start of a
+// name and extension: start, the number, the extension.
+bool IsUniqueFileName(const std::string& name, const std::string& start, const char* extension);
