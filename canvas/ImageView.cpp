@@ -199,6 +199,8 @@ void CImageView::PaintView(CDC* pDC)
         DrawTopDownDib(pDC->m_hDC, image.left, image.top, w, h, shown->m_pData, w, h, COLORONCOLOR);
     DrawAnts(pDC);
     DrawZoomLabel(pDC);
+    // The bars may have come or gone with this layout; the corner between them goes with them.
+    DrawNavigatorButton(pDC);
 }
 
 void CImageView::DrawOverlay()
