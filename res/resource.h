@@ -37,3 +37,11 @@
 // Dialogs.
 #define IDD_PROCESS_PROGRESS 190
 #define IDD_HELP_TIP 242
+
+// The custom ratio and input box dialogs and their controls.
+#define IDD_CUSTOM_RATIO 258
+#define IDC_RATIO_WIDTH 1065
+#define IDC_RATIO_HEIGHT 1066
+#define IDD_INPUT_BOX 296
+#define IDC_INPUT_TEXT 1191
+#define IDC_INPUT_PROMPT 1192

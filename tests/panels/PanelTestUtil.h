@@ -1,0 +1,38 @@
+// What the dialog tests share: the skin as the editor has it (colours, the dialogs' pattern and
+// the button strip from the skin folder beside the program) and a picture of a dialog.
+#pragma once
+
+#include <string>
+
+#include "TestApp.h"
+#include "foundation/AppContext.h"
+#include "tests/foundation/WindowPixels.h"
+
+
+namespace paneltest {
+
+inline void EnsureSkin()
+{
+    if (!g_AppContext.m_Skin.m_PatternBrush.GetSafeHandle())
+        g_AppContext.m_Skin.LoadColors();
+    if (!g_pButtonSkin) {
+        char exe[MAX_PATH] = "";
+        ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
+        std::string path(exe);
+        path.resize(path.find_last_of('\\') + 1);
+        path += "skin\\btnst.bmp";
+        if (g_ButtonSkin.LoadFromFile(path.c_str()) == 0)
+            g_pButtonSkin = &g_ButtonSkin;
+    }
+    if (g_AppContext.FindText("inputnum") < 0)
+        g_AppContext.LoadDefaultTexts();
+}
+
+// The dialog's client area as the screen shows it, after a full repaint.
+inline testutil::Pixels Shot(CWnd* dlg)
+{
+    dlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return testutil::CaptureClient(dlg->m_hWnd, false);
+}
+
+}  // namespace paneltest
