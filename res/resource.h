@@ -35,6 +35,7 @@
 #define ID_EDIT_REDO 57644
 
 // Dialogs.
+#define IDD_PROPERTY_BAR 137
 #define IDD_PROCESS_PROGRESS 190
 #define IDD_HELP_TIP 242
 
