@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas/ImageSource.h"
 #include "imaging/Resize.h"
 
 using canvastest::BlockColour;
@@ -128,6 +129,16 @@ TEST_F(ImageViewTest, AntsRunOnTheSelectionsVisibleBorderOnly)
     EXPECT_EQ(2 * 80 + 2 * 58, antsOnEdge);
     EXPECT_EQ(0, antsElsewhere);
     EXPECT_TRUE(SaveGalleryShot("canvas-ants"));
+    {
+        // With a tool's rubber band over it, for the picture.
+        RecordingTool tool;
+        view.SetOverlay(&tool);
+        CClientDC dc(&view);
+        tool.DrawXorRect(&dc, ir.left + 90, ir.top + 60, ir.left + 220, ir.top + 170);
+        EXPECT_TRUE(SaveGalleryShot("canvas-ants-overlay"));
+        tool.EraseXorLines(&dc);
+        view.SetOverlay(nullptr);
+    }
 
     // Everything selected and the view in the middle of a larger picture: the selection goes
     // on beyond every side of the view, so there are no ants at all.
@@ -355,6 +366,26 @@ TEST_F(ImageViewTest, PointerTakesTheFocusExceptFromAnEditField)
     view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 50));
     EXPECT_EQ(view.m_hWnd, ::GetFocus());
     edit.DestroyWindow();
+}
+
+// The JPEG preview's plain picture: shown like any source, never with ants.
+TEST_F(ImageViewTest, ShowsAPlainImageSourceWithoutAnts)
+{
+    CImageSource source;
+    ASSERT_EQ(0, source.m_Image.Create(300, 200));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            source.m_Image.m_pData[y * 300 + x] = CPixel::FromValue(BlockColour(x, y));
+    view.SetSource(&source);
+    view.SetZoom(1.0, TRUE);
+    PumpPaint();
+    EXPECT_EQ(&view, static_cast<IImageView*>(source.m_pView));
+    EXPECT_FALSE(view.AntsPresent());
+    const RECT ir = view.GetImageRect();
+    EXPECT_EQ(300, ir.right - ir.left);
+    const Pixels shot = CaptureClient(view.m_hWnd, false);
+    EXPECT_TRUE(canvastest::NearColour(BlockColour(40, 40), shot.At(ir.left + 40, ir.top + 40)));
+    view.SetSource(nullptr);
 }
 
 }  // namespace
