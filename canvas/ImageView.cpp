@@ -132,6 +132,17 @@ int CImageView::SetSource(IViewSource* source)
     m_pSource = source;
     if (!source) {
         m_bAntsPresent = FALSE;
+        // Nothing to scroll or to look at in the navigator any more.
+        m_Layout.hBarShown = m_Layout.vBarShown = FALSE;
+        m_Layout.hBar.shown = m_Layout.vBar.shown = FALSE;
+        if (m_HBar.m_hWnd)
+            m_HBar.ShowWindow(SW_HIDE);
+        if (m_VBar.m_hWnd)
+            m_VBar.ShowWindow(SW_HIDE);
+        if (m_bNavigatorShown) {
+            m_bNavigatorShown = FALSE;
+            m_Navigator.Show(FALSE);
+        }
         if (m_hWnd)
             RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         return 0;
@@ -365,8 +376,11 @@ void CImageView::RebuildBuffer(BOOL bForce)
     }
     // When the buffer cannot be made, the previous picture stays on screen and the next
     // repaint tries again.
-    if (m_ViewBuffer.Create((UINT)w, (UINT)h) != 0)
+    if (m_ViewBuffer.Create((UINT)w, (UINT)h) != 0) {
+        // The old ants would be drawn at the new place.
+        m_bAntsPresent = FALSE;
         return;
+    }
     m_dLastZoom = m_Layout.zoom;
     m_ptLastOrigin = m_Layout.origin;
     m_pSource->Draw(&m_ViewBuffer);
@@ -420,7 +434,7 @@ void CImageView::DrawZoomLabel(CDC* pDC)
     CFont* old = pDC->SelectObject(&m_LabelFont);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(0x8C8C8C);
-    RECT rc = {box.left + 1, box.top + 1, box.right - 2, box.bottom};
+    RECT rc = {box.left + 1, box.top + 1, box.right, box.bottom};
     pDC->DrawText(text, -1, &rc, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
     pDC->SelectObject(old);
 }

@@ -23,6 +23,7 @@ ON_WM_SETCURSOR()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CNavigatorWnd::CNavigatorWnd() : m_pView(nullptr), m_bDragging(FALSE)
@@ -230,7 +231,7 @@ void CNavigatorWnd::OnLButtonDown(UINT, CPoint point)
         const int oy = iy + (int)(-((image.bottom - image.top) / 2) / zoom);
         ShowWindow(SW_HIDE);
         m_pView->SetOrigin(ox, oy, TRUE);
-        ShowWindow(SW_SHOW);
+        ShowAgain();
         break;
     }
     case 2:
@@ -251,7 +252,7 @@ void CNavigatorWnd::OnLButtonDown(UINT, CPoint point)
             pos = std::min(std::max((int)point.x, 20), 79);
         ShowWindow(SW_HIDE);
         m_pView->SetZoom(SliderToZoom(pos), TRUE);
-        ShowWindow(SW_SHOW);
+        ShowAgain();
         break;
     }
     default:
@@ -290,6 +291,27 @@ void CNavigatorWnd::OnMouseMove(UINT, CPoint point)
         break;
     }
     ::SetCursor(::LoadCursorA(nullptr, cursor));
+}
+
+void CNavigatorWnd::ShowAgain()
+{
+    // The new zoom or origin may have left the canvas without scroll bars, and with them
+    // without the navigator: then it stays hidden.
+    if (m_pView && m_pView->IsNavigatorShown())
+        ShowWindow(SW_SHOW);
+}
+
+void CNavigatorWnd::OnCaptureChanged(CWnd* pWnd)
+{
+    // Another window or program took the mouse (a switch to another program, a message box):
+    // without the capture a click outside could no longer close the navigator, and a drag
+    // would go on without its button. It closes, as after a click outside.
+    if (!::IsWindowVisible(m_hWnd) || (pWnd && pWnd->m_hWnd == m_hWnd))
+        return;
+    m_bDragging = FALSE;
+    ShowWindow(SW_HIDE);
+    if (m_pView)
+        m_pView->OnNavigatorHidden();
 }
 
 void CNavigatorWnd::OnLButtonUp(UINT, CPoint)

@@ -36,7 +36,10 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
+
+    void ShowAgain();
 
     RECT m_rcFrame;
     CImageView* m_pView;

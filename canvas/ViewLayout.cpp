@@ -108,13 +108,17 @@ void CViewLayout::UpdateLayout()
     UpdateScrollBars();
     if (viewArea.left == -1)
         return;
+    // Centred on an axis means the whole picture shows there, from its edge. The view area may
+    // have grown with this layout (a bar went away, the window grew) past a picture that the
+    // earlier one did not hold; the bars are then decided again from the picture's edge.
+    if ((zw < ViewWidth() && origin.x != 0) || (zh < ViewHeight() && origin.y != 0)) {
+        if (zw < ViewWidth())
+            origin.x = 0;
+        if (zh < ViewHeight())
+            origin.y = 0;
+        UpdateScrollBars();
+    }
     imageRect = viewArea;
-    // Centred on an axis means the whole picture shows there, from its edge: also on the very
-    // first layout, when there was no view area yet to compare with above.
-    if (zw < ViewWidth())
-        origin.x = 0;
-    if (zh < ViewHeight())
-        origin.y = 0;
     if (zw < ViewWidth()) {
         imageRect.left = (ViewWidth() - zw) / 2;
         imageRect.right = imageRect.left + zw;

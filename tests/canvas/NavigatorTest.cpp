@@ -167,4 +167,45 @@ TEST_F(NavigatorTest, SliderSetsTheZoom)
     ClickCorner();
 }
 
+// A zoom or a move that leaves the canvas without scroll bars leaves it without the navigator:
+// it must not come back on screen without the capture that lets a click outside close it.
+TEST_F(NavigatorTest, ZoomingOutUntilThePictureFitsClosesIt)
+{
+    MakeBlocks(1200, 900);
+    view.SetZoom(1.0, TRUE);
+    ClickCorner();
+    ASSERT_TRUE(view.IsNavigatorShown());
+    for (int i = 0; i < 12 && view.IsNavigatorShown(); ++i)
+        nav().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 110));
+    EXPECT_LT(view.GetZoom(), 0.34);
+    EXPECT_FALSE(view.IsNavigatorShown());
+    EXPECT_FALSE(::IsWindowVisible(nav().m_hWnd));
+    EXPECT_NE(nav().m_hWnd, ::GetCapture());
+    EXPECT_FALSE(::IsWindowVisible(view.HorzBar().m_hWnd));
+}
+
+// Losing the mouse to another window (another program, a message box) closes it, and ends a
+// frame drag that was under way.
+TEST_F(NavigatorTest, LosingTheCaptureClosesIt)
+{
+    MakeBlocks(2000, 1500);
+    ClickCorner();
+    const RECT frame = nav().ComputeFrameRect();
+    const int x = (frame.left + frame.right) / 2, y = (frame.top + frame.bottom) / 2;
+    nav().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    ::SetCapture(MainWnd().m_hWnd);
+    PumpPending();
+    EXPECT_FALSE(view.IsNavigatorShown());
+    EXPECT_FALSE(::IsWindowVisible(nav().m_hWnd));
+    ::ReleaseCapture();
+    const POINT before = view.GetOrigin();
+    nav().SendMessage(WM_MOUSEMOVE, 0, At(x + 8, y + 8));
+    EXPECT_EQ(before.x, view.GetOrigin().x) << "the drag went on without its button";
+    // It opens again as usual.
+    ClickCorner();
+    EXPECT_TRUE(view.IsNavigatorShown());
+    EXPECT_EQ(nav().m_hWnd, ::GetCapture());
+    ClickCorner();
+}
+
 }  // namespace
