@@ -55,6 +55,23 @@ TEST(ViewLayout, PlacesThePictureAndDecidesTheBars)
     }
 }
 
+// The window grows past a picture that was scrolled: the picture comes back to its edge and
+// the bar goes in the same layout.
+TEST(ViewLayout, GrowingPastAScrolledPictureDropsItsBar)
+{
+    CViewLayout l = Laid(402, 302, 600, 200, 1.0, 150, 0);
+    ASSERT_TRUE(l.hBarShown);
+    ASSERT_EQ(150, l.origin.x);
+    l.clientWidth = 802;
+    l.UpdateLayout();
+    EXPECT_EQ(0, l.origin.x);
+    EXPECT_FALSE(l.hBarShown);
+    EXPECT_FALSE(l.hBar.shown);
+    EXPECT_EQ(1, l.viewArea.left);
+    EXPECT_EQ(301, l.viewArea.bottom);
+    EXPECT_EQ((800 - 600) / 2, l.imageRect.left);
+}
+
 TEST(ViewLayout, BarsShowRangePageAndPosition)
 {
     CViewLayout l = Laid(402, 302, 2000, 1500, 2.0, 300, 200);
