@@ -66,15 +66,15 @@ CDC* CToolPlatform::GetViewDC(IImageView* pView)
     return pDC;
 }
 
-void CToolPlatform::ReleaseViewDC(IImageView* pView, CDC* pDC)
+void CToolPlatform::ReleaseViewDC(IImageView*, CDC* pDC)
 {
     if (!pDC)
         return;
     HDC hDC = pDC->Detach();
     delete pDC;
-    HWND hWnd = pView ? pView->GetHwnd() : nullptr;
+    // Given back to the window it came from, even if the view has changed windows meanwhile.
     if (hDC)
-        ::ReleaseDC(hWnd, hDC);
+        ::ReleaseDC(::WindowFromDC(hDC), hDC);
 }
 
 namespace {

@@ -55,7 +55,9 @@ void CInputBoxDlg::OnCancel()
 BOOL RunInputBox(char* pszBuffer, int nMaxChars, const char* pszTitle, const char* pszPrompt, BOOL bAllowCancel,
                  BOOL bPrefill)
 {
-    if (!pszBuffer || nMaxChars < 0)
+    // A limit of 0 would let the edit take any length (its own limit 0 means none) and then
+    // refuse every answer: a box that could never be closed when cancelling is not allowed.
+    if (!pszBuffer || nMaxChars < 1)
         return FALSE;
     CInputBoxDlg dlg;
     dlg.m_nMaxChars = nMaxChars;

@@ -11,7 +11,7 @@
 //     ... platform.Snapshot(), platform.capture, view.redraws ...
 #pragma once
 
-#include "../foundation/WindowPixels.h"
+#include "tests/foundation/WindowPixels.h"
 #include "canvas/ToolBase.h"
 #include "canvas/ToolPlatform.h"
 #include "core/IImageView.h"

@@ -176,6 +176,23 @@ TEST_F(InputBoxTest, PrefillReadsNoFurtherThanTheLimit)
     EXPECT_STREQ("xxx", buffer);
 }
 
+// A limit of 0 (or less) would make a box whose every answer is refused; none is shown.
+TEST_F(InputBoxTest, NoLimitNoBox)
+{
+    char buffer[4] = "ab";
+    int shown = 0;
+    DialogScript script({
+        [&](CDialog* dlg) {
+            ++shown;
+            Click(dlg, IDCANCEL);
+        },
+    });
+    EXPECT_FALSE(RunInputBox(buffer, 0, "title", "prompt", FALSE, TRUE));
+    EXPECT_FALSE(RunInputBox(buffer, -5, "title", "prompt", TRUE, TRUE));
+    EXPECT_EQ(0, shown);
+    EXPECT_STREQ("ab", buffer);
+}
+
 // Counts the slider's drag-end notifications.
 class NotifyParent : public CWnd {
 public:
