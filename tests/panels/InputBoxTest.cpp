@@ -2,6 +2,8 @@
 // back, and the answers it refuses, driven by a user's keys and clicks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <string>
 
@@ -242,6 +244,24 @@ TEST_F(InputBoxTest, SliderValueClickOpensTheInputBox)
     EXPECT_EQ(16, limit);
     EXPECT_EQ(75, slider.GetPos());
     EXPECT_EQ(1, parent.m_nReleased);
+
+    // What is not a whole number, or lies outside the range, changes nothing.
+    for (const char* typed : {"abc", "7.5", "", "1000"}) {
+        SCOPED_TRACE(typed);
+        DialogScript again({
+            [&](CDialog* dlg) {
+                Type(dlg, IDC_INPUT_TEXT, typed);
+                Click(dlg, *typed ? IDOK : IDCANCEL);
+            },
+        });
+        // the value is drawn beside the thumb, which has moved
+        slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const CPoint v = slider.m_rcValue.CenterPoint();
+        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(v.x, v.y));
+        slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(v.x, v.y));
+        EXPECT_EQ(1u, again.m_nDone);
+        EXPECT_EQ(*typed && atoi(typed) == 1000 ? 100 : 75, slider.GetPos());
+    }
 
     slider.DestroyWindow();
     parent.DestroyWindow();
