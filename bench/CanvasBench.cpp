@@ -64,19 +64,28 @@ Scene& TheScene()
     return scene;
 }
 
+// The view buffer at the image rectangle's size, as the canvas makes it; FALSE (the benchmark
+// skipped) without the memory for the document or the buffer.
+bool ReadyBuffer(benchmark::State& state, Scene& s, CLPImage* buf)
+{
+    if (!s.ok) {
+        state.SkipWithError("no memory for the document");
+        return false;
+    }
+    const RECT r = s.layout.imageRect;
+    if (buf->Create(r.right - r.left, r.bottom - r.top) != 0) {
+        state.SkipWithError("no memory for the buffer");
+        return false;
+    }
+    return true;
+}
+
 void ViewBufferFill(benchmark::State& state)
 {
     Scene& s = TheScene();
-    if (!s.ok) {
-        state.SkipWithError("no memory for the document");
-        return;
-    }
     CLPImage buf;
-    const RECT r = s.layout.imageRect;
-    if (buf.Create(r.right - r.left, r.bottom - r.top) != 0) {
-        state.SkipWithError("no memory for the buffer");
+    if (!ReadyBuffer(state, s, &buf))
         return;
-    }
     for (auto _ : state) {
         s.doc.Draw(&buf);
         benchmark::DoNotOptimize(buf.m_pData);
@@ -88,16 +97,9 @@ BENCHMARK(ViewBufferFill)->Unit(benchmark::kMillisecond);
 void AntsMaskBuild(benchmark::State& state)
 {
     Scene& s = TheScene();
-    if (!s.ok) {
-        state.SkipWithError("no memory for the document");
-        return;
-    }
     CLPImage buf;
-    const RECT r = s.layout.imageRect;
-    if (buf.Create(r.right - r.left, r.bottom - r.top) != 0) {
-        state.SkipWithError("no memory for the buffer");
+    if (!ReadyBuffer(state, s, &buf))
         return;
-    }
     s.doc.Draw(&buf);
     CLPChannel mask;
     for (auto _ : state)

@@ -567,15 +567,15 @@ BOOL CImageView::OnEraseBkgnd(CDC* pDC)
 
 void CImageView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    OnVScrollOrHScroll(TRUE, nSBCode, nPos, pScrollBar);
+    OnScrollBar(TRUE, nSBCode, nPos, pScrollBar);
 }
 
 void CImageView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    OnVScrollOrHScroll(FALSE, nSBCode, nPos, pScrollBar);
+    OnScrollBar(FALSE, nSBCode, nPos, pScrollBar);
 }
 
-void CImageView::OnVScrollOrHScroll(BOOL bHorizontal, UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+void CImageView::OnScrollBar(BOOL bHorizontal, UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     if (!m_pSource)
         return;

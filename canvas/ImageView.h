@@ -76,7 +76,7 @@ protected:
     void DrawAnts(CDC* pDC);
     void DrawZoomLabel(CDC* pDC);
     void PaintView(CDC* pDC);
-    void OnVScrollOrHScroll(BOOL bHorizontal, UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnScrollBar(BOOL bHorizontal, UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     // The canvas paints over its navigator's place only outside it.
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
 

@@ -209,6 +209,30 @@ TEST_F(ImageViewTest, InputReachesTheToolWhereItShould)
     view.SetTool(nullptr);
 }
 
+// A repaint reuses the view buffer while zoom and origin stay; a change of either, a resize or
+// a refresh rebuilds it, and the tool hears of every rebuild.
+TEST_F(ImageViewTest, BufferIsRebuiltOnlyWhenTheViewChanged)
+{
+    MakeBlocks(1000, 800);
+    RecordingTool tool;
+    view.SetTool(&tool);
+    view.SetOrigin(40, 30, TRUE);
+    const int after = tool.viewChanges;
+    view.Redraw();
+    view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(after, tool.viewChanges);
+    view.SetOrigin(60, 30, TRUE);
+    EXPECT_EQ(after + 1, tool.viewChanges);
+    view.SetZoom(2.0, TRUE);
+    EXPECT_EQ(after + 2, tool.viewChanges);
+    view.Refresh();
+    EXPECT_EQ(after + 3, tool.viewChanges);
+    view.MoveWindow(0, 0, 380, 290, TRUE);
+    PumpPaint();
+    EXPECT_EQ(after + 4, tool.viewChanges);
+    view.SetTool(nullptr);
+}
+
 TEST_F(ImageViewTest, WheelZoomsUnlessTheToolTakesIt)
 {
     MakeBlocks(1000, 800);
