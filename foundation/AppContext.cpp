@@ -33,6 +33,11 @@ CAppContext::CAppContext()
 {
 }
 
+// The interpreter's commands are the frame's; the context only holds it.
+CCmdInterpreter::~CCmdInterpreter()
+{
+}
+
 CAppContext::~CAppContext()
 {
     // The next start reads back only the colour, not the top byte.

@@ -9,6 +9,7 @@
 #include "core/CompositeDoc.h"
 #include "imaging/LPImage.h"
 #include "core/MatteDoc.h"
+#include "foundation/CmdInterpreter.h"
 #include "foundation/HelpTipWnd.h"
 #include "foundation/Skin.h"
 
@@ -83,6 +84,7 @@ public:
     CCompositeDoc m_CompositeDoc;
     char m_szDocPath[512];
     CMatteDoc m_MatteDoc;
+    CCmdInterpreter m_CmdInterpreter;
     CProcessThread* m_pProcessThread;
     CLayerHistory* m_pLayerHistory;
     CCutoutHistory* m_pCutoutHistory;

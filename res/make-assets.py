@@ -934,6 +934,9 @@ def main():
     write_cursor(os.path.join(out, 'hand.cur'))
     write_toolbar(os.path.join(out, 'toolbar.bmp'))
     write_skin(out)
+    # the save-and-export dialog's icons
+
+    # the selection bar's icons
 
 
 if __name__ == '__main__':

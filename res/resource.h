@@ -46,3 +46,9 @@
 #define IDD_INPUT_BOX 296
 #define IDC_INPUT_TEXT 1191
 #define IDC_INPUT_PROMPT 1192
+
+// The canvas size, image size and new image dialogs and their controls.
+
+// The save-and-export and JPEG quality dialogs, their controls and icons.
+
+// The floating selection bar, its buttons and icons, and the auxiliary dialog.

@@ -1,0 +1,18 @@
+// The selection commands of the layered document: select all, none and the inverse, delete
+// inside or outside the selection, and shrink the selection to the segments that lie wholly
+// inside it. Each changes the document under its lock, tells it that the layers changed and
+// records one step in the layer history. A result of 0 is a refusal (the interpreter answers
+// E_FAIL).
+#pragma once
+
+#include "imaging/WinTypes.h"
+
+class CCompositeDoc;
+
+int SelectAll(CCompositeDoc* doc);
+int SelectNone(CCompositeDoc* doc);
+int InvertSelection(CCompositeDoc* doc);
+// colour: the current colour as a 32-bit pixel value (blue in the low byte).
+int DeleteSelection(CCompositeDoc* doc, DWORD colour);
+int DeleteOutsideSelection(CCompositeDoc* doc, DWORD colour);
+int SmartShrinkSelection(CCompositeDoc* doc);

@@ -1,0 +1,21 @@
+// The open and save file dialogs of the commands. Every command asks through one pointer, so
+// that the tests can answer in place of a person; the program leaves it at the real dialog.
+#pragma once
+
+#include "classlib/Afx.h"
+
+// bOpen: an open dialog, else a save dialog. lpszFilter: the class library's filter text,
+// "Name|*.ext|...||". On TRUE *pPath holds the chosen file's full path.
+typedef BOOL (*PFN_CHOOSE_FILE)(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+
+// The common dialog with no default extension and no initial name, the options
+// OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT and the given filter. TRUE when the user chose a file.
+BOOL RunFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+
+// RunFileDialog unless a test has put its own answerer here.
+extern PFN_CHOOSE_FILE g_pfnChooseFile;
+
+inline BOOL ChooseFile(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath)
+{
+    return g_pfnChooseFile(bOpen, lpszFilter, pParent, pPath);
+}
