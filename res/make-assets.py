@@ -92,6 +92,62 @@ def write_icon_file(path, images):
         f.write(out)
 
 
+# ---- the selection bar's icons: 16x16, a dashed selection frame and what the button does ----
+
+SELBAR_ICONS = (
+    # (file, resource id, what the button does)
+    ('selnone.ico', 196, 'none'),
+    ('seldelete.ico', 270, 'delete'),
+    ('seldelinv.ico', 271, 'deleteinv'),
+    ('selfill.ico', 272, 'fill'),
+    ('selinpaint.ico', 273, 'inpaint'),
+    ('selstroke.ico', 279, 'stroke'),
+)
+
+
+def selbar_pixel(kind, x, y):
+    """RGBA of one selection-bar icon at (x, y)."""
+    clear = (0, 0, 0, 0)
+    dark = (40, 70, 60, 255)
+    accent = (64, 140, 230, 255)
+    red = (210, 60, 50, 255)
+    on_frame = (x in (2, 13) and 2 <= y <= 13) or (y in (2, 13) and 2 <= x <= 13)
+    dash = (x + y) // 2 % 2 == 0
+    inside = 3 <= x <= 12 and 3 <= y <= 12
+    if kind == 'stroke':
+        if on_frame:
+            return accent
+        if x in (1, 14) and 1 <= y <= 14 or y in (1, 14) and 1 <= x <= 14:
+            return accent
+        return clear
+    if on_frame:
+        return dark if dash else (255, 255, 255, 255)
+    if kind == 'none':
+        return red if inside and (x == y or x + y == 15) and 5 <= x <= 10 else clear
+    if kind == 'delete':
+        if inside and (abs(x - y) <= 0 or abs(x + y - 15) <= 0):
+            return red
+        return (200, 200, 200, 255) if inside else clear
+    if kind == 'deleteinv':
+        if inside:
+            return (200, 200, 200, 255) if 5 <= x <= 10 and 5 <= y <= 10 else clear
+        return red if (x in (0, 15) or y in (0, 15)) else clear
+    if kind == 'fill':
+        return accent if inside else clear
+    if kind == 'inpaint':
+        # a plaster laid across the frame
+        d = abs(x - (15 - y))
+        if d <= 2 and 2 <= x <= 13:
+            return (240, 200, 150, 255) if d < 2 else (150, 110, 70, 255)
+        return clear
+    return clear
+
+
+def write_selbar_icons(out):
+    for name, _, kind in SELBAR_ICONS:
+        write_icon_file(os.path.join(out, name), [(16, icon_image(16, lambda x, y, k=kind: selbar_pixel(k, x, y)))])
+
+
 # ---- the hand cursor: 32x32, black outline, white inside, transparent around ----
 
 HAND = [
@@ -937,6 +993,7 @@ def main():
     # the save-and-export dialog's icons
 
     # the selection bar's icons
+    write_selbar_icons(out)
 
 
 if __name__ == '__main__':

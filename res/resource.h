@@ -52,3 +52,17 @@
 // The save-and-export and JPEG quality dialogs, their controls and icons.
 
 // The floating selection bar, its buttons and icons, and the auxiliary dialog.
+#define IDD_AUX_DIALOG 161
+#define IDD_SELOPS_BAR 274
+#define IDC_SELBAR_DELETE 1010
+#define IDC_SELBAR_SELECT_NONE 1140
+#define IDC_SELBAR_DELETE_OUTSIDE 1142
+#define IDC_SELBAR_FILL 1143
+#define IDC_SELBAR_INPAINT 1144
+#define IDC_SELBAR_STROKE 1145
+#define IDI_SELBAR_SELECT_NONE 196
+#define IDI_SELBAR_DELETE 270
+#define IDI_SELBAR_DELETE_OUTSIDE 271
+#define IDI_SELBAR_FILL 272
+#define IDI_SELBAR_INPAINT 273
+#define IDI_SELBAR_STROKE 279
