@@ -483,8 +483,8 @@ TEST_F(CmdInterpreterTest, RefusedCommandsChangeNothing)
         EXPECT_EQ(changes, g_AppContext.m_CompositeDoc.m_nChangeCount);
         EXPECT_STREQ("C:\\before.bmp", g_AppContext.m_szDocPath);
         EXPECT_EQ(row.asked, chooser.m_nAsked);
-        ASSERT_EQ(row.message ? 1u : 0u, boxes.boxes.size());
-        if (row.message) {
+        EXPECT_EQ(row.message ? 1u : 0u, boxes.boxes.size());
+        if (row.message && boxes.boxes.size() == 1) {
             EXPECT_EQ(Text("can't open"), boxes.boxes[0].text);
             EXPECT_EQ(MainWnd().m_hWnd, boxes.boxes[0].hOwner);
         }
