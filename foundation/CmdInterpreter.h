@@ -37,4 +37,10 @@ public:
     int Execute(const char* command);
     // FALSE for a malformed string.
     BOOL ParseCall(const char* text, CmdCall* call);
+
+private:
+    // The commands of the layered document ("DOC..."), and those of the interface ("UI...":
+    // copy, history, zoom); the name is upper-case.
+    int RunDocCommand(const CmdCall& call);
+    int RunUiCommand(const CmdCall& call);
 };

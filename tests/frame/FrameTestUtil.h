@@ -3,6 +3,7 @@
 // documents with known pixels.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,58 @@ void EnsureContext();
 // g_AppContext's layer document emptied and made w x h of one colour (a background only), its
 // selection dropped, the layer history reset and given a first full step, as after an open.
 void ResetDocument(int w, int h, DWORD fill);
+
+// The layer history reset and given one full step of g_AppContext's document as it is now.
+void RecordFirstStep();
+
+// g_AppContext's document made a small one of three layers, each pixel told apart from every
+// other: a 6 x 4 background, layer 1 of 3 x 2 at (1, 1), layer 2 of 4 x 3 at (3, 2) reaching
+// past the canvas, half transparent, named, with its own opacity and mode; layer 2 current; no
+// selection. Then prepare (when given) changes it further, and the history starts from there.
+void MakeThreeLayers(const std::function<void(CCompositeDoc&)>& prepare = nullptr);
+
+// Everything a command may change in a document, to compare states.
+struct LayerState {
+    int x, y, w, h, visible, opacity, mode, kind;
+    std::string name;
+    std::vector<DWORD> pixels;
+    bool operator==(const LayerState& o) const;
+};
+struct DocState {
+    int width, height, current;
+    std::vector<LayerState> layers;
+    bool selection;
+    std::vector<BYTE> selBytes;
+    bool operator==(const DocState& o) const;
+    bool operator!=(const DocState& o) const { return !(*this == o); }
+    // A short description for failure messages.
+    std::string Describe() const;
+};
+DocState Capture(const CLayerDoc& doc);
+
+// The layer history's steps as "type,param,name" from the first on, and its current step.
+std::vector<std::string> Steps();
+int CurrentStep();
+std::string StepText(int type, int param, const char* name);
+
+// Answers the open and save file dialogs of the commands while it lives: the given path, or
+// "cancel" for an empty one; counts the dialogs.
+class FileChooserAnswer {
+public:
+    explicit FileChooserAnswer(std::string path);
+    ~FileChooserAnswer();
+    FileChooserAnswer(const FileChooserAnswer&) = delete;
+    FileChooserAnswer& operator=(const FileChooserAnswer&) = delete;
+    int m_nAsked = 0;
+    std::string m_LastFilter;
+
+private:
+    static BOOL Choose(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+    std::string m_Path;
+    void* m_pOld;
+};
+
+// A 32-bit BMP of w x h whose pixel (x, y) is value(x, y), written to the scratch folder.
+std::string WritePictureFile(const char* name, int w, int h, const std::function<DWORD(int, int)>& value);
 
 }  // namespace frametest

@@ -1,0 +1,17 @@
+// What the main frame uses of the command interpreter besides its class: opening a picture or a
+// project (also for a file dropped on the frame), and the lenient number reading of the layer
+// property command.
+#pragma once
+
+#include "foundation/CmdInterpreter.h"
+#include "imaging/WinTypes.h"
+
+// Opens a project document (".flpd", with its own history) or a picture (a PSD file with its
+// layers) as the edited document. 0, or E_FAIL after the "can't open" message, when the file
+// cannot be read; then the document, its history and its path stay as they were.
+int LoadImageOrProject(const char* path);
+
+// The number in text: the first run of decimal digits, negative when a "-" stands right before
+// it ("abc12" gives 12, "x-5" gives -5). FALSE, *value untouched, when the text holds no digit.
+// A run too long for an int gives the nearest int.
+BOOL ParseSignedInt(const char* text, int* value);
