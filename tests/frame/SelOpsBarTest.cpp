@@ -173,6 +173,36 @@ TEST_F(SelOpsBarTest, ButtonsOfDialogsNotYetInTheProgramAreGreyed)
         EXPECT_EQ(c.enabled, ::IsWindowEnabled(::GetDlgItem(g_SelOpsBar.m_hWnd, c.id)) != FALSE) << c.id;
 }
 
+TEST_F(SelOpsBarTest, ButtonsRunTheirCommands)
+{
+    const DWORD fore = 0xFF2040C0;
+    g_AppContext.m_ForeColor = (int)fore;
+    const struct {
+        int id;
+        const char* step;
+        bool selectionAfter;
+        DWORD backgroundAfter;
+    } cases[] = {
+        {IDC_SELBAR_SELECT_NONE, "His_selectnone", false, 0xFF808080},
+        {IDC_SELBAR_DELETE, "His_delete", true, fore},
+        {IDC_SELBAR_DELETE_OUTSIDE, "His_deleteinv", true, 0xFF808080},
+    };
+    for (const auto& c : cases) {
+        frametest::ResetDocument(40, 30, 0xFF808080);
+        Select();
+        const int steps = (int)frametest::Steps().size();
+        g_SelOpsBar.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, BN_CLICKED), (LPARAM)::GetDlgItem(g_SelOpsBar.m_hWnd, c.id));
+        const std::vector<std::string> after = frametest::Steps();
+        ASSERT_EQ(steps + 1, (int)after.size()) << c.id;
+        EXPECT_EQ(frametest::StepText(c.id == IDC_SELBAR_SELECT_NONE ? 5 : 3, c.id == IDC_SELBAR_SELECT_NONE ? -1 : 0,
+                                      g_AppContext.GetText(c.step)),
+                  after.back())
+            << c.id;
+        EXPECT_EQ(c.selectionAfter, g_AppContext.m_CompositeDoc.m_SelMask.m_pData != nullptr) << c.id;
+        EXPECT_EQ(c.backgroundAfter, g_AppContext.m_CompositeDoc.GetLayer(0)->m_Image.m_pData[0].Value()) << c.id;
+    }
+}
+
 TEST(AuxDialogTest, IsAHiddenChildAtTheParentsCorner)
 {
     ASSERT_TRUE(g_AuxDlg.Create(&MainWnd()));
