@@ -14,8 +14,14 @@ BOOL ReadBmpHeader(const BYTE* d, size_t n, BmpHeaderForm form, BmpHeader* h)
     if (n < BMP_FILE_HEADER_BYTES + BMP_CORE_HEADER_BYTES)
         return FALSE;
     h->pixelOffset = GetLe32(d + 10);
-    h->infoSize = GetLe32(d + 14);
-    const BYTE* info = d + BMP_FILE_HEADER_BYTES;
+    return ReadBmpInfoHeader(d + BMP_FILE_HEADER_BYTES, n - BMP_FILE_HEADER_BYTES, form, h);
+}
+
+BOOL ReadBmpInfoHeader(const BYTE* info, size_t n, BmpHeaderForm form, BmpHeader* h)
+{
+    if (n < BMP_CORE_HEADER_BYTES)
+        return FALSE;
+    h->infoSize = GetLe32(info);
     if (form == BMP_FORM_BY_SIZE && h->infoSize == BMP_CORE_HEADER_BYTES) {
         // Sides are unsigned 16-bit here: this form has no top-down rows.
         h->width = GetLe16(info + 4);
@@ -29,7 +35,7 @@ BOOL ReadBmpHeader(const BYTE* d, size_t n, BmpHeaderForm form, BmpHeader* h)
     }
     if (form == BMP_FORM_BY_SIZE && (h->infoSize < BMP_INFO_HEADER_BYTES || h->infoSize > kMaxInfoBytes))
         return FALSE;
-    const size_t need = BMP_FILE_HEADER_BYTES + (form == BMP_FORM_BY_SIZE ? h->infoSize : (uint32_t)BMP_INFO_HEADER_BYTES);
+    const size_t need = form == BMP_FORM_BY_SIZE ? h->infoSize : (uint32_t)BMP_INFO_HEADER_BYTES;
     if (n < need)
         return FALSE;
     h->width = (int32_t)GetLe32(info + 4);

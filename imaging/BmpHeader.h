@@ -34,6 +34,9 @@ enum BmpHeaderForm { BMP_FORM_BY_SIZE, BMP_FORM_WINDOWS };
 // Reads both headers from the first n bytes at d. FALSE when they are not all there or the size
 // field names no form we read. The signature is the caller's to check.
 BOOL ReadBmpHeader(const BYTE* d, size_t n, BmpHeaderForm form, BmpHeader* h);
+// The same for the information header alone, the first n bytes at info (a device-independent
+// bitmap in memory begins with it); pixelOffset is left as it was.
+BOOL ReadBmpInfoHeader(const BYTE* info, size_t n, BmpHeaderForm form, BmpHeader* h);
 
 // Bytes of one stored row: bits per pixel times width, rounded up to a multiple of 4 bytes.
 inline uint64_t BmpStride(uint64_t width, uint32_t bits)
