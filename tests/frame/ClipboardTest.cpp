@@ -11,6 +11,7 @@
 
 namespace {
 
+using frametest::DocState;
 using frametest::EnsureContext;
 using frametest::FakeFrame;
 using frametest::ResetDocument;
@@ -100,37 +101,6 @@ Bytes ClipboardBlock(UINT format)
     return out;
 }
 
-struct LayerState {
-    int x, y, visible;
-    UINT w, h;
-    std::vector<DWORD> pixels;
-    bool operator==(const LayerState& o) const
-    {
-        return x == o.x && y == o.y && visible == o.visible && w == o.w && h == o.h && pixels == o.pixels;
-    }
-};
-
-struct DocState {
-    int width, height, current;
-    std::vector<LayerState> layers;
-    bool operator==(const DocState& o) const
-    {
-        return width == o.width && height == o.height && current == o.current && layers == o.layers;
-    }
-};
-
-DocState Snapshot(const CLayerDoc& doc)
-{
-    DocState s{doc.m_nWidth, doc.m_nHeight, doc.GetCurLayerIndex(), {}};
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-        const CLayer* l = doc.GetLayer(i);
-        const CLPImage& img = l->m_Image;
-        s.layers.push_back({l->m_x, l->m_y, l->m_bVisible, img.m_nWidth, img.m_nHeight,
-                            std::vector<DWORD>((const DWORD*)img.m_pData, (const DWORD*)img.m_pData + img.m_nWidth * img.m_nHeight)});
-    }
-    return s;
-}
-
 class Clipboard : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,7 +153,7 @@ TEST_F(Clipboard, PasteAddsTheOtherProgramsPictureAboveTheCurrentLayer)
         PutOnClipboard(CF_DIB, MakeDib(3, 2, c.bits, 0, PictureRows(c.bits, c.zeroFourth)));
         const int steps = history().GetStepCount();
         const int changes = doc.m_nChangeCount;
-        const DocState before = Snapshot(doc);
+        const DocState before = frametest::Capture(doc);
 
         EXPECT_TRUE(ClipboardPaste(&doc));
 
@@ -194,8 +164,8 @@ TEST_F(Clipboard, PasteAddsTheOtherProgramsPictureAboveTheCurrentLayer)
         EXPECT_EQ(0, pasted->m_y);
         ExpectPicture(pasted->m_Image, c.keepAlpha);
         // The layers around it are untouched.
-        EXPECT_TRUE(before.layers[0] == Snapshot(doc).layers[0]);
-        EXPECT_TRUE(before.layers[1] == Snapshot(doc).layers[2]);
+        EXPECT_TRUE(before.layers[0] == frametest::Capture(doc).layers[0]);
+        EXPECT_TRUE(before.layers[1] == frametest::Capture(doc).layers[2]);
         ASSERT_EQ(steps + 1, history().GetStepCount());
         const HISTORY_ENTRY& step = history().GetStep(steps);
         EXPECT_EQ((uint32_t)HIS_LAYER_INSERTED, step.nType);
@@ -257,13 +227,13 @@ TEST_F(Clipboard, PasteOfNothingReadableChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PutOnClipboard(c.format, c.block);
-        const DocState before = Snapshot(doc);
+        const DocState before = frametest::Capture(doc);
         const int steps = history().GetStepCount();
         const int changes = doc.m_nChangeCount;
 
         EXPECT_TRUE(ClipboardPaste(&doc));
 
-        EXPECT_TRUE(before == Snapshot(doc));
+        EXPECT_TRUE(before == frametest::Capture(doc));
         EXPECT_EQ(steps, history().GetStepCount());
         EXPECT_EQ(changes, doc.m_nChangeCount);
         EXPECT_TRUE(frame.m_Calls.empty());
@@ -278,12 +248,12 @@ TEST_F(Clipboard, RefusedPasteLeavesNoLayerBehind)
     // A canvas too large for any new layer's raster.
     doc.m_nWidth = 70000;
     doc.m_nHeight = 70000;
-    const DocState before = Snapshot(doc);
+    const DocState before = frametest::Capture(doc);
     const int steps = history().GetStepCount();
 
     EXPECT_FALSE(ClipboardPaste(&doc));
 
-    EXPECT_TRUE(before == Snapshot(doc));
+    EXPECT_TRUE(before == frametest::Capture(doc));
     EXPECT_EQ(steps, history().GetStepCount());
     doc.m_nWidth = 6;
     doc.m_nHeight = 5;
@@ -292,15 +262,15 @@ TEST_F(Clipboard, RefusedPasteLeavesNoLayerBehind)
 TEST_F(Clipboard, UndoAndRedoOfAPaste)
 {
     PutOnClipboard(CF_DIB, MakeDib(3, 2, 32, 0, PictureRows(32, false)));
-    const DocState before = Snapshot(doc);
+    const DocState before = frametest::Capture(doc);
     ASSERT_TRUE(ClipboardPaste(&doc));
-    const DocState after = Snapshot(doc);
+    const DocState after = frametest::Capture(doc);
     ASSERT_FALSE(before == after);
 
     ASSERT_TRUE(history().Undo());
-    EXPECT_TRUE(before == Snapshot(doc));
+    EXPECT_TRUE(before == frametest::Capture(doc));
     ASSERT_TRUE(history().Redo());
-    EXPECT_TRUE(after == Snapshot(doc));
+    EXPECT_TRUE(after == frametest::Capture(doc));
 }
 
 // The selection of SetUp's canvas (6 x 5): columns 0..5 of each row hold these values.
@@ -330,6 +300,8 @@ protected:
         for (int y = 0; y < 5; ++y)
             memcpy(doc.m_SelMask.GetPixelPtr(0, y), kSelection[y], 6);
         PutOnClipboard(CF_TEXT, Bytes{'o', 'l', 'd', 0});
+        // the history starts from this document, so that an undo comes back to it
+        frametest::RecordFirstStep();
     }
 
     // The block the copy must write: the layer's part on canvas columns 0..1, rows 1..4.
@@ -353,9 +325,11 @@ protected:
 
 TEST_F(ClipboardCopyTest, CopiesThePartInsideTheSelectionWithItAsAlpha)
 {
+    CLPImage part;
+    ASSERT_TRUE(GetMaskedLayerPart(&doc.GetLayer(1)->m_Image, -2, 1, &part, &doc));
     ClipboardCopy(&doc);
     EXPECT_EQ(ExpectedBlock(), ClipboardBlock(CF_DIB));
-    // Cut copies the same (what it deletes is the selection commands' part).
+    // Cut copies the same before it deletes.
     PutOnClipboard(CF_TEXT, Bytes{'o', 'l', 'd', 0});
     ClipboardCut(&doc, 0);
     EXPECT_EQ(ExpectedBlock(), ClipboardBlock(CF_DIB));
@@ -364,8 +338,6 @@ TEST_F(ClipboardCopyTest, CopiesThePartInsideTheSelectionWithItAsAlpha)
     const int layers = doc.GetLayerCount();
     ASSERT_TRUE(ClipboardPaste(&doc));
     ASSERT_EQ(layers + 1, doc.GetLayerCount());
-    CLPImage part;
-    ASSERT_TRUE(GetMaskedLayerPart(&doc.GetLayer(1)->m_Image, -2, 1, &part, &doc));
     const CLPImage& pasted = doc.GetCurLayer()->m_Image;
     ASSERT_EQ(2u, pasted.m_nWidth);
     ASSERT_EQ(4u, pasted.m_nHeight);
@@ -393,6 +365,40 @@ TEST_F(ClipboardCopyTest, CopyOfNothingLeavesTheClipboard)
         EXPECT_EQ((Bytes{'o', 'l', 'd', 0}), ClipboardBlock(CF_TEXT));
         TearDown();
     }
+}
+
+TEST_F(ClipboardCopyTest, CutThroughTheInterpreterCopiesThenDeletesAsOneStep)
+{
+    const DocState before = frametest::Capture(doc);
+    const size_t steps = frametest::Steps().size();
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Cut"));
+    EXPECT_EQ(ExpectedBlock(), ClipboardBlock(CF_DIB));
+    const std::vector<std::string> after = frametest::Steps();
+    ASSERT_EQ(steps + 1, after.size()) << "one step for the copy and the delete together";
+    EXPECT_EQ(frametest::StepText(3, 1, g_AppContext.GetText("His_delete")), after.back());
+    // the layer lost what the selection covered, as far as it did; its part off the canvas is whole
+    const CLPImage& img = doc.GetLayer(1)->m_Image;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const int cx = x - 2, cy = y + 1;
+            const int m = (cx >= 0 && cy < 5) ? kSelection[cy][cx] : 0;
+            EXPECT_EQ((DWORD)(200 * (255 - m) / 255), img.GetPixel(x, y) >> 24) << x << "," << y;
+        }
+    }
+    ASSERT_TRUE(history().Undo());
+    EXPECT_TRUE(before == frametest::Capture(doc));
+}
+
+TEST_F(ClipboardCopyTest, CopyAndPasteThroughTheInterpreter)
+{
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("UI_Copy"));
+    EXPECT_EQ(ExpectedBlock(), ClipboardBlock(CF_DIB));
+    const size_t steps = frametest::Steps().size();
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Paste"));
+    EXPECT_EQ(2, doc.GetCurLayerIndex());
+    const std::vector<std::string> after = frametest::Steps();
+    ASSERT_EQ(steps + 1, after.size());
+    EXPECT_EQ(frametest::StepText(104, 2, g_AppContext.GetText("Paste")), after.back());
 }
 
 }  // namespace
