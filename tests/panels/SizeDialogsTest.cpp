@@ -536,6 +536,64 @@ TEST_F(SizeDialogsTest, ImageSizeScalesTheDocumentAndIsOneStep)
     EXPECT_EQ(600, Doc().m_nHeight);
 }
 
+// A resize that fails is reported with the "except" text under the program's name; the dialog
+// still closes with OK and records its step, so that the history holds what the attempt left.
+TEST_F(SizeDialogsTest, FailedResizeIsReportedAndStillOneStep)
+{
+    struct Case {
+        const char* what;
+        bool imageSize;
+        const char* stepName;
+        int canvasWidth;  // afterwards
+    } cases[] = {
+        {"canvas of a document without layers", false, "画布尺寸", 4},
+        {"image with a layer too long to scale", true, "图像尺寸", 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocument(4, 1);
+        {
+            CDocLockScope lock(&Doc());
+            if (c.imageSize) {
+                CLayer* layer = Doc().InsertNewLayer(0, LAYER_KIND_IMAGE);
+                ASSERT_NE(nullptr, layer);
+                MakeImage(&layer->m_Image, 200000, 1);
+            } else {
+                Doc().RemoveAll();
+            }
+        }
+        MessageBoxAnswerer boxes;
+        INT_PTR result = 0;
+        if (c.imageSize) {
+            CImageSizeDlg dlg(&MainWnd());
+            DialogScript script({
+                [&](CDialog* d) {
+                    Click(d, IDC_KEEP_RATIO);
+                    Type(d, IDC_SIZE_WIDTH, "20000");
+                    Click(d, IDOK);
+                },
+            });
+            result = dlg.DoModal();
+        } else {
+            CCanvasSizeDlg dlg(&MainWnd());
+            DialogScript script({
+                [&](CDialog* d) {
+                    Type(d, IDC_EXTEND_TOP, "1");
+                    Click(d, IDOK);
+                },
+            });
+            result = dlg.DoModal();
+        }
+        EXPECT_EQ(IDOK, result);
+        ASSERT_EQ(1u, boxes.boxes.size());
+        EXPECT_EQ("发生异常，操作失败", boxes.boxes[0].text);
+        EXPECT_EQ(std::string(AfxGetAppName()), boxes.boxes[0].caption);
+        EXPECT_EQ(c.canvasWidth, Doc().m_nWidth);
+        ASSERT_EQ(2, History().GetStepCount());
+        EXPECT_STREQ(c.stepName, History().GetStep(1).szName);
+    }
+}
+
 // 800 x 600 unless changed; sizes outside 1 .. 20000 and what is no number are refused with the
 // class library's message, the focus on the wrong one, and the dialog stays open.
 TEST_F(SizeDialogsTest, NewImageTakesSizesWithinRangeOnly)
