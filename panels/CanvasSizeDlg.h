@@ -37,7 +37,4 @@ protected:
     void OnSymmetric();
     void OnColor();
     DECLARE_MESSAGE_MAP()
-
-private:
-    BOOL m_bMirroring;  // UpdateSymmetric is writing the edits
 };
