@@ -105,7 +105,6 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
     CDocLockScope lock(doc);
     const int count = doc->GetLayerCount();
     double fx = 1.0, fy = 1.0;
-    BOOL ok = TRUE;
     int i = 0;
     for (; i < count; ++i) {
         CLayer* layer = doc->GetLayer(i);
@@ -122,15 +121,12 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
             h = (UINT)height;
         } else if (!ScaleSide(image.m_nWidth, fx, &w) || !ScaleSide(image.m_nHeight, fy, &h) ||
                    !ScaleOffset(layer->m_x, fx, &x) || !ScaleOffset(layer->m_y, fy, &y)) {
-            ok = FALSE;
             break;
         }
         CLPImage scaled;
         // an unknown method leaves the scratch image empty: nothing to put in the layer
-        if (!ResampleImage(&image, &scaled, w, h, method) || !scaled.m_pData) {
-            ok = FALSE;
+        if (!ResampleImage(&image, &scaled, w, h, method) || !scaled.m_pData)
             break;
-        }
         image.SwapWith(scaled);
         if (i > 0) {
             layer->m_x = x;
@@ -138,15 +134,13 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
         }
         g_AppContext.SetProgress((i * 100 + 100) / count);
     }
-    if (i < count)
-        ok = FALSE;
-    // Nothing changed when the background could not be scaled. After that the canvas follows
-    // the background in any case: a canvas of the old size over a scaled background would
-    // send the compositing outside the background's pixels.
-    if (!ok && i == 0)
+    // Nothing changed when the background could not be scaled. Once it is, the canvas is the
+    // background's size and the selection (of the old canvas's size) goes, whatever happens to
+    // the layers above: the document never holds a canvas that differs from its background.
+    if (i == 0 && count > 0)
         return FALSE;
     doc->m_SelMask.Free();
     g_AppContext.SetProgress(0);
     doc->UpdateSizeFromBackground();
-    return ok;
+    return i == count;
 }
