@@ -48,6 +48,19 @@
 #define IDC_INPUT_PROMPT 1192
 
 // The canvas size, image size and new image dialogs and their controls.
+#define IDD_IMAGE_SIZE 225
+#define IDD_CANVAS_SIZE 227
+#define IDD_NEW_IMAGE 269
+#define IDC_KEEP_RATIO 1062
+#define IDC_RESAMPLE_METHOD 1063
+#define IDC_SIZE_WIDTH 1065
+#define IDC_SIZE_HEIGHT 1066
+#define IDC_SYMMETRIC 1068
+#define IDC_EXTEND_TOP 1069
+#define IDC_EXTEND_LEFT 1070
+#define IDC_EXTEND_BOTTOM 1071
+#define IDC_EXTEND_RIGHT 1072
+#define IDC_FILL_COLOR 1073
 
 // The save-and-export and JPEG quality dialogs, their controls and icons.
 
