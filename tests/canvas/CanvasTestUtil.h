@@ -59,14 +59,7 @@ inline void PumpFor(DWORD ms)
 
 inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
 {
-    const DWORD end = ::GetTickCount() + ms;
-    while (!done()) {
-        if ((int)(end - ::GetTickCount()) <= 0)
-            return false;
-        PumpPending();
-        ::Sleep(10);
-    }
-    return true;
+    return PumpUntil(done, ms);
 }
 
 class RecordingTool : public CToolBase {

@@ -53,6 +53,18 @@ void PumpPending()
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    const DWORD end = ::GetTickCount() + ms;
+    while (!done()) {
+        if ((int)(end - ::GetTickCount()) <= 0)
+            return false;
+        PumpPending();
+        ::Sleep(10);
+    }
+    return true;
+}
+
 namespace {
 thread_local MessageBoxAnswerer* t_pAnswerer = nullptr;
 

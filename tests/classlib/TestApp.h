@@ -37,6 +37,8 @@ CTestMainWnd& MainWnd();
 
 // Handles whatever is waiting in the queue (through the pre-translate walk), without waiting.
 void PumpPending();
+// Pumps until done() holds (true) or ms milliseconds have passed (false).
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000);
 
 // Answers each message box of this thread with IDOK while it lives, and records it.
 class MessageBoxAnswerer {

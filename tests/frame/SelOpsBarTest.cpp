@@ -11,17 +11,6 @@ namespace {
 
 using frametest::FakeFrame;
 
-bool WaitFor(bool (*done)(), DWORD ms)
-{
-    const DWORD end = ::GetTickCount() + ms;
-    while (!done()) {
-        if ((int)(end - ::GetTickCount()) <= 0)
-            return false;
-        PumpPending();
-        ::Sleep(10);
-    }
-    return true;
-}
 
 class SelOpsBarTest : public ::testing::Test {
 protected:
@@ -80,7 +69,7 @@ TEST_F(SelOpsBarTest, FollowsTheSelectionOutsideCutoutModeOnly)
 
     Select();
     // the bar's own half-second timer shows it
-    EXPECT_TRUE(WaitFor([] { return g_SelOpsBar.IsWindowVisible() != FALSE; }, 3000));
+    EXPECT_TRUE(PumpUntil([] { return g_SelOpsBar.IsWindowVisible() != FALSE; }, 3000));
 
     frame.m_bCutoutMode = TRUE;
     Tick();
