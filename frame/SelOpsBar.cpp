@@ -10,6 +10,21 @@ namespace {
 const UINT_PTR SELBAR_TIMER = 123;
 const UINT SELBAR_TICK_MS = 500;
 
+// A click on the bar gave the keyboard to the bar (its button, or the dialog itself), whose dialog
+// manager would swallow the shortcut keys: the canvas has them back once the click is done.
+void GiveKeysBackToCanvas()
+{
+    CImageView* canvas = FrameCommands()->GetCanvas();
+    if (canvas && canvas->GetSafeHwnd())
+        canvas->SetFocus();
+}
+
+void Run(const char* command)
+{
+    g_AppContext.m_CmdInterpreter.Execute(command);
+    GiveKeysBackToCanvas();
+}
+
 }  // namespace
 
 // After the application context and the worker thread, as the program orders its globals.
@@ -138,6 +153,7 @@ void CSelOpsBar::OnLButtonUp(UINT, CPoint)
         return;
     m_bDragging = 0;
     ::ReleaseCapture();
+    GiveKeysBackToCanvas();
 }
 
 void CSelOpsBar::OnCaptureChanged(CWnd* pWnd)
@@ -150,27 +166,27 @@ void CSelOpsBar::OnCaptureChanged(CWnd* pWnd)
 
 void CSelOpsBar::OnSelectNone()
 {
-    g_AppContext.m_CmdInterpreter.Execute("Doc_SelectNone");
+    Run("Doc_SelectNone");
 }
 
 void CSelOpsBar::OnDelete()
 {
-    g_AppContext.m_CmdInterpreter.Execute("Doc_Delect");
+    Run("Doc_Delect");
 }
 
 void CSelOpsBar::OnDeleteOutside()
 {
-    g_AppContext.m_CmdInterpreter.Execute("Doc_DelectInv");
+    Run("Doc_DelectInv");
 }
 
 void CSelOpsBar::OnFill()
 {
-    g_AppContext.m_CmdInterpreter.Execute("Doc_FillSelection");
+    Run("Doc_FillSelection");
 }
 
 void CSelOpsBar::OnInpaint()
 {
-    g_AppContext.m_CmdInterpreter.Execute("Doc_SmartInpaint");
+    Run("Doc_SmartInpaint");
 }
 
 void CSelOpsBar::OnStroke()

@@ -1,6 +1,7 @@
 #include "frame/SelectionCommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,10 +26,13 @@ bool HasSelection(const CCompositeDoc* doc)
     return doc->m_SelMask.m_pData != nullptr;
 }
 
-// The selection byte at a canvas point; outside the mask nothing is selected.
-inline BYTE SelAt(const CLPChannel& mask, int x, int y)
+// The selection byte at a canvas point; outside the mask nothing is selected. The point is a
+// layer's offset plus a pixel position, which may lie beyond the range of int.
+inline BYTE SelAt(const CLPChannel& mask, int64_t x, int64_t y)
 {
-    return x >= 0 && y >= 0 && x < (int)mask.m_nWidth && y < (int)mask.m_nHeight ? *mask.GetPixelPtr(x, y) : 0;
+    return x >= 0 && y >= 0 && x < (int64_t)mask.m_nWidth && y < (int64_t)mask.m_nHeight
+               ? *mask.GetPixelPtr((int)x, (int)y)
+               : 0;
 }
 
 // c mixed with k: (wc * c + (255 - wc) * k) / 255.
@@ -129,9 +133,8 @@ int DeleteSelection(CCompositeDoc* doc, DWORD colour)
                         p.red = Mix(p.red, k[2], 255 - m);
                     }
                 } else {
-                    const int cx = layer->m_x + x, cy = layer->m_y + y;
-                    if (cx >= 0 && cy >= 0 && cx < (int)sel.m_nWidth && cy < (int)sel.m_nHeight)
-                        p.alpha = (BYTE)(p.alpha * (255 - *sel.GetPixelPtr(cx, cy)) / 255);
+                    // outside the selection's rectangle nothing is selected, so the alpha stays
+                    p.alpha = (BYTE)(p.alpha * (255 - SelAt(sel, (int64_t)layer->m_x + x, (int64_t)layer->m_y + y)) / 255);
                 }
             }
         }
@@ -164,7 +167,7 @@ int DeleteOutsideSelection(CCompositeDoc* doc, DWORD colour)
                     p.red = Mix(p.red, k[2], m);
                 } else {
                     // Outside the selection's rectangle (also off the canvas) nothing is kept.
-                    p.alpha = (BYTE)(p.alpha * SelAt(sel, layer->m_x + x, layer->m_y + y) / 255);
+                    p.alpha = (BYTE)(p.alpha * SelAt(sel, (int64_t)layer->m_x + x, (int64_t)layer->m_y + y) / 255);
                 }
             }
         }
@@ -190,10 +193,12 @@ int SmartShrinkSelection(CCompositeDoc* doc)
             return 0;
         memset(picture.m_pData, 0, picture.m_nSize);
         const CLPImage& img = layer->m_Image;
-        const int x0 = std::max(0, layer->m_x), y0 = std::max(0, layer->m_y);
-        const int x1 = std::min(w, layer->m_x + (int)img.m_nWidth), y1 = std::min(h, layer->m_y + (int)img.m_nHeight);
+        // in 64 bits: an offset may lie anywhere in the range of int
+        const int64_t lx = layer->m_x, ly = layer->m_y;
+        const int x0 = (int)std::max<int64_t>(0, lx), y0 = (int)std::max<int64_t>(0, ly);
+        const int x1 = (int)std::min<int64_t>(w, lx + img.m_nWidth), y1 = (int)std::min<int64_t>(h, ly + img.m_nHeight);
         for (int y = y0; y < y1; y++) {
-            const CPixel* src = img.GetBuffer(x0 - layer->m_x, y - layer->m_y);
+            const CPixel* src = img.GetBuffer((int)(x0 - lx), (int)(y - ly));
             CPixel* dst = picture.GetBuffer(x0, y);
             for (int x = x0; x < x1; x++, src++, dst++) {
                 if (src->alpha) {

@@ -157,7 +157,7 @@ TEST_F(CmdInterpreterTest, UnknownNamesAndMalformedStringsRunNothing)
         {"UI_", 0},
         {"UI_Zfoo", 0},
         {"UI_Xyz", 0},
-        {"Doc_FillSelection", 0},  // the fill and inpaint dialogs are not here
+        {"Doc_FillSelection", 0},  // no commands until the fill and inpaint dialogs are in the program
         {"Doc_SmartInpaint", 0},
         {"Doc_NewLayer('1'", -1},
         {"Doc_NewLayer()", -1},

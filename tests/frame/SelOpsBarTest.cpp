@@ -99,6 +99,29 @@ TEST_F(SelOpsBarTest, ShowingOrHoveringTakesNeitherTheActivationNorTheFocus)
     EXPECT_EQ(canvas.m_hWnd, ::GetFocus()) << "the canvas keeps the keys";
 }
 
+TEST_F(SelOpsBarTest, AClickOnTheBarGivesTheKeysBackToTheCanvas)
+{
+    Select();
+    Tick();
+    ASSERT_TRUE(g_SelOpsBar.IsWindowVisible());
+    // a click on the delete button, as the mouse makes it
+    const HWND button = ::GetDlgItem(g_SelOpsBar.m_hWnd, IDC_SELBAR_DELETE);
+    ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    PumpPending();
+    EXPECT_EQ(frametest::StepText(3, 0, g_AppContext.GetText("His_delete")), frametest::Steps().back())
+        << "the click ran the delete";
+    EXPECT_EQ(canvas.m_hWnd, ::GetFocus());
+
+    // a drag by the bar's edge
+    const CRect rc = BarRect();
+    ::SetCursorPos(rc.left + 1, rc.top + 1);
+    g_SelOpsBar.SetFocus();
+    g_SelOpsBar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    g_SelOpsBar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(canvas.m_hWnd, ::GetFocus());
+}
+
 TEST_F(SelOpsBarTest, FirstShowSitsAtTheCanvasTopRightAndADragMovesItForGood)
 {
     Select();
