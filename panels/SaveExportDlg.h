@@ -46,7 +46,8 @@ protected:
 private:
     // The layer or cut-out that PNG and PSD export; NULL when there is nothing to export.
     CLPImage* ExportImage();
-    // BMP, TIFF or TGA of the flattened picture, the format named by ext.
+    // BMP, TIFF or TGA of the flattened picture, made opaque; lpszExtension is the format's,
+    // added to a name typed without one.
     void SaveFlattened(LPCSTR lpszFilter, LPCSTR lpszExtension);
     void ReportFailure();
 };
