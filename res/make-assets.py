@@ -981,6 +981,67 @@ def write_skin(out):
     write_png(os.path.join(out, 'skin-contact-sheet.png'), contact_sheet(pattern, thumb, drawn))
 
 
+# ---- icons 243, 244, 245, 291: the save-and-export dialog's buttons, 32x32 ----
+
+def checker(pic, shape, cell=4):
+    """The grey and white squares that stand for transparency, inside shape."""
+    pic.paint(shape, lambda x, y: (255, 255, 255) if (int(x // cell) + int(y // cell)) % 2 else (204, 208, 208))
+
+
+def icon_save_project():
+    """Three stacked layer sheets, the top one with a picture: the whole document."""
+    pic = Picture(32, 32)
+    for i, shade in enumerate(((196, 214, 210), (150, 196, 188), None)):
+        x0, y0 = 3 + 4 * (2 - i), 2 + 5 * i
+        sheet = rrect(x0, y0, x0 + 22, y0 + 18, 2.5)
+        if shade:
+            pic.paint(sheet, ACCENT_DARK)
+            pic.paint(grow(sheet, -1), shade)
+        else:
+            landscape(pic, x0, y0, x0 + 22, y0 + 18, 2.5)
+            pic.paint(ring(sheet, 1.2), ACCENT_DARK)
+    return pic
+
+
+def icon_save_jpg():
+    """A photograph: the flattened picture."""
+    pic = Picture(32, 32)
+    landscape(pic, 2, 5, 30, 27, 3.0)
+    pic.paint(ring(rrect(2, 5, 30, 27, 3.0), 1.2), INK)
+    return pic
+
+
+def icon_save_png():
+    """A cut-out figure on the transparency squares: one layer with its alpha."""
+    pic = Picture(32, 32)
+    sheet = rrect(2, 2, 30, 30, 3.0)
+    pic.paint(sheet, LINE)
+    checker(pic, grow(sheet, -1))
+    figure(pic, 16, 7, 23, ACCENT, grow(sheet, -1))
+    return pic
+
+
+def icon_save_psd():
+    """A layer sheet with its tab over the transparency squares: a document of one layer."""
+    pic = Picture(32, 32)
+    back = rrect(6, 2, 30, 26, 2.5)
+    pic.paint(back, LINE)
+    checker(pic, grow(back, -1))
+    front = rrect(2, 8, 24, 30, 2.5)
+    pic.paint(front, ACCENT_DARK)
+    pic.paint(grow(front, -1), vertical(8, ACCENT_PALE, 30, ACCENT_LIGHT))
+    figure(pic, 13, 12, 18, ACCENT, grow(front, -1))
+    return pic
+
+
+def write_save_icons(out):
+    for name, draw in (('saveproject.ico', icon_save_project), ('savejpg.ico', icon_save_jpg),
+                       ('savepng.ico', icon_save_png), ('savepsd.ico', icon_save_psd)):
+        pic = draw()
+        write_icon_file(os.path.join(out, name),
+                        [(32, icon_image(32, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -991,6 +1052,7 @@ def main():
     write_toolbar(os.path.join(out, 'toolbar.bmp'))
     write_skin(out)
     # the save-and-export dialog's icons
+    write_save_icons(out)
 
     # the selection bar's icons
     write_selbar_icons(out)

@@ -63,6 +63,29 @@
 #define IDC_FILL_COLOR 1073
 
 // The save-and-export and JPEG quality dialogs, their controls and icons.
+#define IDD_SAVE_EXPORT 241
+#define IDI_SAVE_PROJECT 243
+#define IDI_SAVE_JPG 244
+#define IDI_SAVE_PNG 245
+#define IDI_SAVE_PSD 291
+#define IDC_SAVE_PROJECT 1088
+#define IDC_SAVE_PNG 1089
+#define IDC_SAVE_JPG 1090
+#define IDC_SAVE_BMP 1091
+#define IDC_SAVE_TIF 1092
+#define IDC_SAVE_TGA 1093
+#define IDC_SAVE_PSD 1094
+#define IDC_SAVE_HEAD_PROJECT 1095
+#define IDC_SAVE_HEAD_FLAT 1096
+#define IDC_SAVE_HEAD_LAYER 1097
+#define IDC_SAVE_BACK 1098
+#define IDC_SAVE_HISTORY 1111
+#define IDD_JPEG_QUALITY 255
+#define IDC_JPEG_PREVIEW 1085
+#define IDC_JPEG_SLIDER 1112
+#define IDC_JPEG_PERCENT 1113
+#define IDC_JPEG_HIGHCOLOR 1114
+#define IDC_JPEG_SIZE 1115
 
 // The floating selection bar, its buttons and icons, and the auxiliary dialog.
 #define IDD_AUX_DIALOG 161
