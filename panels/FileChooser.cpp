@@ -2,9 +2,9 @@
 
 #include "classlib/CommonDialog.h"
 
-BOOL RunFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath)
+BOOL RunFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath, LPCSTR lpszDefExt)
 {
-    CFileDialog dlg(bOpen, "", "", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, lpszFilter, pParent);
+    CFileDialog dlg(bOpen, lpszDefExt, "", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, lpszFilter, pParent);
     if (dlg.DoModal() != IDOK)
         return FALSE;
     *pPath = dlg.GetPathName();

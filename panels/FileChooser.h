@@ -5,17 +5,19 @@
 #include "classlib/Afx.h"
 
 // bOpen: an open dialog, else a save dialog. lpszFilter: the class library's filter text,
-// "Name|*.ext|...||". On TRUE *pPath holds the chosen file's full path.
-typedef BOOL (*PFN_CHOOSE_FILE)(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+// "Name|*.ext|...||". lpszDefExt: the extension the dialog adds to a name typed without one
+// (before it asks whether to replace an existing file), or "" for none. On TRUE *pPath holds
+// the chosen file's full path.
+typedef BOOL (*PFN_CHOOSE_FILE)(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath, LPCSTR lpszDefExt);
 
-// The common dialog with no default extension and no initial name, the options
-// OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT and the given filter. TRUE when the user chose a file.
-BOOL RunFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+// The common dialog with no initial name, the options OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT and
+// the given filter and default extension. TRUE when the user chose a file.
+BOOL RunFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath, LPCSTR lpszDefExt);
 
 // RunFileDialog unless a test has put its own answerer here.
 extern PFN_CHOOSE_FILE g_pfnChooseFile;
 
-inline BOOL ChooseFile(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath)
+inline BOOL ChooseFile(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath, LPCSTR lpszDefExt = "")
 {
-    return g_pfnChooseFile(bOpen, lpszFilter, pParent, pPath);
+    return g_pfnChooseFile(bOpen, lpszFilter, pParent, pPath, lpszDefExt);
 }

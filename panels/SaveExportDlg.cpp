@@ -30,19 +30,6 @@ BOOL OpaqueCopy(const CLPImage* src, CLPImage* dst)
 
 }  // namespace
 
-CString WithExtension(const CString& path, LPCSTR lpszExtension)
-{
-    const int slash = path.ReverseFind('\\') > path.ReverseFind('/') ? path.ReverseFind('\\') : path.ReverseFind('/');
-    const int dot = path.ReverseFind('.');
-    if (dot > slash && dot + 1 < path.GetLength())
-        return path;
-    CString withExtension = path;
-    if (dot < 0 || dot <= slash)
-        withExtension += ".";
-    withExtension += lpszExtension;
-    return withExtension;
-}
-
 BEGIN_MESSAGE_MAP(CSaveExportDlg, CSkinDialog)
 ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR()
@@ -190,10 +177,14 @@ void CSaveExportDlg::OnSavePng()
         return;
     CString path;
     if (ChooseFile(FALSE, "PNG File(*.png)|*.png||", this, &path)) {
-        CDocLockScope lock(&g_AppContext.m_CompositeDoc);
-        if (!SaveReplacing(path, [image](const char* newPath) {
+        BOOL ok;
+        {
+            CDocLockScope lock(&g_AppContext.m_CompositeDoc);
+            ok = SaveReplacing(path, [image](const char* newPath) {
                 return CLPImageCodec().SaveFileWithAlpha(newPath, image) != 0;
-            }))
+            });
+        }
+        if (!ok)
             ReportFailure();
     }
     EndDialog(IDOK);
@@ -206,8 +197,12 @@ void CSaveExportDlg::OnSavePsd()
         return;
     CString path;
     if (ChooseFile(FALSE, "PNG File(*.psd)|*.psd||", this, &path)) {
-        CDocLockScope lock(&g_AppContext.m_CompositeDoc);
-        if (!SaveReplacing(path, [image](const char* newPath) { return CPsdWriter().Write(newPath, image); }))
+        BOOL ok;
+        {
+            CDocLockScope lock(&g_AppContext.m_CompositeDoc);
+            ok = SaveReplacing(path, [image](const char* newPath) { return CPsdWriter().Write(newPath, image); });
+        }
+        if (!ok)
             ReportFailure();
     }
     EndDialog(IDOK);
@@ -220,11 +215,16 @@ void CSaveExportDlg::OnSaveJpg()
         CJpegQualityDlg quality(this);
         if (quality.DoModal() == IDOK) {
             const int value = quality.m_nQuality + (quality.m_bHighColor ? 100 : 0);
-            CDocLockScope lock(&g_AppContext.m_CompositeDoc);
-            const CLPImage* image = GetFlattenedImage();
-            if (!SaveReplacing(path, [image, value](const char* newPath) {
+            BOOL ok;
+            {
+                // the message waits outside the lock, so that the merge thread is not held by it
+                CDocLockScope lock(&g_AppContext.m_CompositeDoc);
+                const CLPImage* image = GetFlattenedImage();
+                ok = SaveReplacing(path, [image, value](const char* newPath) {
                     return CLPImageCodec().SaveJpegFile(newPath, image, value, 72) != 0;
-                }))
+                });
+            }
+            if (!ok)
                 ReportFailure();
         }
     }
@@ -234,8 +234,9 @@ void CSaveExportDlg::OnSaveJpg()
 void CSaveExportDlg::SaveFlattened(LPCSTR lpszFilter, LPCSTR lpszExtension)
 {
     CString path;
-    if (ChooseFile(FALSE, lpszFilter, this, &path)) {
-        path = WithExtension(path, lpszExtension);
+    // The codec chooses the format by the extension and writes nothing for a name without one:
+    // the dialog adds the format's to such a name, before it asks about replacing a file.
+    if (ChooseFile(FALSE, lpszFilter, this, &path, lpszExtension)) {
         CLPImage opaque;
         BOOL ok;
         {

@@ -46,12 +46,8 @@ protected:
 private:
     // The layer or cut-out that PNG and PSD export; NULL when there is nothing to export.
     CLPImage* ExportImage();
-    // BMP, TIFF or TGA of the flattened picture, made opaque; lpszExtension is the format's,
-    // added to a name typed without one.
+    // BMP, TIFF or TGA of the flattened picture, made opaque; lpszExtension is the format's.
     void SaveFlattened(LPCSTR lpszFilter, LPCSTR lpszExtension);
     void ReportFailure();
 };
 
-// path with ".ext" added when its file name has no extension of its own; the codec chooses the
-// format by the extension and writes nothing for a name without one.
-CString WithExtension(const CString& path, LPCSTR lpszExtension);

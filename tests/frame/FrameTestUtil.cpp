@@ -182,7 +182,7 @@ FileChooserAnswer::~FileChooserAnswer()
     g_pChooserAnswer = nullptr;
 }
 
-BOOL FileChooserAnswer::Choose(BOOL bOpen, LPCSTR lpszFilter, CWnd*, CString* pPath)
+BOOL FileChooserAnswer::Choose(BOOL bOpen, LPCSTR lpszFilter, CWnd*, CString* pPath, LPCSTR)
 {
     FileChooserAnswer* self = g_pChooserAnswer;
     if (!self || !bOpen)

@@ -82,7 +82,7 @@ public:
     std::string m_LastFilter;
 
 private:
-    static BOOL Choose(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath);
+    static BOOL Choose(BOOL bOpen, LPCSTR lpszFilter, CWnd* pParent, CString* pPath, LPCSTR lpszDefExt);
     std::string m_Path;
     void* m_pOld;
 };

@@ -34,19 +34,25 @@ const DWORD kUpper = 0x80C04020;       // the upper layer's patch, half transpar
 const RECT kPatch = {2, 2, 8, 6};
 
 // The file dialog's answers, one per dialog: a path, or "" for a cancelled dialog.
+// Like the system's dialog, the answerer adds the default extension to a name without one.
 std::deque<std::string> g_answers;
 std::vector<std::string> g_filters;
+std::vector<std::string> g_defExts;
 
-BOOL AnswerFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd*, CString* pPath)
+BOOL AnswerFileDialog(BOOL bOpen, LPCSTR lpszFilter, CWnd*, CString* pPath, LPCSTR lpszDefExt)
 {
     EXPECT_FALSE(bOpen);
     g_filters.push_back(lpszFilter ? lpszFilter : "");
+    g_defExts.push_back(lpszDefExt ? lpszDefExt : "");
     if (g_answers.empty())
         return FALSE;
-    const std::string answer = g_answers.front();
+    std::string answer = g_answers.front();
     g_answers.pop_front();
     if (answer.empty())
         return FALSE;
+    const size_t name = answer.find_last_of("\\/") + 1;
+    if (lpszDefExt && *lpszDefExt && answer.find('.', name) == std::string::npos)
+        answer += std::string(".") + lpszDefExt;
     *pPath = answer.c_str();
     return TRUE;
 }
@@ -95,6 +101,7 @@ protected:
         g_pfnChooseFile = AnswerFileDialog;
         g_answers.clear();
         g_filters.clear();
+        g_defExts.clear();
         MakeDocument();
     }
     void TearDown() override
@@ -175,27 +182,33 @@ TEST_F(SaveExportTest, WhatCanBePressed)
 // ends, its brushes are given back.
 TEST_F(SaveExportTest, CancelledFileDialogClosesTheDialog)
 {
+    // BMP, TIFF and TGA name a default extension: the codec writes those formats only for a
+    // name that has the extension, and the dialog must add it before it asks about replacing
+    // a file of that name.
     const struct {
         int id;
         const char* filter;
+        const char* defExt;
     } buttons[] = {
-        {IDC_SAVE_PROJECT, "工程文件格式(*.flpd)|*.flpd||"},
-        {IDC_SAVE_PNG, "PNG File(*.png)|*.png||"},
-        {IDC_SAVE_PSD, "PNG File(*.psd)|*.psd||"},  // the program's own label for PSD
-        {IDC_SAVE_JPG, "Jpeg File(*.jpg)|*.jpg||"},
-        {IDC_SAVE_BMP, "Bitmap File(*.bmp)|*.bmp||"},
-        {IDC_SAVE_TIF, "Tiff File(*.tif)|*.tif||"},
-        {IDC_SAVE_TGA, "TGA File(*.tga)|*.tga||"},
+        {IDC_SAVE_PROJECT, "工程文件格式(*.flpd)|*.flpd||", ""},
+        {IDC_SAVE_PNG, "PNG File(*.png)|*.png||", ""},
+        {IDC_SAVE_PSD, "PNG File(*.psd)|*.psd||", ""},  // the program's own label for PSD
+        {IDC_SAVE_JPG, "Jpeg File(*.jpg)|*.jpg||", ""},
+        {IDC_SAVE_BMP, "Bitmap File(*.bmp)|*.bmp||", "bmp"},
+        {IDC_SAVE_TIF, "Tiff File(*.tif)|*.tif||", "tif"},
+        {IDC_SAVE_TGA, "TGA File(*.tga)|*.tga||", "tga"},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.filter);
         g_filters.clear();
+        g_defExts.clear();
         g_answers = {""};
         CSaveExportDlg dlg;
         size_t done = 0;
         EXPECT_EQ(IDOK, Run(dlg, {[&](CDialog* d) { Click(d, b.id); }}, &done));
         EXPECT_EQ(1u, done);
         EXPECT_EQ(std::vector<std::string>{b.filter}, g_filters);
+        EXPECT_EQ(std::vector<std::string>{b.defExt}, g_defExts);
         EXPECT_EQ(nullptr, dlg.m_brBack.GetSafeHandle());
         EXPECT_EQ(nullptr, dlg.m_brHeader.GetSafeHandle());
     }

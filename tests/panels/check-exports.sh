@@ -5,7 +5,11 @@
 set -u
 dir=$1
 failed=0
-# file[frame] x y width height red green blue alpha tolerance
+if ! command -v convert >/dev/null 2>&1; then
+  echo "ImageMagick's convert is not installed (scripts/install-packages installs it)"
+  exit 1
+fi
+# file[frame] x y width height red green blue alpha tolerance (of the colour; the alpha is exact)
 check() {
   got=$(convert "$dir/$1" -format "%w %h %[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)] %[fx:int(255*p{$2,$3}.a+0.5)]" info: 2>&1)
   set -- "$@" $got
@@ -14,11 +18,11 @@ check() {
     echo "$1: expected $4x$5, read: $got"; failed=1; return
   fi
   name=$1 tolerance=${10}
-  for pair in "$6 ${13}" "$7 ${14}" "$8 ${15}" "$9 ${16}"; do
+  for pair in "$6 ${13} $tolerance" "$7 ${14} $tolerance" "$8 ${15} $tolerance" "$9 ${16} 0"; do
     set -- $pair
     d=$(( $1 - $2 )); [ $d -lt 0 ] && d=$(( -d ))
-    if [ $d -gt "$tolerance" ]; then
-      echo "$name: pixel expected $1, read $2 (tolerance $tolerance): $got"; failed=1; return
+    if [ $d -gt "$3" ]; then
+      echo "$name: pixel expected $1, read $2 (tolerance $3): $got"; failed=1; return
     fi
   done
 }
