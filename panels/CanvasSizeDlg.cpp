@@ -90,7 +90,7 @@ void CCanvasSizeDlg::OnEdgeChange()
 {
     // This follows every key, so it refuses nothing: a text that is no number yet (a "-" on
     // its way to a negative number, or nothing) waits for the next key, and whatever is still
-    // wrong is refused with OK. Writing the edits back causes no change notification.
+    // wrong is refused with OK. The right and bottom edits have no change handler.
     if (!m_bSymmetric)
         return;
     int left = 0, top = 0;
@@ -98,7 +98,15 @@ void CCanvasSizeDlg::OnEdgeChange()
         return;
     m_nLeft = left;
     m_nTop = top;
-    UpdateSymmetric();
+    // Only the followers are written: setting the text of the edit being typed in would put
+    // its caret back at the start, so the next key would land in front of what was typed.
+    m_nRight = left;
+    m_nBottom = top;
+    CString text;
+    text.Format("%d", m_nRight);
+    AfxSetWindowText(m_RightEdit.m_hWnd, text);
+    text.Format("%d", m_nBottom);
+    AfxSetWindowText(m_BottomEdit.m_hWnd, text);
 }
 
 void CCanvasSizeDlg::OnSymmetric()

@@ -119,8 +119,16 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
             // a negative size becomes a huge one, which the resampling refuses
             w = (UINT)width;
             h = (UINT)height;
-        } else if (!ScaleSide(image.m_nWidth, fx, &w) || !ScaleSide(image.m_nHeight, fy, &h) ||
-                   !ScaleOffset(layer->m_x, fx, &x) || !ScaleOffset(layer->m_y, fy, &y)) {
+        } else if (!ScaleOffset(layer->m_x, fx, &x) || !ScaleOffset(layer->m_y, fy, &y)) {
+            break;
+        } else if (!image.m_pData || image.m_nWidth == 0 || image.m_nHeight == 0) {
+            // A layer without pixels is a lawful one (the merge passes over it): there is
+            // nothing to scale, only its place, and the layers above it still have to follow.
+            layer->m_x = x;
+            layer->m_y = y;
+            g_AppContext.SetProgress((i * 100 + 100) / count);
+            continue;
+        } else if (!ScaleSide(image.m_nWidth, fx, &w) || !ScaleSide(image.m_nHeight, fy, &h)) {
             break;
         }
         CLPImage scaled;

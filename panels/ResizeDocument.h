@@ -20,7 +20,8 @@ BOOL ResampleImage(const CLPImage* src, CLPImage* dst, UINT width, UINT height, 
 
 // Scales every layer of doc by the ratio of width x height to the background's size: the
 // background becomes width x height, each other layer and its offset are scaled by the same
-// factors. The status bar follows layer by layer; afterwards there is no selection and the
-// canvas is the background's size. FALSE at the first layer that cannot be scaled: the layers
-// before it stay scaled, and the canvas still follows the background.
+// factors (a layer without pixels only has its offset scaled). The status bar follows layer by
+// layer; afterwards there is no selection and the canvas is the background's size. FALSE at the
+// first layer that cannot be scaled: the layers before it stay scaled, and the canvas still
+// follows the background.
 BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method);

@@ -96,6 +96,26 @@ inline void Type(CDialog* dlg, int id, const char* text)
         ::SendMessageA(h, WM_CHAR, (WPARAM)(BYTE)*p, 1);
 }
 
+// Focus on the edit with the caret put at `caret` and nothing selected, then the characters
+// typed one by one where the caret is at each key.
+inline void TypeAt(CDialog* dlg, int id, int caret, const char* text)
+{
+    HWND h = Item(dlg, id);
+    ::SetFocus(h);
+    ::SendMessageA(h, EM_SETSEL, (WPARAM)caret, caret);
+    for (const char* p = text; *p; ++p)
+        ::SendMessageA(h, WM_CHAR, (WPARAM)(BYTE)*p, 1);
+}
+
+// The characters as the keyboard gives them to the control with the focus: posted, so that the
+// dialog's loop hands each through the pre-translate walk first. They arrive after this step.
+inline void PostChars(const char* text)
+{
+    HWND h = ::GetFocus();
+    for (const char* p = text; *p; ++p)
+        ::PostMessageA(h, WM_CHAR, (WPARAM)(BYTE)*p, 1);
+}
+
 inline void Click(CDialog* dlg, int id)
 {
     ::SendMessageA(Item(dlg, id), BM_CLICK, 0, 0);

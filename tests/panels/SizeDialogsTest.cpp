@@ -37,15 +37,27 @@ void MakeImage(CLPImage* image, int w, int h)
             image->PutPixel(x, y, CPixel::FromValue(ValueAt(x, y)));
 }
 
-// Notes every value the status bar is given; it has no window.
+// A document that notes how deep its lock is held (the plain one's lock does nothing).
+class CLockDepthDoc : public CLayerDoc {
+public:
+    void Lock(BOOL bLock) override { m_nDepth += bLock ? 1 : -1; }
+    int m_nDepth = 0;
+};
+
+// Notes every value the status bar is given, and how deep a document's lock was held at
+// that moment; it has no window.
 class CRecordingStatusBar : public CProgressStatusBar {
 public:
     void SetProgress(int nPercent) override
     {
         values.push_back(nPercent);
+        if (pDoc)
+            depths.push_back(pDoc->m_nDepth);
         CProgressStatusBar::SetProgress(nPercent);
     }
     std::vector<int> values;
+    const CLockDepthDoc* pDoc = nullptr;
+    std::vector<int> depths;
 };
 
 // ---- ResampleImage ----
@@ -147,12 +159,13 @@ TEST(ResampleImage, UnknownMethodsAndImpossibleSizesLeaveTheDestination)
 // ---- ResizeDocument ----
 
 // At half size every layer's offset and size are halved, truncated toward zero; the selection
-// is gone, the canvas is the background's size and the status bar follows layer by layer.
+// is gone, the canvas is the background's size and the status bar follows layer by layer. The
+// document stays locked all through, so the merge thread never sees it half scaled.
 TEST(ResizeDocument, ScalesEveryLayerByTheBackgroundsRatio)
 {
     for (int method : {RESAMPLE_NEAREST, RESAMPLE_BILINEAR, RESAMPLE_BICUBIC}) {
         SCOPED_TRACE(method);
-        CLayerDoc doc;
+        CLockDepthDoc doc;
         ASSERT_TRUE(doc.CreateFilled(202, 102, 0xFF808080));
         CLayer* a = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
         ASSERT_NE(nullptr, a);
@@ -166,8 +179,13 @@ TEST(ResizeDocument, ScalesEveryLayerByTheBackgroundsRatio)
         b->m_y = -51;
         ASSERT_EQ(0, doc.m_SelMask.Create(202, 102));
         CRecordingStatusBar bar;
+        bar.pDoc = &doc;
 
         ASSERT_TRUE(ResizeDocument(&doc, 101, 51, method));
+        EXPECT_EQ(0, doc.m_nDepth);
+        ASSERT_EQ(4u, bar.depths.size());
+        for (int depth : bar.depths)
+            EXPECT_LT(0, depth);
         EXPECT_EQ(101u, doc.GetLayer(0)->m_Image.m_nWidth);
         EXPECT_EQ(51u, doc.GetLayer(0)->m_Image.m_nHeight);
         EXPECT_EQ(50, a->m_x);
@@ -183,6 +201,36 @@ TEST(ResizeDocument, ScalesEveryLayerByTheBackgroundsRatio)
         EXPECT_EQ(nullptr, doc.m_SelMask.m_pData);
         EXPECT_EQ((std::vector<int>{33, 66, 100, 0}), bar.values);
     }
+}
+
+// A layer without pixels (which a stored document may hold) only moves with the scale; the
+// layers above it are scaled all the same.
+TEST(ResizeDocument, ALayerWithoutPixelsOnlyMoves)
+{
+    CLayerDoc doc;
+    ASSERT_TRUE(doc.CreateFilled(202, 102, 0xFF808080));
+    CLayer* empty = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
+    ASSERT_NE(nullptr, empty);
+    empty->m_Image.Free();
+    empty->m_x = 101;
+    empty->m_y = -51;
+    CLayer* top = doc.InsertNewLayer(1, LAYER_KIND_IMAGE);
+    ASSERT_NE(nullptr, top);
+    MakeImage(&top->m_Image, 101, 51);
+    top->m_x = 11;
+    top->m_y = 21;
+    CRecordingStatusBar bar;
+
+    ASSERT_TRUE(ResizeDocument(&doc, 101, 51, RESAMPLE_NEAREST));
+    EXPECT_EQ(50, empty->m_x);
+    EXPECT_EQ(-25, empty->m_y);
+    EXPECT_EQ(nullptr, empty->m_Image.m_pData);
+    EXPECT_EQ(50u, top->m_Image.m_nWidth);
+    EXPECT_EQ(25u, top->m_Image.m_nHeight);
+    EXPECT_EQ(5, top->m_x);
+    EXPECT_EQ(10, top->m_y);
+    EXPECT_EQ(101, doc.m_nWidth);
+    EXPECT_EQ((std::vector<int>{33, 66, 100, 0}), bar.values);
 }
 
 // A resize that stops at a layer after the background leaves the layers before it scaled and
@@ -338,6 +386,68 @@ TEST_F(SizeDialogsTest, CanvasSizeExtendsAndCropsEachSide)
             EXPECT_EQ(kMarker, BackgroundAt(c.markerX, c.markerY));
         }
     }
+}
+
+// Typing in the left or top edit in symmetric mode goes on where the caret is: the number that
+// edit shows is never rewritten under the user's hands, only its follower is.
+TEST_F(SizeDialogsTest, CanvasSizeSymmetricTypingStaysWhereTheCaretIs)
+{
+    struct Case {
+        const char* what;
+        int edit, follower;
+        int caret;  // in the "0" the edit starts with
+        const char* keys;
+        const char* shown;
+        const char* followerShown;
+        int width, height;
+    } cases[] = {
+        {"digits after the 0", IDC_EXTEND_LEFT, IDC_EXTEND_RIGHT, 1, "10", "010", "10", 820, 600},
+        {"a minus before the 0", IDC_EXTEND_TOP, IDC_EXTEND_BOTTOM, 0, "-3", "-30", "-30", 800, 540},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocument(800, 600);
+        CCanvasSizeDlg dlg(&MainWnd());
+        MessageBoxAnswerer boxes;
+        std::string shown, follower;
+        DialogScript script({
+            [&](CDialog* d) {
+                TypeAt(d, c.edit, c.caret, c.keys);
+                shown = TextOf(Item(d, c.edit));
+                follower = TextOf(Item(d, c.follower));
+                Click(d, IDOK);
+            },
+        });
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(c.shown, shown);
+        EXPECT_EQ(c.followerShown, follower);
+        EXPECT_EQ(c.width, Doc().m_nWidth);
+        EXPECT_EQ(c.height, Doc().m_nHeight);
+    }
+}
+
+// Keys from the keyboard pass the edits' filter: digits and "-" reach the edit, anything else
+// is dropped before it.
+TEST_F(SizeDialogsTest, CanvasSizeEditsTakeDigitsAndMinusOnly)
+{
+    ResetDocument(100, 100);
+    CCanvasSizeDlg dlg(&MainWnd());
+    std::string shown;
+    DialogScript script({
+        [&](CDialog* d) {
+            HWND h = Item(d, IDC_EXTEND_TOP);
+            ::SetFocus(h);
+            ::SendMessageA(h, EM_SETSEL, 0, -1);
+            PostChars("-a2x.5");
+        },
+        [&](CDialog* d) {
+            shown = TextOf(Item(d, IDC_EXTEND_TOP));
+            Click(d, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ("-25", shown);
 }
 
 // New area takes the current colour; the change is one full-snapshot step under the canvas
