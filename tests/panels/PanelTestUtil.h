@@ -4,8 +4,14 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include <new>
+
 #include "TestApp.h"
+#include "core/LayerHistory.h"
 #include "foundation/AppContext.h"
+#include "tests/common/TestUtil.h"
 #include "tests/foundation/WindowPixels.h"
 
 
@@ -26,6 +32,18 @@ inline void EnsureSkin()
     }
     if (g_AppContext.FindText("inputnum") < 0)
         g_AppContext.LoadDefaultTexts();
+}
+
+// A layer history for g_AppContext in the test's scratch folder, as the editor's start-up makes
+// one, for the dialogs that record steps.
+inline void EnsureLayerHistory()
+{
+    if (g_AppContext.m_pLayerHistory)
+        return;
+    CLayerHistory* history = new (std::nothrow) CLayerHistory;
+    ASSERT_NE(nullptr, history);
+    ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
+    g_AppContext.m_pLayerHistory = history;
 }
 
 // The dialog's client area as the screen shows it, after a full repaint.

@@ -91,12 +91,7 @@ protected:
     void SetUp() override
     {
         paneltest::EnsureSkin();
-        if (!g_AppContext.m_pLayerHistory) {
-            CLayerHistory* history = new (std::nothrow) CLayerHistory;
-            ASSERT_NE(nullptr, history);
-            ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
-            g_AppContext.m_pLayerHistory = history;
-        }
+        paneltest::EnsureLayerHistory();
         m_pOldChooser = g_pfnChooseFile;
         g_pfnChooseFile = AnswerFileDialog;
         g_answers.clear();

@@ -291,12 +291,7 @@ protected:
     void SetUp() override
     {
         paneltest::EnsureSkin();
-        if (!g_AppContext.m_pLayerHistory) {
-            CLayerHistory* history = new (std::nothrow) CLayerHistory;
-            ASSERT_NE(nullptr, history);
-            ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
-            g_AppContext.m_pLayerHistory = history;
-        }
+        paneltest::EnsureLayerHistory();
         m_nForeColor = g_AppContext.m_ForeColor;
     }
     void TearDown() override
