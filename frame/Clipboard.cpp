@@ -125,6 +125,15 @@ void ClipboardCopy(CCompositeDoc* doc)
         if (!layer || !layer->m_bVisible || !GetMaskedLayerPart(&layer->m_Image, layer->m_x, layer->m_y, &part, doc))
             return;
     }
+    // A part with no visible pixel is nothing to copy: its block would be all-zero alpha, which
+    // the reader takes for a picture that has no transparency at all and pastes as opaque.
+    const CPixel* p = part.m_pData;
+    const size_t count = (size_t)part.m_nWidth * part.m_nHeight;
+    size_t i = 0;
+    while (i < count && p[i].alpha == 0)
+        ++i;
+    if (i == count)
+        return;
     WriteDibToClipboard(&part, TRUE);
 }
 
@@ -158,7 +167,8 @@ BOOL ClipboardPaste(CCompositeDoc* doc)
             index = current + 1;
             doc->SetCurLayerIndex(index);
         }
-        g_AppContext.m_pLayerHistory->AddStep(doc, HIS_LAYER_INSERTED, index, name);
+        if (g_AppContext.m_pLayerHistory)
+            g_AppContext.m_pLayerHistory->AddStep(doc, HIS_LAYER_INSERTED, index, name);
         doc->OnLayersChanged();
         return TRUE;
     }
@@ -170,7 +180,8 @@ BOOL ClipboardPaste(CCompositeDoc* doc)
         doc->GetLayer(0)->m_Image.SwapWith(picture);
         doc->SetCurLayerIndex(0);
     }
-    g_AppContext.m_pLayerHistory->AddStep(doc, HIS_FULL_SNAPSHOT, 1, name);
+    if (g_AppContext.m_pLayerHistory)
+        g_AppContext.m_pLayerHistory->AddStep(doc, HIS_FULL_SNAPSHOT, 1, name);
     // A pasted picture has no file of its own.
     g_AppContext.m_szDocPath[0] = 0;
     FrameCommands()->AfterOpen();

@@ -9,7 +9,8 @@ class CLayerDoc;
 class CLPImage;
 
 // The part of the current layer inside the selection, the selection as its transparency.
-// Without a selection, with the layer hidden or outside the selection, nothing happens.
+// Without a selection, with the layer hidden or outside the selection, or when no pixel of that
+// part is left with any opacity, nothing happens and the clipboard keeps what it holds.
 void ClipboardCopy(CCompositeDoc* doc);
 // Copies, then deletes the selection's content with the current colour; the delete's result.
 BOOL ClipboardCut(CCompositeDoc* doc, DWORD colour);

@@ -29,14 +29,11 @@ BOOL ReadDibBlock(const BYTE* d, size_t n, CLPImage* image)
     const uint32_t width = (uint32_t)h.width, height = (uint32_t)absHeight;
 
     // The colour table: as many entries as the header says, or the whole range of a palette
-    // depth when it says 0. A palette picture cannot use more than its depth reaches.
+    // depth when it says 0. The pixels follow all of them, even entries past what the depth
+    // can index (some programs write a longer table); the block-size check below bounds them.
     uint64_t entries = h.colorsUsed;
-    if (bits <= 8) {
-        if (entries == 0)
-            entries = 1u << bits;
-        if (entries > (1u << bits))
-            return FALSE;
-    }
+    if (bits <= 8 && entries == 0)
+        entries = 1u << bits;
     const uint64_t stride = BmpStride(width, bits);
     const uint64_t tableAt = h.infoSize;
     const uint64_t rowsAt = tableAt + 4 * entries;
@@ -50,7 +47,9 @@ BOOL ReadDibBlock(const BYTE* d, size_t n, CLPImage* image)
     for (CPixel& p : palette)
         p = CPixel::FromBGRA(0, 0, 0, 255);
     if (bits <= 8) {
-        for (uint64_t i = 0; i < entries; ++i) {
+        // Only the entries an index can reach are of use.
+        const uint64_t usable = entries < (1u << bits) ? entries : (1u << bits);
+        for (uint64_t i = 0; i < usable; ++i) {
             const BYTE* e = d + tableAt + 4 * i;
             palette[i] = CPixel::FromBGRA(e[0], e[1], e[2], 255);
         }

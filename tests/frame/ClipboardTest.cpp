@@ -172,6 +172,7 @@ TEST_F(Clipboard, PasteAddsTheOtherProgramsPictureAboveTheCurrentLayer)
         EXPECT_EQ(1u, step.nParam);
         EXPECT_STREQ("粘贴", step.szName);
         EXPECT_GT(doc.m_nChangeCount, changes);
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "the clipboard was left open";
         // The other program's picture is still there.
         EXPECT_EQ(MakeDib(3, 2, c.bits, 0, PictureRows(c.bits, c.zeroFourth)), ClipboardBlock(CF_DIB));
         TearDown();
@@ -180,6 +181,13 @@ TEST_F(Clipboard, PasteAddsTheOtherProgramsPictureAboveTheCurrentLayer)
 
 TEST_F(Clipboard, PasteWithoutADocumentMakesOne)
 {
+    // The current colour is the program's, shared by every test: it gets its value back.
+    struct ForeColorKept {
+        int old = g_AppContext.m_ForeColor;
+        ~ForeColorKept() { g_AppContext.m_ForeColor = old; }
+    } kept;
+    // What the history holds before the document goes.
+    const DocState recorded = frametest::Capture(doc);
     {
         CDocLockScope lock(&doc);
         doc.RemoveAll();
@@ -188,6 +196,7 @@ TEST_F(Clipboard, PasteWithoutADocumentMakesOne)
     g_AppContext.m_ForeColor = (int)0xFF0000FF;
     PutOnClipboard(CF_DIB, MakeDib(3, 2, 24, 0, PictureRows(24, false)));
     const int steps = history().GetStepCount();
+    const int changes = doc.m_nChangeCount;
 
     EXPECT_TRUE(ClipboardPaste(&doc));
 
@@ -202,6 +211,40 @@ TEST_F(Clipboard, PasteWithoutADocumentMakesOne)
     EXPECT_STREQ("粘贴", history().GetStep(steps).szName);
     EXPECT_EQ(std::vector<std::string>{"AfterOpen"}, frame.m_Calls);
     EXPECT_STREQ("", g_AppContext.m_szDocPath);
+    EXPECT_GT(doc.m_nChangeCount, changes) << "the views were not told";
+    EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "the clipboard was left open";
+
+    // The paste is one step: undo goes back to what was recorded before, redo brings it again.
+    const DocState pasted = frametest::Capture(doc);
+    ASSERT_TRUE(history().Undo());
+    EXPECT_TRUE(recorded == frametest::Capture(doc)) << frametest::Capture(doc).Describe();
+    ASSERT_TRUE(history().Redo());
+    EXPECT_TRUE(pasted == frametest::Capture(doc)) << frametest::Capture(doc).Describe();
+}
+
+// Without a layer history (it could not be made at start) a paste still works; it only records
+// nothing.
+TEST_F(Clipboard, PasteWithoutAHistory)
+{
+    for (bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument ? "into the document" : "as a new document");
+        SetUp();
+        if (!withDocument) {
+            CDocLockScope lock(&doc);
+            doc.RemoveAll();
+        }
+        const int layers = doc.GetLayerCount();
+        PutOnClipboard(CF_DIB, MakeDib(3, 2, 24, 0, PictureRows(24, false)));
+        CLayerHistory* kept = g_AppContext.m_pLayerHistory;
+        g_AppContext.m_pLayerHistory = nullptr;
+        const BOOL ok = ClipboardPaste(&doc);
+        g_AppContext.m_pLayerHistory = kept;
+
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(layers + 1, doc.GetLayerCount());
+        ExpectPicture(doc.GetCurLayer()->m_Image, false);
+        TearDown();
+    }
 }
 
 TEST_F(Clipboard, PasteOfNothingReadableChangesNothing)
@@ -237,6 +280,7 @@ TEST_F(Clipboard, PasteOfNothingReadableChangesNothing)
         EXPECT_EQ(steps, history().GetStepCount());
         EXPECT_EQ(changes, doc.m_nChangeCount);
         EXPECT_TRUE(frame.m_Calls.empty());
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "the clipboard was left open";
     }
 }
 
@@ -328,6 +372,7 @@ TEST_F(ClipboardCopyTest, CopiesThePartInsideTheSelectionWithItAsAlpha)
     CLPImage part;
     ASSERT_TRUE(GetMaskedLayerPart(&doc.GetLayer(1)->m_Image, -2, 1, &part, &doc));
     ClipboardCopy(&doc);
+    EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "the clipboard was left open";
     EXPECT_EQ(ExpectedBlock(), ClipboardBlock(CF_DIB));
     // Cut copies the same before it deletes.
     PutOnClipboard(CF_TEXT, Bytes{'o', 'l', 'd', 0});
@@ -355,12 +400,24 @@ TEST_F(ClipboardCopyTest, CopyOfNothingLeavesTheClipboard)
         {"hidden layer", [](CCompositeDoc& d) { d.GetLayer(1)->m_bVisible = 0; }},
         {"layer outside the selection", [](CCompositeDoc& d) { d.GetLayer(1)->m_x = 6; }},
         {"no current layer", [](CCompositeDoc& d) { d.SetCurLayerIndex(5); }},
+        // Nothing visible is left of the part: its block would read back as an opaque picture.
+        {"select all on an empty layer",
+         [](CCompositeDoc& d) {
+             memset(d.m_SelMask.m_pData, 255, d.m_SelMask.m_nSize);
+             memset(d.GetLayer(1)->m_Image.m_pData, 0, d.GetLayer(1)->m_Image.m_nSize);
+         }},
+        {"selection 0 over the whole part",
+         [](CCompositeDoc& d) {
+             for (int y = 1; y < 5; ++y)
+                 memset(d.m_SelMask.GetPixelPtr(0, y), 0, 2);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         c.prepare(doc);
         ClipboardCopy(&doc);
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "the clipboard was left open";
         EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
         EXPECT_EQ((Bytes{'o', 'l', 'd', 0}), ClipboardBlock(CF_TEXT));
         TearDown();

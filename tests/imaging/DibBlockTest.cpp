@@ -118,20 +118,28 @@ TEST(DibBlock, PaletteDepthsUseTheTableTheHeaderGives)
         {4, 2, 2, {{1, 0, 1}, {0, 0, 1}}},
         {8, 0, 256, {{255, 0, 128}, {1, 254, 7}}},
         {8, 2, 2, {{1, 1, 0}, {0, 1, 0}}},
+        // Two bytes of pixels a row: the second byte's bits must be read too.
+        {1, 0, 2, {{1, 0, 0, 1, 1, 0, 1, 0, 0, 1}, {0, 1, 1, 0, 0, 0, 1, 1, 1, 0}}},
+        // Tables longer than the depth can index: the rows come after all of the entries.
+        {4, 17, 17, {{15, 0, 9}, {1, 14, 2}}},
+        {4, 256, 256, {{3, 15, 0}, {12, 7, 1}}},
+        {8, 300, 300, {{255, 0, 128}, {1, 254, 7}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bits << " bits, colour count " << c.colorsUsed);
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, colour count " << c.colorsUsed << ", width "
+                                        << c.top[0].size());
         Dib d;
+        d.width = (int32_t)c.top[0].size();
         d.bits = c.bits;
         d.colorsUsed = c.colorsUsed;
         d.palette = MakePalette(c.tableEntries);
         d.rows = PackRows(c.top, c.bits, false);
         CLPImage img;
         ASSERT_TRUE(Read(MakeDib(d), &img));
-        ASSERT_EQ(3u, img.m_nWidth);
+        ASSERT_EQ((UINT)d.width, img.m_nWidth);
         ASSERT_EQ(2u, img.m_nHeight);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x)
+            for (int x = 0; x < d.width; ++x)
                 EXPECT_EQ(Opaque(PaletteColour((uint32_t)c.top[y][x])), img.GetPixel(x, y)) << x << "," << y;
     }
 }
@@ -275,7 +283,6 @@ TEST(DibBlock, RefusesWhatItDoesNotReadAndLeavesTheImage)
         {"header size 12", with([](Dib& d) { d.infoSize = 12; })},
         {"header size 39", with([](Dib& d) { d.infoSize = 39; })},
         {"header size beyond the block", with([](Dib& d) { d.infoSize = 0xFFFFFFF0u; })},
-        {"4-bit table of 17", with([](Dib& d) { d.bits = 4; d.colorsUsed = 17; d.palette = MakePalette(17); })},
         {"8-bit table of 2^32-1", with([](Dib& d) { d.bits = 8; d.colorsUsed = 0xFFFFFFFFu; })},
         {"24-bit table beyond the block", with([](Dib& d) { d.colorsUsed = 0x40000000u; })},
         // Claims a 1.6 GB picture in a block of a few bytes.
