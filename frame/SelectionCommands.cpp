@@ -107,7 +107,13 @@ int InvertSelection(CCompositeDoc* doc)
     return 1;
 }
 
-int DeleteSelection(CCompositeDoc* doc, DWORD colour)
+namespace {
+
+// Deletes what the selection covers (bInside) or what it leaves out, in the current layer. Each
+// pixel keeps the weight w of itself: 255 - m inside, m outside, m the selection byte at its
+// canvas place (0 beyond the selection's rectangle, also off the canvas). The background has no
+// transparency, so it takes the colour as far as it is deleted; an upper layer loses alpha.
+int DeleteWithSelection(CCompositeDoc* doc, DWORD colour, bool bInside, const char* key)
 {
     if (!doc || !HasSelection(doc))
         return 1;
@@ -118,62 +124,40 @@ int DeleteSelection(CCompositeDoc* doc, DWORD colour)
     const CLPChannel& sel = doc->m_SelMask;
     CLPImage& img = layer->m_Image;
     const int k[3] = {(int)(colour & 0xFF), (int)((colour >> 8) & 0xFF), (int)((colour >> 16) & 0xFF)};
+    // the background lies at (0, 0)
+    const int64_t ox = current == 0 ? 0 : layer->m_x, oy = current == 0 ? 0 : layer->m_y;
     {
         CDocLockScope lock(doc);
         for (int y = 0; y < (int)img.m_nHeight; y++) {
             CPixel* row = img.GetBuffer(0, y);
             for (int x = 0; x < (int)img.m_nWidth; x++) {
                 CPixel& p = row[x];
+                const int m = SelAt(sel, ox + x, oy + y);
+                const int w = bInside ? 255 - m : m;
                 if (current == 0) {
-                    // The background has no transparency: it takes the colour as far as selected.
-                    const int m = SelAt(sel, x, y);
-                    if (m > 0) {
-                        p.blue = Mix(p.blue, k[0], 255 - m);
-                        p.green = Mix(p.green, k[1], 255 - m);
-                        p.red = Mix(p.red, k[2], 255 - m);
-                    }
+                    p.blue = Mix(p.blue, k[0], w);
+                    p.green = Mix(p.green, k[1], w);
+                    p.red = Mix(p.red, k[2], w);
                 } else {
-                    // outside the selection's rectangle nothing is selected, so the alpha stays
-                    p.alpha = (BYTE)(p.alpha * (255 - SelAt(sel, (int64_t)layer->m_x + x, (int64_t)layer->m_y + y)) / 255);
+                    p.alpha = (BYTE)(p.alpha * w / 255);
                 }
             }
         }
     }
-    Recorded(doc, HIS_LAYER_PIXELS, current, "His_delete");
+    Recorded(doc, HIS_LAYER_PIXELS, current, key);
     return 1;
+}
+
+}  // namespace
+
+int DeleteSelection(CCompositeDoc* doc, DWORD colour)
+{
+    return DeleteWithSelection(doc, colour, true, "His_delete");
 }
 
 int DeleteOutsideSelection(CCompositeDoc* doc, DWORD colour)
 {
-    if (!doc || !HasSelection(doc))
-        return 1;
-    const int current = doc->GetCurLayerIndex();
-    CLayer* layer = doc->GetCurLayer();
-    if (!layer || !layer->m_Image.m_pData)
-        return 1;
-    const CLPChannel& sel = doc->m_SelMask;
-    CLPImage& img = layer->m_Image;
-    const int k[3] = {(int)(colour & 0xFF), (int)((colour >> 8) & 0xFF), (int)((colour >> 16) & 0xFF)};
-    {
-        CDocLockScope lock(doc);
-        for (int y = 0; y < (int)img.m_nHeight; y++) {
-            CPixel* row = img.GetBuffer(0, y);
-            for (int x = 0; x < (int)img.m_nWidth; x++) {
-                CPixel& p = row[x];
-                if (current == 0) {
-                    const int m = SelAt(sel, x, y);
-                    p.blue = Mix(p.blue, k[0], m);
-                    p.green = Mix(p.green, k[1], m);
-                    p.red = Mix(p.red, k[2], m);
-                } else {
-                    // Outside the selection's rectangle (also off the canvas) nothing is kept.
-                    p.alpha = (BYTE)(p.alpha * SelAt(sel, (int64_t)layer->m_x + x, (int64_t)layer->m_y + y) / 255);
-                }
-            }
-        }
-    }
-    Recorded(doc, HIS_LAYER_PIXELS, current, "His_deleteinv");
-    return 1;
+    return DeleteWithSelection(doc, colour, false, "His_deleteinv");
 }
 
 int SmartShrinkSelection(CCompositeDoc* doc)

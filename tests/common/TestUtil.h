@@ -12,6 +12,18 @@ const std::string& ScratchDir();
 std::string ScratchPath(const std::string& name);
 std::string FixturePath(const std::string& name);
 
+// Appends v little-endian, as the Windows headers store their fields.
+inline void PutLE16(std::vector<unsigned char>& b, unsigned v)
+{
+    b.push_back((unsigned char)v);
+    b.push_back((unsigned char)(v >> 8));
+}
+inline void PutLE32(std::vector<unsigned char>& b, unsigned long v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back((unsigned char)(v >> (8 * i)));
+}
+
 bool ReadFileBytes(const std::string& path, std::vector<unsigned char>* out);
 bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 bool FileExists(const std::string& path);

@@ -8,6 +8,7 @@
 #include "FrameTestUtil.h"
 #include "core/LayerHistory.h"
 #include "frame/Clipboard.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 
@@ -18,26 +19,20 @@ using frametest::ResetDocument;
 
 typedef std::vector<BYTE> Bytes;
 
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((BYTE)(v >> (8 * i)));
-}
-
 // A 40-byte-header block as another program puts it on the clipboard; rows as given.
 Bytes MakeDib(int32_t width, int32_t height, uint32_t bits, uint32_t compression, const Bytes& rows)
 {
     Bytes b;
-    Put32(b, 40);
-    Put32(b, (uint32_t)width);
-    Put32(b, (uint32_t)height);
-    Put32(b, 1 | (bits << 16));
-    Put32(b, compression);
-    Put32(b, (uint32_t)rows.size());
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 0);
-    Put32(b, 0);
+    testutil::PutLE32(b, 40);
+    testutil::PutLE32(b, (uint32_t)width);
+    testutil::PutLE32(b, (uint32_t)height);
+    testutil::PutLE32(b, 1 | (bits << 16));
+    testutil::PutLE32(b, compression);
+    testutil::PutLE32(b, (uint32_t)rows.size());
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, 0);
+    testutil::PutLE32(b, 0);
     b.insert(b.end(), rows.begin(), rows.end());
     return b;
 }

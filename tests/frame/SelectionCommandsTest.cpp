@@ -221,7 +221,9 @@ TEST(SelectionCommands, SmartShrinkKeepsTheRegionsWhollyInside)
     }
 }
 
-TEST(SelectionCommands, SmartShrinkOfAHiddenLayerLooksAtThePicture)
+// TwoHalves with a hidden empty layer current above it, its composite made, and a selection of
+// the left 33 columns: what the shrink sees is the composite.
+void TwoHalvesUnderAHiddenLayer()
 {
     TwoHalves();
     {
@@ -234,6 +236,11 @@ TEST(SelectionCommands, SmartShrinkOfAHiddenLayerLooksAtThePicture)
     }
     SetSelection(60, 40, [](int x, int) { return (BYTE)(x < 33 ? 255 : 0); });
     RecordFirstStep();
+}
+
+TEST(SelectionCommands, SmartShrinkOfAHiddenLayerLooksAtThePicture)
+{
+    TwoHalvesUnderAHiddenLayer();
     ASSERT_EQ(1, SmartShrinkSelection(&Doc()));
     EXPECT_EQ(255, Selection()[10 * 60 + 10]);
     EXPECT_EQ(0, Selection()[10 * 60 + 31]);
@@ -261,17 +268,7 @@ TEST(SelectionCommands, SmartShrinkOfAHiddenLayerLooksAtThePicture)
 // under the lock, so it is the picture the merge left, never one half written.
 TEST(SelectionCommands, SmartShrinkReadsTheCompositeUnderTheLock)
 {
-    TwoHalves();
-    {
-        CDocLockScope lock(&Doc());
-        CLayer* hidden = Doc().InsertNewLayer(0, LAYER_KIND_IMAGE);
-        ASSERT_TRUE(hidden);
-        hidden->m_bVisible = 0;
-        Doc().SetCurLayerIndex(1);
-        ASSERT_TRUE(MergeLayers(&Doc(), Doc().GetComposite(), TRUE));
-    }
-    SetSelection(60, 40, [](int x, int) { return (BYTE)(x < 33 ? 255 : 0); });
-    RecordFirstStep();
+    TwoHalvesUnderAHiddenLayer();
     std::atomic<bool> held(false);
     // Another thread merging: it holds the lock, and by the time it lets go the composite is
     // one flat colour, which the selection covers only in part.

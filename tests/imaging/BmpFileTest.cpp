@@ -24,18 +24,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back((unsigned char)v);
-    b.push_back((unsigned char)(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((unsigned char)(v >> (8 * i)));
-}
-
 // A BMP file: both headers, the palette (0x00RRGGBB entries, written with a junk reserved
 // byte that the reader must not turn into alpha) and the pixel bytes exactly as given,
 // padding included, bottom row first.
@@ -44,22 +32,22 @@ Bytes MakeBmp(int32_t width, int32_t height, int bits, uint32_t compression, con
 {
     Bytes b = {'B', 'M'};
     uint32_t offset = 54 + 4 * (uint32_t)palette.size();
-    Put32(b, offset + (uint32_t)pixels.size());
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, (uint32_t)width);
-    Put32(b, (uint32_t)height);
-    Put16(b, 1);
-    Put16(b, (uint32_t)bits);
-    Put32(b, compression);
-    Put32(b, (uint32_t)pixels.size());
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, (uint32_t)palette.size());
-    Put32(b, 0);
+    testutil::PutLE32(b, offset + (uint32_t)pixels.size());
+    testutil::PutLE32(b, 0);
+    testutil::PutLE32(b, offset);
+    testutil::PutLE32(b, 40);
+    testutil::PutLE32(b, (uint32_t)width);
+    testutil::PutLE32(b, (uint32_t)height);
+    testutil::PutLE16(b, 1);
+    testutil::PutLE16(b, (uint32_t)bits);
+    testutil::PutLE32(b, compression);
+    testutil::PutLE32(b, (uint32_t)pixels.size());
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, (uint32_t)palette.size());
+    testutil::PutLE32(b, 0);
     for (uint32_t e : palette)
-        Put32(b, e | 0x77000000u);
+        testutil::PutLE32(b, e | 0x77000000u);
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }

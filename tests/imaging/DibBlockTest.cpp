@@ -4,24 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestUtil.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back((unsigned char)v);
-    b.push_back((unsigned char)(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((unsigned char)(v >> (8 * i)));
-}
 
 struct Dib {
     uint32_t infoSize = 40;
@@ -39,21 +29,21 @@ struct Dib {
 Bytes MakeDib(const Dib& d)
 {
     Bytes b;
-    Put32(b, d.infoSize);
-    Put32(b, (uint32_t)d.width);
-    Put32(b, (uint32_t)d.height);
-    Put16(b, 1);
-    Put16(b, d.bits);
-    Put32(b, d.compression);
-    Put32(b, 0xDEADBEEF);  // image size: nobody may rely on it
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, d.colorsUsed);
-    Put32(b, 0);
+    testutil::PutLE32(b, d.infoSize);
+    testutil::PutLE32(b, (uint32_t)d.width);
+    testutil::PutLE32(b, (uint32_t)d.height);
+    testutil::PutLE16(b, 1);
+    testutil::PutLE16(b, d.bits);
+    testutil::PutLE32(b, d.compression);
+    testutil::PutLE32(b, 0xDEADBEEF);  // image size: nobody may rely on it
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, 2835);
+    testutil::PutLE32(b, d.colorsUsed);
+    testutil::PutLE32(b, 0);
     while (b.size() < d.infoSize && b.size() < 1024)  // a header size beyond the block stays unpadded
         b.push_back(0x5A);
     for (uint32_t e : d.palette)
-        Put32(b, e | 0x77000000u);
+        testutil::PutLE32(b, e | 0x77000000u);
     b.insert(b.end(), d.rows.begin(), d.rows.end());
     return b;
 }
