@@ -102,3 +102,11 @@
 #define IDI_SELBAR_FILL 272
 #define IDI_SELBAR_INPAINT 273
 #define IDI_SELBAR_STROKE 279
+
+// The splash window and About box.
+
+// The tip pane and the HTML tip dialog.
+
+// The tool box.
+
+// The main frame, its menus, bars and the workspace.
