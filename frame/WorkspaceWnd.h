@@ -15,7 +15,7 @@ public:
     CWorkspaceWnd();
     ~CWorkspaceWnd() override;
 
-    enum { ID_TAB_STACK = 20481, ID_HIDE_BUTTON = 20480, ID_TOOLBOX = 20482, ID_CANVAS = 20483 };
+    enum { ID_TAB_STACK = 20481, ID_HIDE_BUTTON = 20484, ID_TOOLBOX = 20482, ID_CANVAS = 20483 };
 
     void RecalcLayout();
     void SetPanelWidth(int nWidth);
