@@ -37,4 +37,6 @@ public:
     // The modal HTML tip (page in the help folder, [Int] key that switches it off); 0 when the
     // tip is switched off.
     virtual int ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey) = 0;
+    // Ends the program at once with that exit code (a plug-in run that is over).
+    virtual void EndProcess(int nExitCode) = 0;
 };

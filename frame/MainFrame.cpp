@@ -2,6 +2,8 @@
 #pragma GCC diagnostic ignored "-Wunused-local-typedefs"
 #include "frame/MainFrame.h"
 
+#include <cstdlib>
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 END_MESSAGE_MAP()
 
@@ -24,5 +26,6 @@ void CMainFrame::ExpandMethodPane(int) {}
 BOOL CMainFrame::HasMethodChooser() { return FALSE; }
 int CMainFrame::RunMethodChooser(int*) { return IDCANCEL; }
 int CMainFrame::ShowHtmlTip(LPCSTR, LPCSTR) { return 0; }
+void CMainFrame::EndProcess(int nExitCode) { exit(nExitCode); }
 CMainFrame* GetMainFrame() { CWinApp* app = AfxGetApp();
     return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr; }

@@ -41,6 +41,7 @@ public:
     BOOL HasMethodChooser() override;
     int RunMethodChooser(int* pnResult) override;
     int ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey) override;
+    void EndProcess(int nExitCode) override;
 
     CImgButtonST m_btnOpen;
     CImgButtonST m_btnHelp;
