@@ -1042,6 +1042,26 @@ def write_save_icons(out):
                         [(32, icon_image(32, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
 
 
+# ---- icons 139 and 144: the side-panel captions' open and closed marks, 16x16 ----
+# Plain arrow heads in the accent's dark shade, which stands out on the light caption tile. The
+# open pane's mark points up (a click folds the pane away); the closed pane's points down (a
+# click lets it drop open). 139 is also the face of the workspace's hide button, so it carries
+# nothing but the arrow.
+
+def pane_arrow(up):
+    pic = Picture(16, 16)
+    tip, base = (4.5, 10.5) if up else (11.5, 5.5)
+    pic.paint(grow(polygon([(3.0, base), (13.0, base), (8.0, tip)]), 0.6), ACCENT_DARK)
+    return pic
+
+
+def write_pane_icons(out):
+    for name, up in (('paneexpanded.ico', True), ('panecollapsed.ico', False)):
+        pic = pane_arrow(up)
+        write_icon_file(os.path.join(out, name),
+                        [(16, icon_image(16, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1056,6 +1076,9 @@ def main():
 
     # the selection bar's icons
     write_selbar_icons(out)
+
+    # the side-panel stack's caption icons
+    write_pane_icons(out)
 
 
 if __name__ == '__main__':

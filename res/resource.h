@@ -103,6 +103,10 @@
 #define IDI_SELBAR_INPAINT 273
 #define IDI_SELBAR_STROKE 279
 
+// The side-panel stack.
+#define IDI_PANE_EXPANDED 139
+#define IDI_PANE_COLLAPSED 144
+
 // The splash window and About box.
 
 // The tip pane and the HTML tip dialog.
