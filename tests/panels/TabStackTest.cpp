@@ -43,14 +43,14 @@ public:
     BOOL IsCreated() const { return m_bCreated; }
 };
 
-struct FakePane {
+struct PaneSize {
     const char* title;
     int width;
     int height;
 };
 
 // The editor's panes, in the order the workspace adds them, with their preferred sizes.
-const std::vector<FakePane> kEditorPanes = {
+const std::vector<PaneSize> kEditorPanes = {
     {"图层", 200, 198},    {"选区", 160, 201},     {"历史", 160, 200},
     {"帮助和提示", 160, 199}, {"算法设置", 160, 180}, {"算法设置", 200, 220},
 };
@@ -64,7 +64,7 @@ struct Column {
     CTestStack stack;
 
     // Adds the panes and makes the stack a visible child of host, cx x cy.
-    bool Make(CWnd* host, const std::vector<FakePane>& panesWanted, int cx, int cy)
+    bool Make(CWnd* host, const std::vector<PaneSize>& panesWanted, int cx, int cy)
     {
         static const COLORREF colours[] = {RGB(214, 90, 80), RGB(90, 90, 214), RGB(80, 170, 110),
                                            RGB(230, 190, 70), RGB(150, 90, 190), RGB(60, 170, 190)};
@@ -242,13 +242,13 @@ TEST_F(TabStackTest, AddPaneKeepsSixteenPanesAndCutsTitlesWhole)
 TEST_F(TabStackTest, FitClosesTheSmallestOtherOpenPaneThenLowersHeights)
 {
     const int kFit = -1;
-    const std::vector<FakePane> kEqual = {{"A", 160, 150}, {"B", 160, 150}, {"C", 160, 150}};
-    const std::vector<FakePane> kWithSelection = {{"A", 160, 100}, {"选区", 160, 100}, {"B", 160, 100}};
-    const std::vector<FakePane> kSmall = {{"A", 160, 60}, {"B", 160, 40}, {"C", 160, 30}};
-    const std::vector<FakePane> kTiny = {{"A", 160, 12}, {"B", 160, 100}};
+    const std::vector<PaneSize> kEqual = {{"A", 160, 150}, {"B", 160, 150}, {"C", 160, 150}};
+    const std::vector<PaneSize> kWithSelection = {{"A", 160, 100}, {"选区", 160, 100}, {"B", 160, 100}};
+    const std::vector<PaneSize> kSmall = {{"A", 160, 60}, {"B", 160, 40}, {"C", 160, 30}};
+    const std::vector<PaneSize> kTiny = {{"A", 160, 12}, {"B", 160, 100}};
     struct Case {
         const char* what;
-        std::vector<FakePane> panes;
+        std::vector<PaneSize> panes;
         const char* before;
         int height;  // the column's
         int toggle;  // the entry toggled, or kFit
