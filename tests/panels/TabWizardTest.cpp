@@ -287,6 +287,23 @@ TEST_F(TabWizardTest, TheFrameBlinksRedThreeTimesWhenATipArrives)
     EXPECT_EQ(-1, pane.GetBlinkCount());
 }
 
+// Growing, the pane draws its frame anew at its edges, not only in the part that was uncovered.
+TEST_F(TabWizardTest, TheFrameFollowsThePanesSize)
+{
+    host.SetWindowPos(nullptr, 0, 0, 240, 260, SWP_NOMOVE | SWP_NOZORDER);
+    Shot();
+    pane.SetWindowPos(nullptr, 0, 0, 200, 240, SWP_NOMOVE | SWP_NOZORDER);
+    pane.UpdateWindow();
+    Pixels shot = testutil::CaptureClient(pane.m_hWnd, false);
+    ASSERT_EQ(200, shot.width);
+    const DWORD dark = testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_DarkColor);
+    const int y = pane.GetStripHeight() + 40;
+    EXPECT_EQ(dark, shot.At(199, y));
+    EXPECT_NE(dark, shot.At(159, y)) << "the old right edge is left";
+    EXPECT_NE(dark, shot.At(100, 198)) << "the old bottom edge is left";
+    EXPECT_EQ(dark, shot.At(100, 239));
+}
+
 TEST_F(TabWizardTest, ATipIsKeptTo511BytesAndWholeCharacters)
 {
     std::string longText(600, 'a');
