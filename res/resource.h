@@ -110,6 +110,11 @@
 // The splash window and About box.
 
 // The tip pane and the HTML tip dialog.
+#define IDD_TAB_WIZARD 147
+#define IDC_WIZARD_AUTOPOPUP 1004
+#define IDD_HTML_TIP 250
+#define IDC_HTMLTIP_BROWSER 1103
+#define IDC_HTMLTIP_NOMORE 1105
 
 // The tool box.
 
