@@ -18,6 +18,7 @@
 #include "core/CutoutHistory.h"
 #include "foundation/AppContext.h"
 #include "foundation/ProcessThread.h"
+#include "foundation/ProgressStatusBar.h"
 #include "imaging/ByteOrder.h"
 #include "res/resource.h"
 #include "tests/common/TestUtil.h"
@@ -337,6 +338,43 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{5, c.top - 1}));
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{24, c.top})) << "the gap between cells";
     }
+}
+
+TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
+{
+    CProgressStatusBar bar;
+    ASSERT_TRUE(bar.Create(&MainWnd()));
+    const UINT indicators[] = {0};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 1));
+    g_StatusBarLock.Lock();
+    g_pStatusBar = &bar;
+    g_StatusBarLock.Unlock();
+
+    FakeTool crop, noTip("helpcrop", IDI_TOOLBOX_SMALL_BUTTON, nullptr);
+    box.AddTool(&crop, CToolBox::LIST_EDIT);
+    box.AddTool(&noTip, CToolBox::LIST_EDIT);
+    const RECT cell = box.GetCellRect(0);
+    const POINT pt = Centre(cell);
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(&crop, box.GetHoverTool());
+    EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
+    EXPECT_EQ(Text("croptip"), g_HelpTip.m_szText);
+    const testutil::Pixels raised = testutil::CaptureClient(box.m_hWnd, false);
+    EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_LightColor), raised.At(cell.left, cell.top));
+
+    // A tool without a tip key changes nothing shown; an empty place clears both.
+    const POINT second = Centre(box.GetCellRect(1));
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
+    EXPECT_EQ(&noTip, box.GetHoverTool());
+    EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(60, 300));
+    EXPECT_EQ(nullptr, box.GetHoverTool());
+    EXPECT_EQ("", std::string((LPCSTR)bar.GetPaneText(0)));
+
+    g_StatusBarLock.Lock();
+    g_pStatusBar = nullptr;
+    g_StatusBarLock.Unlock();
+    bar.DestroyWindow();
 }
 
 // ---- buttons and tool states ----
