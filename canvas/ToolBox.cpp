@@ -321,7 +321,7 @@ void CToolBox::OnModeButton()
 {
     if (m_bCutout)
         SetMode(FALSE, -1, TRUE);
-    else if (CanEnterCutout())
+    else if (m_pHost && m_pHost->HasMethodChooser() && CanEnterCutout())
         SetMode(TRUE, -1, TRUE);
 }
 

@@ -514,6 +514,45 @@ TEST_F(ToolBoxTest, TheChoosersAnswerPicksTheMethodAndCancelStaysInEditMode)
     }
 }
 
+TEST_F(ToolBoxTest, TheModeButtonAsksForAMethodOnlyForAnOpaqueLayerAndLeavesCutoutMode)
+{
+    FakeToolPlatform platform;
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    {
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+        ASSERT_TRUE(doc.CreateFilled(4, 3, 0x80336699));
+    }
+    host.bChooser = TRUE;
+    host.nChooserAnswer = IDOK;
+    host.nChooserResult = 4;
+    platform.answers.push_back(IDOK);
+    box.SendMessage(WM_COMMAND, CToolBox::ID_MODE_BUTTON, 0);
+    ASSERT_EQ(1u, platform.boxes.size());
+    EXPECT_EQ(Text("cantsel"), platform.boxes[0].text);
+    EXPECT_TRUE(host.calls.empty()) << "no chooser for a layer with transparency";
+    EXPECT_FALSE(box.IsCutout());
+
+    {
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+        ASSERT_TRUE(doc.CreateFilled(4, 3, 0xFF336699));
+    }
+    box.SendMessage(WM_COMMAND, CToolBox::ID_MODE_BUTTON, 0);
+    EXPECT_EQ((std::vector<std::string>{"chooser", "enter"}), host.calls);
+    EXPECT_TRUE(box.IsCutout());
+    EXPECT_EQ(4, box.GetMethod());
+
+    host.calls.clear();
+    box.SendMessage(WM_COMMAND, CToolBox::ID_MODE_BUTTON, 0);
+    EXPECT_FALSE(box.IsCutout());
+    EXPECT_EQ((std::vector<std::string>{"leave", "show 0 off", "show 1 off"}), host.calls);
+    {
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+    }
+}
+
 TEST(ToolBoxCutout, OnlyAnOpaqueLayerMayBeCutOut)
 {
     EnsureContext();
@@ -846,6 +885,30 @@ TEST_F(ToolBoxTest, LeavingAPluginRunWritesTheResultOrStaysWhenItCannot)
         host.bPlugin = TRUE;
     }
     remove(exchange.c_str());
+}
+
+TEST(ToolBoxIcons, TheButtonsIconsLoadAtTheirOwnSizes)
+{
+    struct Case {
+        int id, width, height;
+    } cases[] = {{IDI_TOOLBOX_ENTER_CUTOUT, 32, 32},
+                 {IDI_TOOLBOX_LEAVE_CUTOUT, 32, 32},
+                 {IDI_TOOLBOX_BUILD_SELECTION, 64, 26},
+                 {IDI_TOOLBOX_SMALL_BUTTON, 16, 16}};
+    for (const Case& c : cases) {
+        HICON hIcon = (HICON)::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id), IMAGE_ICON, 0, 0,
+                                          LR_DEFAULTCOLOR);
+        ASSERT_NE(nullptr, hIcon) << c.id;
+        ICONINFO ii = {};
+        ASSERT_TRUE(::GetIconInfo(hIcon, &ii));
+        BITMAP bm = {};
+        ::GetObjectA(ii.hbmColor, sizeof(bm), &bm);
+        EXPECT_EQ(c.width, bm.bmWidth) << c.id;
+        EXPECT_EQ(c.height, bm.bmHeight) << c.id;
+        ::DeleteObject(ii.hbmColor);
+        ::DeleteObject(ii.hbmMask);
+        ::DestroyIcon(hIcon);
+    }
 }
 
 // ---- pictures ----
