@@ -12,6 +12,15 @@ public:
     virtual void ShowTip(int nSlot, LPCSTR lpszText, int nSeconds, BOOL bSelect) = 0;
 };
 
+// The inside/outside pane, as far as the tool box reaches it: once the matte has been built from
+// the two contours, the pane's controls are brought up to date at once rather than at its next
+// tick.
+class IInoutPane {
+public:
+    virtual ~IInoutPane() {}
+    virtual void UpdateControls() = 0;
+};
+
 // The two side panes of the cut-out methods.
 enum { METHOD_PANE_BLUEMATTING = 0, METHOD_PANE_INOUT = 1 };
 

@@ -1061,6 +1061,102 @@ def write_pane_icons(out):
         write_icon_file(os.path.join(out, name),
                         [(16, icon_image(16, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
 
+# ---- the tool box's buttons: entering cut-out mode (148), leaving it (281), building the matte
+# from the two contours (159, 64x26) and the small choose buttons (160, 16x16) ----
+
+def write_icon_rect(path, pic):
+    """One image of any size up to 256 x 255, 32 bits with alpha, from a Picture."""
+    w, h = pic.w, pic.h
+    pixels = bytearray()
+    for y in reversed(range(h)):
+        for x in range(w):
+            i = y * w + x
+            pixels += bytes((pic.byte(i, 2), pic.byte(i, 1), pic.byte(i, 0), pic.byte(i, 3)))
+    mask = and_mask(w, h, lambda x, y: pic.byte(y * w + x, 3) > 0)
+    data = bmp_info_header(w, 2 * h, 32, len(pixels) + len(mask)) + bytes(pixels) + mask
+    out = struct.pack('<HHH', 0, 1, 1)
+    out += struct.pack('<BBBBHHII', w % 256, h % 256, 0, 0, 1, 32, len(data), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(out + data)
+
+
+def dashed_ring(shape, w, period, phase=0.0):
+    """A ring along shape, cut into dashes by the angle around the picture's middle."""
+    def f(x, y):
+        d = abs(shape(x, y)) - w / 2
+        a = math.atan2(y - 16, x - 16) * 16 / math.pi * 2
+        gap = ((a + phase) % period) - period / 2
+        return max(d, gap * 1.2 if gap > 0 else d)
+    return f
+
+
+def icon_enter_cutout():
+    """A subject on its photograph with the marching dashes of a selection hugging its outline."""
+    pic = Picture(32, 32)
+    card = rrect(2, 3, 30, 29, 3.0)
+    pic.paint(card, LINE)
+    pic.paint(grow(card, -1), vertical(3, (104, 152, 212), 29, (60, 108, 180)))
+    figure(pic, 16, 7, 22, (248, 248, 248), grow(card, -1))
+    outline = union(circle(16, 7 + 22 * 0.22, 22 * 0.2 + 1.6),
+                    intersect(ellipse(16, 7 + 22 * 0.98, 22 * 0.4 + 1.6, 22 * 0.48 + 1.6), above(28)))
+    pic.paint(intersect(ring(outline, 1.3), grow(card, -1)), INK)
+    pic.paint(intersect(dashed_ring(outline, 1.3, 4.0), grow(card, -1)), WARM)
+    # the spark of a tool that finds the edge by itself
+    pic.paint(union(segment(25, 4, 25, 12, 1.4), segment(21, 8, 29, 8, 1.4)), SNOW)
+    pic.paint(circle(25, 8, 1.4), WARM)
+    return pic
+
+
+def icon_leave_cutout():
+    """The cut-out subject laid back on the stack of layers, with an arrow turning back."""
+    pic = Picture(32, 32)
+    for i, shade in enumerate(((196, 214, 210), None)):
+        x0, y0 = 4 + 6 * (1 - i), 10 + 6 * i
+        sheet = rrect(x0, y0, x0 + 20, y0 + 14, 2.5)
+        pic.paint(sheet, ACCENT_DARK)
+        if shade:
+            pic.paint(grow(sheet, -1), shade)
+        else:
+            pic.paint(grow(sheet, -1), vertical(y0, ACCENT_PALE, y0 + 14, ACCENT_LIGHT))
+            figure(pic, x0 + 10, y0 + 2, 12, ACCENT, grow(sheet, -1))
+    # the arrow: an arc from the upper right back to the left, with its head
+    pic.paint(arc(20, 11, 7.5, 200, 340, 2.4), CONTOUR)
+    pic.paint(polygon([(8.0, 8.0), (15.5, 9.0), (10.5, 14.5)]), CONTOUR)
+    return pic
+
+
+def icon_build_selection():
+    """Left: the outer and inner contours drawn round the subject; an arrow; right: the matte
+    that the program works out between them, white subject on black."""
+    pic = Picture(64, 26)
+    left = rrect(1, 1, 25, 25, 3.0)
+    pic.paint(left, LINE)
+    pic.paint(grow(left, -1), (236, 240, 240))
+    figure(pic, 13, 4, 21, (128, 138, 140), grow(left, -1))
+    pic.paint(ring(rrect(3.5, 2.5, 22.5, 25, 7), 1.6), ACCENT)
+    pic.paint(ring(rrect(10, 11, 16, 23, 3), 1.4), CONTOUR)
+    pic.paint(segment(28, 13, 35, 13, 2.2), INK)
+    pic.paint(polygon([(34, 8.5), (39.5, 13), (34, 17.5)]), INK)
+    right = rrect(39, 1, 63, 25, 3.0)
+    pic.paint(right, LINE)
+    pic.paint(grow(right, -1), (20, 22, 24))
+    figure(pic, 51, 4, 21, SNOW, grow(right, -1))
+    return pic
+
+
+def icon_small_button():
+    """Three dots: the button opens a chooser."""
+    pic = Picture(16, 16)
+    for cx in (4.0, 8.0, 12.0):
+        pic.paint(circle(cx, 10.5, 1.5), INK)
+    return pic
+
+
+def write_toolbox_icons(out):
+    for name, draw in (('toolcutout.ico', icon_enter_cutout), ('toolcompose.ico', icon_leave_cutout),
+                       ('toolbuildsel.ico', icon_build_selection), ('toolsmall.ico', icon_small_button)):
+        write_icon_rect(os.path.join(out, name), draw())
+
 
 def main():
     if len(sys.argv) != 2:
@@ -1079,6 +1175,9 @@ def main():
 
     # the side-panel stack's caption icons
     write_pane_icons(out)
+
+    # the tool box's buttons
+    write_toolbox_icons(out)
 
 
 if __name__ == '__main__':

@@ -117,5 +117,9 @@
 #define IDC_HTMLTIP_NOMORE 1105
 
 // The tool box.
+#define IDI_TOOLBOX_ENTER_CUTOUT 148
+#define IDI_TOOLBOX_BUILD_SELECTION 159
+#define IDI_TOOLBOX_SMALL_BUTTON 160
+#define IDI_TOOLBOX_LEAVE_CUTOUT 281
 
 // The main frame, its menus, bars and the workspace.
