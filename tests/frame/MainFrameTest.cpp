@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/CutoutHistory.h"
 #include "core/LayerHistory.h"
 #include "core/ProjectFile.h"
+#include "engine/ImageProcessor.h"
 #include "foundation/ProcessThread.h"
 #include "frame/CmdInterpreter.h"
 #include "frame/MainFrame.h"
@@ -816,6 +819,82 @@ TEST_F(MainFrameTest, TheTimerLeavesThePanesAloneWhileTheButtonIsDown)
     EXPECT_FALSE(ws.PollDocument(TRUE));
     EXPECT_TRUE(ws.PollDocument(FALSE));
     EXPECT_FALSE(ws.PollDocument(FALSE));
+}
+
+// Without its skin icons the frame is not made, and nothing is left that points to it.
+TEST(MainFrameCreation, AMissingSkinIconFailsTheCreationCleanly)
+{
+    EnsureContext();
+    char saved[sizeof g_AppContext.m_szWorkDir];
+    memcpy(saved, g_AppContext.m_szWorkDir, sizeof saved);
+    const std::string empty = testutil::ScratchPath("no-skin\\");
+    ::CreateDirectoryA(empty.c_str(), nullptr);
+    snprintf(g_AppContext.m_szWorkDir, sizeof g_AppContext.m_szWorkDir, "%s", empty.c_str());
+    CMainFrame* frame = new CMainFrame;
+    const BOOL made = frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+    memcpy(g_AppContext.m_szWorkDir, saved, sizeof saved);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(nullptr, FrameCommands()->GetWindow());
+    EXPECT_EQ(nullptr, g_AppContext.m_CompositeDoc.m_pView);
+}
+
+// The exit command closes the frame the way closing its window does: asking first.
+TEST_F(MainFrameTest, ExitAsksBeforeDiscardingChangesAndThenCloses)
+{
+    ASSERT_TRUE(frame);
+    MakeEditedDocument();
+    frame->AfterOpen();
+    HWND hWnd = frame->m_hWnd;
+    {
+        BoxAnswerer boxes(IDNO);
+        frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        EXPECT_EQ(1, boxes.m_nDialogs);
+    }
+    ASSERT_TRUE(::IsWindow(hWnd));
+    {
+        BoxAnswerer boxes(IDYES);
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(1, boxes.m_nDialogs);
+    }
+    EXPECT_FALSE(::IsWindow(hWnd));
+    frame = nullptr;  // gone with its window
+    EXPECT_EQ(nullptr, FrameCommands()->GetWindow());
+    EXPECT_EQ(nullptr, g_AppContext.m_CompositeDoc.m_pView);
+}
+
+// A job that stops only when told to.
+class CStopOnAbortJob : public CImageProcessor {
+public:
+    std::atomic<bool> bStarted{false};
+    std::atomic<bool> bFinished{false};
+    HRESULT Process(const void*) override
+    {
+        bStarted = true;
+        for (int i = 0; i < 60000 && !TestAbort(); ++i)
+            ::Sleep(1);
+        bFinished = true;
+        return 0;
+    }
+};
+
+// A job still running when the frame goes is stopped and waited for before the windows it
+// reports to are destroyed.
+TEST_F(MainFrameTest, ClosingStopsARunningJobAndWaitsForIt)
+{
+    ASSERT_TRUE(frame);
+    CProcessThread* saved = g_AppContext.m_pProcessThread;
+    std::unique_ptr<CProcessThread> worker(new CProcessThread);
+    ASSERT_TRUE(worker->CreateThread(0, 0, nullptr));
+    g_AppContext.m_pProcessThread = worker.get();
+    CStopOnAbortJob job;
+    worker->StartJob(MainWnd().m_hWnd, &job, nullptr, 0, 0, 100, 1);
+    ASSERT_TRUE(PumpUntil([&] { return job.bStarted.load(); }));
+    frame->SendMessage(WM_CLOSE);
+    frame = nullptr;
+    EXPECT_TRUE(job.bFinished);
+    EXPECT_FALSE(worker->IsBusy());
+    g_AppContext.m_pProcessThread = saved;
+    worker.reset();
 }
 
 }  // namespace
