@@ -479,6 +479,25 @@ TEST_F(MainFrameTest, EachStateHasItsMenuCanvasSourceAndSaveButton)
     EXPECT_FALSE(frame->m_btnSave.IsWindowEnabled());
 }
 
+// "工具栏" and "状态栏" show and hide the tool-bar band and the status bar.
+TEST_F(MainFrameTest, TheViewMenuTogglesTheToolBarAndTheStatusBar)
+{
+    ASSERT_TRUE(frame);
+    CRect before;
+    frame->m_wndWorkspace.GetWindowRect(&before);
+    for (UINT id : {(UINT)ID_VIEW_TOOLBAR, (UINT)ID_VIEW_STATUS_BAR}) {
+        CControlBar* bar = id == ID_VIEW_TOOLBAR ? (CControlBar*)&frame->m_wndToolBar : &frame->m_wndStatusBar;
+        frame->SendMessage(WM_COMMAND, id);
+        EXPECT_FALSE(bar->IsVisible()) << id;
+        frame->SendMessage(WM_COMMAND, id);
+        EXPECT_TRUE(bar->IsVisible()) << id;
+    }
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+    CRect after;
+    frame->m_wndWorkspace.GetWindowRect(&after);
+    EXPECT_LT(after.top, before.top);  // the workspace takes the band's room
+}
+
 TEST_F(MainFrameTest, TheMinimumWindowSizeIs640By500)
 {
     ASSERT_TRUE(frame);
@@ -680,16 +699,22 @@ TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
     }
 }
 
+// What the web links asked the shell to open, and how.
+std::vector<std::pair<std::string, int>> g_Opened;
+
+HINSTANCE WINAPI RecordShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, INT show)
+{
+    g_Opened.emplace_back(file, show);
+    return (HINSTANCE)42;
+}
+
 TEST_F(MainFrameTest, WebLinksOpenInAWindowThePersonSees)
 {
     ASSERT_TRUE(frame);
-    static std::vector<std::pair<std::string, int>> opened;
+    std::vector<std::pair<std::string, int>>& opened = g_Opened;
     opened.clear();
     CMainFrame::PFN_SHELL_EXECUTE old = CMainFrame::s_pfnShellExecute;
-    CMainFrame::s_pfnShellExecute = [](HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, INT show) -> HINSTANCE {
-        opened.emplace_back(file, show);
-        return (HINSTANCE)42;
-    };
+    CMainFrame::s_pfnShellExecute = RecordShellExecute;
     frame->SendMessage(WM_COMMAND, ID_WEB_SITE);
     frame->SendMessage(WM_COMMAND, ID_COMMUNITY_SITE);
     CMainFrame::s_pfnShellExecute = old;
