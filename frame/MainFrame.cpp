@@ -502,6 +502,8 @@ void CMainFrame::OnFileClose()
         g_AppContext.m_pCutoutHistory->Reset();
     m_wndWorkspace.m_ToolBox.ShowWindow(SW_HIDE);
     m_wndWorkspace.m_View.SetSource(nullptr);
+    // the canvas takes the tool box's room at once
+    m_wndWorkspace.RecalcLayout();
     ShowMenu(m_menuEmpty);
     g_AppContext.m_szDocPath[0] = 0;
     SetWindowText(ProgramName());

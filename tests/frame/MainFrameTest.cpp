@@ -817,6 +817,7 @@ TEST_F(MainFrameTest, TheWorkspaceSplitterAndHideButtonPlaceThePanel)
                    (LPARAM)ws.m_btnHide.m_hWnd);
     EXPECT_FALSE(ws.m_bPanelShown);
     EXPECT_EQ(CRect(0, 0, w - 8, h), rectOf(ws.m_View));
+    Shot("mainframe-panel-hidden");
     const int mid = h / 2;
     ws.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w - 4, 5));
     ws.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w - 14, 5));
