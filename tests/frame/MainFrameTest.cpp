@@ -498,6 +498,46 @@ TEST_F(MainFrameTest, TheViewMenuTogglesTheToolBarAndTheStatusBar)
     EXPECT_LT(after.top, before.top);  // the workspace takes the band's room
 }
 
+// The frame's table greys the items of a drop-down menu when it opens.
+TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("menus.bmp").c_str());
+    HMENU bar = frame->m_menuMain.m_hMenu;
+    struct Row {
+        int popup;
+        UINT id;
+        bool enabled;
+    } rows[] = {
+        {0, ID_FILE_NEW, true},      {0, ID_FILE_SAVE, true},      {0, ID_FILE_CLOSE, true},
+        {0, ID_FILE_PRINT, false},   {1, ID_EDIT_UNDO, true},      {1, ID_EDIT_CUT, false},
+        {1, ID_EDIT_COPY, false},    {2, ID_IMAGE_SIZE, true},     {2, ID_LENS_BLUR, false},
+        {2, ID_EDIT_IN_PHOTO_PROGRAM, false}, {3, ID_LAYER_NEW, true}, {3, ID_LAYER_DELETE, false},
+        {3, ID_LAYER_FLATTEN, false}, {4, ID_SELECT_ALL, true},     {4, ID_SELECT_NONE, false},
+        {4, ID_SELECT_FEATHER, false}, {4, ID_SELECT_FILL, false},  {4, ID_SELECT_DELETE, false},
+        {5, ID_PROMPT_SETTINGS, false}, {6, ID_HELP_FINDER, true}, {6, ID_WHATS_NEW, false},
+        {6, ID_WEB_SITE, true},
+    };
+    for (const Row& r : rows) {
+        HMENU popup = ::GetSubMenu(bar, r.popup);
+        frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(r.popup, FALSE));
+        const UINT state = ::GetMenuState(popup, r.id, MF_BYCOMMAND);
+        ASSERT_NE((UINT)-1, state) << r.id;
+        EXPECT_EQ(r.enabled, !(state & MF_GRAYED)) << r.id;
+    }
+    // the picture of one opened menu, as the person sees it
+    static testutil::Pixels shot;
+    static HWND s_hFrame;
+    s_hFrame = frame->m_hWnd;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
+        shot = CaptureWindow(::GetDesktopWindow());
+        ::EndMenu();
+    });
+    ::TrackPopupMenu(::GetSubMenu(bar, 4), TPM_RETURNCMD, 120, 140, 0, s_hFrame, nullptr);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(testutil::SaveGallery(shot, "mainframe-menu-selection"));
+}
+
 TEST_F(MainFrameTest, TheMinimumWindowSizeIs640By500)
 {
     ASSERT_TRUE(frame);
