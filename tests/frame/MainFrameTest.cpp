@@ -498,6 +498,15 @@ TEST_F(MainFrameTest, TheViewMenuTogglesTheToolBarAndTheStatusBar)
     EXPECT_LT(after.top, before.top);  // the workspace takes the band's room
 }
 
+// The screen while a menu is open, taken by a timer of the menu's loop, which it then ends.
+testutil::Pixels g_MenuShot;
+
+void CALLBACK ShootMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_MenuShot = CaptureWindow(::GetDesktopWindow());
+    ::EndMenu();
+}
+
 // The frame's table greys the items of a drop-down menu when it opens.
 TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
 {
@@ -526,16 +535,11 @@ TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
         EXPECT_EQ(r.enabled, !(state & MF_GRAYED)) << r.id;
     }
     // the picture of one opened menu, as the person sees it
-    static testutil::Pixels shot;
-    static HWND s_hFrame;
-    s_hFrame = frame->m_hWnd;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
-        shot = CaptureWindow(::GetDesktopWindow());
-        ::EndMenu();
-    });
-    ::TrackPopupMenu(::GetSubMenu(bar, 4), TPM_RETURNCMD, 120, 140, 0, s_hFrame, nullptr);
+    g_MenuShot = testutil::Pixels();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 400, ShootMenu);
+    ::TrackPopupMenu(::GetSubMenu(bar, 4), TPM_RETURNCMD, 120, 140, 0, frame->m_hWnd, nullptr);
     ::KillTimer(nullptr, timer);
-    EXPECT_TRUE(testutil::SaveGallery(shot, "mainframe-menu-selection"));
+    EXPECT_TRUE(testutil::SaveGallery(g_MenuShot, "mainframe-menu-selection"));
 }
 
 TEST_F(MainFrameTest, TheMinimumWindowSizeIs640By500)
