@@ -11,12 +11,27 @@
 #include "foundation/OwnerDrawMenu.h"
 #include "foundation/ProgressStatusBar.h"
 #include "frame/FrameCommands.h"
+#include "frame/ShortcutKeys.h"
 #include "frame/WorkspaceWnd.h"
+
+// What the editor's command line asks for: a plug-in hand-over ("-i" and a digit) or a picture,
+// and the path.
+struct CommandLineArgs {
+    BOOL bPlugin;
+    int nDigit;
+    char szPath[512];
+};
 
 class CMainFrame : public CFrameWnd, public IFrameCommands, public IToolBoxHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
+
+    // Child ids: the tool-bar dialog bar is the one the "tool bar" menu item shows and hides;
+    // the property bar's must be a 16-bit control-bar id.
+    enum : UINT { ID_TOOLBAR = AFX_IDW_TOOLBAR, ID_PROPERTY_BAR = 0xE818, ID_STATUS_BAR = AFX_IDW_STATUS_BAR,
+                  ID_REBAR = AFX_IDW_REBAR, ID_WORKSPACE = AFX_IDW_PANE_FIRST };
+    enum { TIMER_START = 123, TIMER_START_MS = 500, MIN_WIDTH = 640, MIN_HEIGHT = 500 };
 
     void EnterCutoutMode() override;
     void LeaveCutoutMode() override;
@@ -32,6 +47,31 @@ public:
     void OnTypedKey(UINT nKey);
     BOOL HandleShortcutKey(UINT nKey);
 
+    // The start-up tick: opens the tip pane, runs the command line, hides the splash window.
+    void RunFirstTick(LPCSTR lpszCommandLine);
+    // A picture named on the command line (a plug-in hand-over is not in the program yet).
+    void ProcessCommandLine(LPCSTR lpszCommandLine);
+    // Leading blanks skipped; "-i" and a digit (any case) select the plug-in hand-over; the
+    // path is the text in double quotes or the rest of the line. FALSE when the path does not
+    // fit; an empty path is no error.
+    static BOOL ParseCommandLine(LPCSTR lpszCommandLine, CommandLineArgs* pArgs);
+    // What the enable rules look at, read from the documents now.
+    FrameUiState GetUiState();
+    // Title: the program's name, " - " and the file name of the document's path.
+    void SetDocumentTitle();
+
+    // The document commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnExportLayer();
+    void OnHelpFinder();
+    void OnWebSite();
+    void OnCommunitySite();
+    // A file dropped on the frame, or NULL.
+    void OpenDroppedFile(LPCSTR lpszPath);
+
     // IToolBoxHost
     BOOL IsPluginMode() override { return m_bPluginMode; }
     LPCSTR GetPluginFile() override { return m_szPluginFile; }
@@ -42,6 +82,14 @@ public:
     int RunMethodChooser(int* pnResult) override;
     int ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey) override;
     void EndProcess(int nExitCode) override;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // How the web links are opened; the tests put their own here.
+    typedef HINSTANCE(WINAPI* PFN_SHELL_EXECUTE)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+    static PFN_SHELL_EXECUTE s_pfnShellExecute;
 
     CImgButtonST m_btnOpen;
     CImgButtonST m_btnHelp;
@@ -57,8 +105,52 @@ public:
     int m_bPluginMode = 0;
     int m_nPluginBpp = 3;
     char m_szPluginFile[512];
+    // The last four keys typed with Ctrl that have no shortcut, the newest last.
+    char m_szTypedKeys[5];
+    // How often the access code was typed (the hidden note shown).
+    int m_nHiddenNotes = 0;
 
 protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    BOOL CreateToolButtons();
+    void OnDestroy();
+    void OnClose();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
+    void OnDropFiles(HDROP hDropInfo);
+    BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+    void OnUpdateFrameCommand(CCmdUI* pCmdUI);
+    // Commands run through the interpreter.
+    void RunCommand(LPCSTR lpszCommand);
+    void OnUndo();
+    void OnRedo();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnImageSize();
+    void OnCanvasSize();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnFlipHorizontal();
+    void OnFlipVertical();
+    void OnMergeDown();
+    void OnFlatten();
+    void OnNewLayer();
+    void OnOpenLayer();
+    void OnDeleteLayer();
+    void OnSelectAll();
+    void OnSelectNone();
+    void OnSelectInverse();
+    void OnDeleteSelection();
+    void OnDeleteOutside();
+    void OnSegmentDeflate();
+    // Shows the menu of a state.
+    void ShowMenu(COwnerDrawMenu& menu);
+    // Back to edit mode from cut-out mode: panes, canvas, matte and menu.
+    void ReturnToEditMode();
+
     DECLARE_MESSAGE_MAP()
 };
 

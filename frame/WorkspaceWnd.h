@@ -16,9 +16,20 @@ public:
     ~CWorkspaceWnd() override;
 
     enum { ID_TAB_STACK = 20481, ID_HIDE_BUTTON = 20484, ID_TOOLBOX = 20482, ID_CANVAS = 20483 };
+    enum { TIMER_PANES = 123, TIMER_PANES_MS = 200 };
 
     void RecalcLayout();
     void SetPanelWidth(int nWidth);
+    void OnTogglePanel();
+    BOOL HitSplitter(int x, int y);
+    // The canvas shows the matte document rather than the layered one.
+    BOOL IsCutoutMode();
+    // One look at the shown document's change counter, as the timer makes it: nothing while
+    // the left button is down; otherwise, when the counter moved, the panes that list the
+    // document are redrawn. TRUE when it saw a change.
+    BOOL PollDocument(BOOL bLButtonDown);
+
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
 
     CButtonST m_btnHide;
     CTabStack m_TabStack;
@@ -27,8 +38,26 @@ public:
     // The panes that exist so far; the others come with their own pieces.
     CTabWizard m_TabWizard;
 
+    BOOL m_bCreated = FALSE;
     int m_nPanelWidth = 200;
+    BOOL m_bDragging = FALSE;
+    BOOL m_bPanelShown = TRUE;
+
+    // The change counter last seen, of whichever document was shown.
+    static int s_nLastChangeCount;
 
 protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* pDC);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnTimer(UINT_PTR nIDEvent);
+    // Places the children as the layout says and redraws.
+    void ApplyLayout();
+
     DECLARE_MESSAGE_MAP()
 };

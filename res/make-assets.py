@@ -1157,6 +1157,23 @@ def write_toolbox_icons(out):
                        ('toolbuildsel.ico', icon_build_selection), ('toolsmall.ico', icon_small_button)):
         write_icon_rect(os.path.join(out, name), draw())
 
+# ---- the workspace's hide button while the panel is hidden (icon 140): a chevron pointing
+# left, towards where the panel comes back ----
+
+def panel_hidden_pixel(x, y):
+    """RGBA of the 16x16 icon at (x, y): a two-pixel chevron in the middle column."""
+    cy = 7.5
+    # the chevron's point at x = 5.5, its arms reaching to x = 9.5
+    d = abs(y - cy)
+    arm_x = 5.5 + d
+    if d <= 4.0 and abs(x - arm_x) <= 1.0:
+        return (40, 70, 60, 255)
+    return (0, 0, 0, 0)
+
+
+def write_panel_icons(out):
+    write_icon_file(os.path.join(out, 'panelshow.ico'), [(16, icon_image(16, panel_hidden_pixel))])
+
 
 def main():
     if len(sys.argv) != 2:
@@ -1178,6 +1195,9 @@ def main():
 
     # the tool box's buttons
     write_toolbox_icons(out)
+
+    # the workspace's hide button
+    write_panel_icons(out)
 
 
 if __name__ == '__main__':

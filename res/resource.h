@@ -123,3 +123,56 @@
 #define IDI_TOOLBOX_LEAVE_CUTOUT 281
 
 // The main frame, its menus, bars and the workspace.
+// Menus of the three states: no document, a document open, cut-out mode (IDR_MAINFRAME is the
+// second). The tool-bar dialog bar and its buttons.
+#define IDR_MENU_CUTOUT 228
+#define IDR_MENU_EMPTY 229
+#define IDD_TOOLBAR_BAR 130
+#define IDC_TOOLBAR_OPEN 1000
+#define IDC_TOOLBAR_SAVE 1001
+#define IDC_TOOLBAR_HELP 1148
+// The workspace's hide button: the panel shown (drawn with the side-panel stack) and hidden.
+#define IDI_PANEL_SHOWN 139
+#define IDI_PANEL_HIDDEN 140
+// The frame's commands besides the tool-bar ones above.
+#define ID_FILE_CLOSE 57602
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 0xE140
+#define ID_APP_EXIT 0xE141
+#endif
+#define ID_HELP_FINDER 57670
+#define ID_LAYER_MERGE_DOWN 32771
+#define ID_LAYER_FLATTEN 32772
+#define ID_EDIT_IN_PHOTO_PROGRAM 32773
+#define ID_IMAGE_SIZE 32774
+#define ID_CANVAS_SIZE 32775
+#define ID_CONFIRM_RETURN 32776
+#define ID_CANCEL_RETURN 32777
+#define ID_SELECT_ALL 32778
+#define ID_SELECT_NONE 32779
+#define ID_SELECT_INVERSE 32780
+#define ID_SELECT_FEATHER 32781
+#define ID_ROTATE_LEFT 32782
+#define ID_ROTATE_RIGHT 32783
+#define ID_FLIP_HORIZONTAL 32784
+#define ID_FLIP_VERTICAL 32785
+#define ID_SELECT_FILL 32786
+#define ID_PROMPT_SETTINGS 32787
+#define ID_LAYER_NEW 32789
+#define ID_LAYER_EXPORT 32790
+#define ID_LAYER_DELETE 32791
+#define ID_LAYER_OPEN 32792
+#define ID_COMMUNITY_SITE 32795
+#define ID_SELECT_DELETE 32797
+#define ID_SELECT_DELETE_OUTSIDE 32798
+#define ID_INSTALL_PLUGINS 32799
+#define ID_SELECT_EXPAND 32800
+#define ID_SELECT_SHRINK 32801
+#define ID_CUTOUT_FEATHER 32803
+#define ID_SELECT_INPAINT 32805
+#define ID_SELECT_STROKE 32806
+#define ID_LENS_BLUR 32807
+#define ID_WHATS_NEW 32809
+#define ID_WEB_SITE 32811
+#define ID_CONTOUR_OPTIMISE 32812
+#define ID_SELECT_SEGMENT_DEFLATE 32813
