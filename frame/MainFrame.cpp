@@ -459,11 +459,17 @@ void CMainFrame::OnFileNew()
     CNewImageDlg dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
+    // The new picture is made aside: a size whose memory cannot be had leaves the open
+    // document as it was.
+    CLayerDoc made;
+    if (!made.CreateFilled(dlg.m_nWidth, dlg.m_nHeight, 0xFFFFFFFF)) {
+        MessageBox("内存不足，无法创建这么大的图片。", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     CCompositeDoc* doc = Doc();
     {
         CDocLockScope lock(doc);
-        doc->RemoveAll();
-        doc->CreateFilled(dlg.m_nWidth, dlg.m_nHeight, 0xFFFFFFFF);
+        doc->TakeContentFrom(&made);
     }
     if (CLayerHistory* history = g_AppContext.m_pLayerHistory) {
         history->Reset();
@@ -618,11 +624,19 @@ LRESULT CMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)
 
 // ---- keyboard ----
 
+// Keys typed into a top-level window that is not the program's own (the help viewer) reach the
+// frame last; they are that window's, not shortcuts of the document.
+static BOOL IsOurWindow(HWND hWnd)
+{
+    HWND root = ::GetAncestor(hWnd, GA_ROOT);
+    return root && CWnd::FromHandlePermanent(root) != nullptr;
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     // Keys typed into a text field are the field's: Delete, Shift with a digit or Ctrl+C there
     // edit the text, not the document.
-    if (pMsg->message == WM_KEYDOWN && !WorkerBusy() && !IsTypingField(pMsg->hwnd) &&
+    if (pMsg->message == WM_KEYDOWN && !WorkerBusy() && IsOurWindow(pMsg->hwnd) && !IsTypingField(pMsg->hwnd) &&
         HandleShortcutKey((UINT)pMsg->wParam))
         return TRUE;
     return CFrameWnd::PreTranslateMessage(pMsg);

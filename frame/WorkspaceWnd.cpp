@@ -15,6 +15,7 @@ BEGIN_MESSAGE_MAP(CWorkspaceWnd, CWnd)
     ON_WM_SETCURSOR()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_CAPTURECHANGED()
     ON_WM_MOUSEMOVE()
     ON_WM_TIMER()
     ON_BN_CLICKED(ID_HIDE_BUTTON, OnTogglePanel)
@@ -186,6 +187,15 @@ void CWorkspaceWnd::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     CWnd::OnLButtonDown(nFlags, point);
+}
+
+// The capture taken away in the middle of a drag (another program, a message box) ends the
+// drag: without the button, moves over the splitter must not go on sizing the panel.
+void CWorkspaceWnd::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_bDragging && (!pWnd || pWnd->m_hWnd != m_hWnd))
+        m_bDragging = FALSE;
+    CWnd::OnCaptureChanged(pWnd);
 }
 
 void CWorkspaceWnd::OnLButtonUp(UINT nFlags, CPoint point)

@@ -77,6 +77,7 @@ ON_WM_CREATE()
 ON_WM_PAINT()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CTabCaption::CTabCaption()
@@ -164,6 +165,20 @@ void CTabCaption::OnMouseMove(UINT nFlags, CPoint point)
     }
     ::SetCursor(m_bHovered ? m_hHandCursor : m_hArrowCursor);
     CWnd::OnMouseMove(nFlags, point);
+}
+
+// Another window took the capture (a dialog opened over the caption): the caption no longer
+// hears the mouse leave, so it lets go of its hover now and captures again on the next move.
+void CTabCaption::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_bCaptured && (!pWnd || pWnd->m_hWnd != m_hWnd)) {
+        m_bCaptured = FALSE;
+        if (m_bHovered) {
+            m_bHovered = FALSE;
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        }
+    }
+    CWnd::OnCaptureChanged(pWnd);
 }
 
 void CTabCaption::OnLButtonUp(UINT nFlags, CPoint point)

@@ -37,6 +37,7 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnPaint();
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnCaptureChanged(CWnd* pWnd);
     void OnLButtonUp(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };

@@ -158,7 +158,7 @@ void CTabWizard::ShowTip(int nSlot, LPCSTR lpszText, int nSeconds, BOOL bSelect)
     } else {
         UpdateTipIcons();
         if (m_hWnd)
-            Invalidate();
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
 }
 
@@ -178,7 +178,7 @@ void CTabWizard::SelectTip(int nSlot)
     // The stack leaves an open pane as it is.
     if (m_bAutoPopup && !IsWindowVisible() && m_pStack)
         m_pStack->ExpandPane(this, TRUE);
-    Invalidate();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CTabWizard::UpdateTipIcons()

@@ -824,6 +824,31 @@ TEST_F(MainFrameTest, KeysTypedIntoAnEditFieldStayThere)
     edit.DestroyWindow();
 }
 
+// The main window sees last the keys of every window of its thread; a top-level window that is
+// not the program's own (the help viewer) keeps its keys: Delete there deletes no pixels.
+TEST_F(MainFrameTest, KeysOfAnotherTopLevelWindowAreNotShortcuts)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("foreign.bmp").c_str());
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_SelectAll"));
+    const int steps = g_AppContext.m_pLayerHistory->GetStepCount();
+    CWnd* savedMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = frame;
+    HWND foreign = ::CreateWindowExA(0, "STATIC", "viewer", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_TRUE(foreign);
+    SetModifiers(false, false);
+    ::PostMessageA(foreign, WM_KEYDOWN, VK_DELETE, 0x00530001);
+    PumpPending();
+    EXPECT_EQ(steps, g_AppContext.m_pLayerHistory->GetStepCount());
+    ::DestroyWindow(foreign);
+    // the same key on the canvas is still the frame's
+    frame->m_wndWorkspace.m_View.PostMessage(WM_KEYDOWN, VK_DELETE, 0x00530001);
+    PumpPending();
+    EXPECT_EQ(steps + 1, g_AppContext.m_pLayerHistory->GetStepCount());
+    theApp.m_pMainWnd = savedMain;
+}
+
 TEST_F(MainFrameTest, TheAccessCodeOpensTheHiddenNoteOnlyInOrder)
 {
     ASSERT_TRUE(frame);
@@ -877,6 +902,28 @@ TEST_F(MainFrameTest, TheWorkspaceSplitterAndHideButtonPlaceThePanel)
     EXPECT_EQ(CRect(w - 300, 0, w, h), rectOf(ws.m_TabStack));
     EXPECT_EQ(CRect(w - 308, mid - 32, w - 300, mid + 32), rectOf(ws.m_btnHide));
     Shot("mainframe-panel-300");
+}
+
+// A drag whose capture is taken away (a message box, another program) is over: moves over the
+// splitter without the button must not size the panel any more.
+TEST_F(MainFrameTest, ASplitterDragEndsWhenAnotherWindowTakesTheMouse)
+{
+    ASSERT_TRUE(frame);
+    CWorkspaceWnd& ws = frame->m_wndWorkspace;
+    CRect client;
+    ws.GetClientRect(&client);
+    const int w = client.Width();
+    ws.SetPanelWidth(220);
+    const int x = w - 224;  // the splitter column
+    ws.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    ASSERT_EQ(ws.m_hWnd, ::GetCapture());
+    ws.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x - 20, 5));
+    const int dragged = ws.m_nPanelWidth;
+    EXPECT_GT(dragged, 220);
+    frame->SetCapture();
+    ::ReleaseCapture();
+    ws.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x - 60, 5));
+    EXPECT_EQ(dragged, ws.m_nPanelWidth);
 }
 
 TEST_F(MainFrameTest, TheTimerLeavesThePanesAloneWhileTheButtonIsDown)

@@ -494,6 +494,27 @@ TEST_F(TabStackTest, ClickOnTheTitleTogglesThePane)
     EXPECT_FALSE(caption.m_bHovered);
 }
 
+// Another window taking the mouse (a dialog opening over the caption) ends the hover: the
+// caption would otherwise never hear the mouse leave and keep its title underlined.
+TEST_F(TabStackTest, CaptionLetsGoOfTheTitleWhenAnotherWindowTakesTheMouse)
+{
+    Column col;
+    ASSERT_TRUE(col.Make(&host, {{"图层", 200, 198}}, kColumnWidth, 300));
+    CTabCaption& caption = *col.stack.GetCaption(0);
+    caption.RedrawWindow();
+    caption.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(24, 10));
+    ASSERT_EQ(caption.m_hWnd, ::GetCapture());
+    ASSERT_TRUE(caption.m_bHovered);
+    host.SetCapture();
+    EXPECT_FALSE(caption.m_bHovered);
+    ::ReleaseCapture();
+    // the next move over the caption takes the mouse again
+    caption.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(24, 10));
+    EXPECT_EQ(caption.m_hWnd, ::GetCapture());
+    EXPECT_TRUE(caption.m_bHovered);
+    caption.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 30));
+}
+
 // A stack of three panes, two open and one closed, as the editor shows it.
 TEST_F(TabStackTest, Gallery)
 {
