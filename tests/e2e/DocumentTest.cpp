@@ -94,8 +94,7 @@ TEST(E2e, OpensADroppedFile)
         ::MapWindowPoints(ed.MainWindow(), nullptr, (POINT*)&rc, 2);
     }
     ed.Activate(ed.MainWindow());
-    DWORD effect = 0;
-    EXPECT_TRUE(ed.DropFile(pic, {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, &effect));
+    EXPECT_TRUE(ed.DropFile(pic, {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) << "the drop was not taken";
     std::string why;
     EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000)) << why;
     EXPECT_EQ(ed.Title(), "Fennlight - dropped.bmp");

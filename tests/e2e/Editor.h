@@ -126,10 +126,10 @@ public:
     // Menu navigation by the keyboard: Alt with the first letter, then the others.
     void Menu(const char* letters);
 
-    // A drag of the file from a window of this test program, dropped at the screen point
-    // target: OLE's DoDragDrop while the mouse moves with its button held. Answers whether
-    // DoDragDrop ended in a drop.
-    bool DropFile(const std::string& path, POINT target, DWORD* pEffect = nullptr);
+    // The file dropped at the screen point target by an X program (xdnd-drop.py, the XDND
+    // protocol of Linux file managers; see Drop.cpp for why not OLE), with the mouse moved to
+    // target first. Answers whether the window there took the drop and finished it.
+    bool DropFile(const std::string& path, POINT target);
 
     // Waits for the program's file dialog, types the path into its file-name box, presses
     // Enter and waits for the dialog to go. Answers whether all of this happened.
