@@ -76,6 +76,15 @@ TEST(E2e, StartsWithoutAFile)
         const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
         EXPECT_LE(abs((rc.left + rc.right) / 2 - cx / 2), 2) << "splash not centred";
         EXPECT_LE(abs((rc.top + rc.bottom) / 2 - cy / 2), 2) << "splash not centred";
+        // topmost: with the maximised frame there too, the splash is the window at its middle
+        if (WaitUntil([&] { return ed.MainWindow(0) && ::IsZoomed(ed.MainWindow(0)); }, 3000) &&
+            ::IsWindowVisible(w.splash)) {
+            POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            HWND top = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
+            if (::IsWindowVisible(w.splash)) {  // not hidden by the first tick meanwhile
+                EXPECT_EQ(top, w.splash) << "the frame covers the splash";
+            }
+        }
         // the frame's first tick hides it
         EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(w.splash); }, 5000)) << "the splash stays";
     }
