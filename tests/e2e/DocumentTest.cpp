@@ -44,6 +44,22 @@ const char kCannotOpen[] = "不能打开文件";
     return ::testing::AssertionSuccess();
 }
 
+// quarters.bmp (w x h) opened by Ctrl+O and the file dialog, the picture on the canvas.
+::testing::AssertionResult OpenByDialog(Editor& ed, int w, int h)
+{
+    const std::string pic = ed.Folder() + "quarters.bmp";
+    if (!WriteFileBytes(pic, QuartersBmp(w, h)))
+        return ::testing::AssertionFailure() << "cannot write " << pic;
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'O');
+    if (!ed.AnswerFileDialog(pic))
+        return ::testing::AssertionFailure() << "no file dialog from Ctrl+O";
+    std::string why;
+    if (!WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000))
+        return ::testing::AssertionFailure() << "the picture is not shown: " << why;
+    return ::testing::AssertionSuccess();
+}
+
 bool Same(const Shot& a, const Shot& b) { return a.width == b.width && a.height == b.height && a.px == b.px; }
 
 }  // namespace
@@ -139,7 +155,9 @@ TEST(E2e, ZoomsInAndOut)
 TEST(E2e, ClosesAnUnchangedDocumentWithoutAsking)
 {
     Editor ed("close-unchanged");
-    ASSERT_TRUE(StartWithPicture(ed, 96, 64));
+    ASSERT_TRUE(StartEmpty(ed));
+    ASSERT_TRUE(OpenByDialog(ed, 96, 64));
+    ASSERT_EQ(ed.Title(), "Fennlight - quarters.bmp");
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'W');
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
@@ -151,17 +169,18 @@ TEST(E2e, ClosesAnUnchangedDocumentWithoutAsking)
 TEST(E2e, ClosingAChangedDocumentAsksFirst)
 {
     Editor ed("close-changed");
-    ASSERT_TRUE(StartWithPicture(ed, 96, 64));
-    ed.Activate(ed.MainWindow());
-    const Shot opened = ed.ShootCanvas();
-    // a change: everything selected and deleted
+    ASSERT_TRUE(StartEmpty(ed));
+    ASSERT_TRUE(OpenByDialog(ed, 96, 64));
+    // a change: everything selected and deleted, which leaves the picture's place black
     ed.Chord(VK_CONTROL, 'A');
     Editor::Settle(300);
     ed.Key(VK_DELETE);
-    ASSERT_TRUE(WaitUntil([&] { return !ShowsAnyQuarter(ed.ShootCanvas()); }, 5000))
-        << "Ctrl+A and Delete left the picture";
-    const Shot changed = ed.ShootCanvas();
-    ed.Save(changed, "deleted");
+    auto deletedShown = [&] {
+        Shot canvas = ed.ShootCanvas();
+        return !ShowsAnyQuarter(canvas) && FindColour(canvas, 0x000000).count >= 90 * 60;
+    };
+    ASSERT_TRUE(WaitUntil(deletedShown, 5000)) << "Ctrl+A and Delete did not clear the picture";
+    ed.Save(ed.ShootCanvas(), "deleted");
 
     ed.Chord(VK_CONTROL, 'W');
     HWND box = ed.WaitForMessageBox(kDiscardQuestion);
@@ -170,6 +189,7 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ASSERT_TRUE(ed.ClickButton(box, IDNO));
     Editor::Settle(500);
     EXPECT_EQ(ed.Title(), "Fennlight - quarters.bmp") << "No closed the document";
+    EXPECT_TRUE(deletedShown()) << "No changed the document";
 
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'W');
@@ -177,8 +197,9 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ASSERT_TRUE(box) << "the second Ctrl+W did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
+    EXPECT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), 0x000000).count < 90 * 60; }, 5000))
+        << "the emptied document is still shown";
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
-    (void)opened;
 }
 
 TEST(E2e, ExitKeepsTheRecentColours)

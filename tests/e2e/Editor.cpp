@@ -190,9 +190,8 @@ bool FileExists(const std::string& path)
 
 Shot ShootWindow(HWND hWnd, bool bClient)
 {
-    Shot shot;
     if (!hWnd || !::IsWindow(hWnd))
-        return shot;
+        return Shot();
     RECT rc;
     if (bClient) {
         ::GetClientRect(hWnd, &rc);
@@ -200,6 +199,12 @@ Shot ShootWindow(HWND hWnd, bool bClient)
     } else {
         ::GetWindowRect(hWnd, &rc);
     }
+    return ShootScreen(rc);
+}
+
+Shot ShootScreen(RECT rc)
+{
+    Shot shot;
     RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::IntersectRect(&rc, &rc, &screen);
     shot.width = rc.right - rc.left;
@@ -372,26 +377,14 @@ HWND Editor::Canvas()
 Shot Editor::ShootMenuBar()
 {
     HWND frame = MainWindow();
-    Shot all = ShootWindow(frame, false);
-    if (all.Empty())
-        return all;
-    RECT win;
-    ::GetWindowRect(frame, &win);
-    POINT origin = {0, 0};
-    ::ClientToScreen(frame, &origin);
-    const int bottom = origin.y - win.top, top = bottom - ::GetSystemMetrics(SM_CYMENU);
-    const int left = origin.x - win.left;
-    RECT client;
-    ::GetClientRect(frame, &client);
-    Shot bar;
-    if (top < 0 || bottom > all.height || left < 0 || left + client.right > all.width)
-        return bar;
-    bar.width = client.right;
-    bar.height = bottom - top;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < left + bar.width; ++x)
-            bar.px.push_back(all.At(x, y));
-    return bar;
+    if (!frame)
+        return Shot();
+    RECT rc;
+    ::GetClientRect(frame, &rc);
+    ::MapWindowPoints(frame, nullptr, (POINT*)&rc, 2);
+    rc.bottom = rc.top;
+    rc.top -= ::GetSystemMetrics(SM_CYMENU);
+    return ShootScreen(rc);
 }
 
 bool Editor::Activate(HWND hWnd)

@@ -74,6 +74,8 @@ bool FileExists(const std::string& path);
 
 // The screen area of a window (with bClient, its client area) as it is shown now.
 Shot ShootWindow(HWND hWnd, bool bClient);
+// A screen rectangle as it is shown now (the part on the screen).
+Shot ShootScreen(RECT rc);
 
 class Editor {
 public:

@@ -135,5 +135,6 @@ TEST(E2e, StartsWithAPictureOnTheCommandLine)
     ASSERT_TRUE(ed.MainWindow(0)) << "no main window";
     ed.Save(ShootWindow(ed.MainWindow(), false), "opened");
     EXPECT_TRUE(shown) << why;
-    EXPECT_EQ(ed.Title(), "Fennlight - quarters.bmp");
+    // a picture from the command line leaves the title alone
+    EXPECT_EQ(ed.Title(), "Fennlight");
 }
