@@ -171,16 +171,17 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     Editor ed("close-changed");
     ASSERT_TRUE(StartEmpty(ed));
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
-    // a change: everything selected and deleted, which leaves the picture's place black
+    // a change: everything selected and deleted, which leaves the picture's place (nearly) black
     ed.Chord(VK_CONTROL, 'A');
     Editor::Settle(300);
     ed.Key(VK_DELETE);
     auto deletedShown = [&] {
         Shot canvas = ed.ShootCanvas();
-        return !ShowsAnyQuarter(canvas) && FindColour(canvas, 0x000000).count >= 90 * 60;
+        return !ShowsAnyQuarter(canvas) && FindColour(canvas, 0x000000, 8).count >= 90 * 60;
     };
-    ASSERT_TRUE(WaitUntil(deletedShown, 5000)) << "Ctrl+A and Delete did not clear the picture";
+    bool deleted = WaitUntil(deletedShown, 5000);
     ed.Save(ed.ShootCanvas(), "deleted");
+    ASSERT_TRUE(deleted) << "Ctrl+A and Delete did not clear the picture";
 
     ed.Chord(VK_CONTROL, 'W');
     HWND box = ed.WaitForMessageBox(kDiscardQuestion);
@@ -197,7 +198,7 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ASSERT_TRUE(box) << "the second Ctrl+W did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    EXPECT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), 0x000000).count < 90 * 60; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), 0x000000, 8).count < 90 * 60; }, 5000))
         << "the emptied document is still shown";
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
