@@ -156,12 +156,16 @@ TEST(E2e, ClosesAnUnchangedDocumentWithoutAsking)
 {
     Editor ed("close-unchanged");
     ASSERT_TRUE(StartEmpty(ed));
+    const Shot emptyCanvas = ed.ShootCanvas(), emptyMenu = ed.ShootMenuBar();
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
     ASSERT_EQ(ed.Title(), "Fennlight - quarters.bmp");
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'W');
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    EXPECT_TRUE(WaitUntil([&] { return !ShowsAnyQuarter(ed.ShootCanvas()); }, 5000));
+    // the frame as with no document: its menu, no tool box beside the canvas, nothing shown
+    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
+        << "the canvas is not as it is without a document";
+    EXPECT_TRUE(Same(ed.ShootMenuBar(), emptyMenu)) << "not the menu of no document";
     EXPECT_FALSE(ed.WaitForMessageBox(kDiscardQuestion, 1000)) << "asked about an unchanged document";
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
@@ -170,6 +174,7 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
 {
     Editor ed("close-changed");
     ASSERT_TRUE(StartEmpty(ed));
+    const Shot emptyCanvas = ed.ShootCanvas(), emptyMenu = ed.ShootMenuBar();
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
     // a change: everything selected and deleted, which leaves the picture's place (nearly) black
     ed.Chord(VK_CONTROL, 'A');
@@ -198,8 +203,9 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ASSERT_TRUE(box) << "the second Ctrl+W did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    EXPECT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), 0x000000, 8).count < 90 * 60; }, 5000))
-        << "the emptied document is still shown";
+    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
+        << "the canvas is not as it is without a document";
+    EXPECT_TRUE(Same(ed.ShootMenuBar(), emptyMenu)) << "not the menu of no document";
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
 
