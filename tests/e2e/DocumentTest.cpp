@@ -209,6 +209,42 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
 
+TEST(E2e, ClosingAfterAFlipByTheImageMenuAsks)
+{
+    Editor ed("close-flipped");
+    ASSERT_TRUE(StartEmpty(ed));
+    const Shot emptyCanvas = ed.ShootCanvas();
+    ASSERT_TRUE(OpenByDialog(ed, 96, 64));
+    // Image, then by the arrow keys: "旋转和翻转" (after "图象尺寸..." and "画布尺寸..."), its
+    // submenu, "水平翻转" (after the two turns); the items have no letters of their own.
+    ed.Menu("I");
+    ASSERT_TRUE(WaitUntil([&] { return !ed.TopWindows("#32768").empty(); }, 3000)) << "Alt+I opens no menu";
+    for (WORD vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN}) {
+        Editor::Settle(150);
+        ed.Key(vk);
+    }
+    Editor::Settle(150);
+    ed.Save(ShootWindow(::GetDesktopWindow(), false), "menu");
+    ed.Key(VK_RETURN);
+    // left and right swapped: green and yellow now on the left
+    auto flipped = [&] {
+        Shot canvas = ed.ShootCanvas();
+        ColourBox red = FindColour(canvas, kRed, 6), green = FindColour(canvas, kGreen, 6);
+        return red.count > 0 && green.count > 0 && green.box.right <= red.box.left + 2;
+    };
+    EXPECT_TRUE(WaitUntil(flipped, 5000)) << "the picture was not flipped";
+    ed.Save(ed.ShootCanvas(), "flipped");
+
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'W');
+    HWND box = ed.WaitForMessageBox(kDiscardQuestion);
+    ASSERT_TRUE(box) << "Ctrl+W after a flip did not ask";
+    ASSERT_TRUE(ed.ClickButton(box, IDYES));
+    EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
+    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
+        << "the canvas is not as it is without a document";
+}
+
 TEST(E2e, ExitKeepsTheRecentColours)
 {
     Editor ed("exit");

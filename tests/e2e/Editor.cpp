@@ -240,6 +240,12 @@ Shot ShootScreen(RECT rc)
     return shot;
 }
 
+DWORD PixelAt(int x, int y)
+{
+    Shot one = ShootScreen({x, y, x + 1, y + 1});
+    return one.Empty() ? 0 : one.At(0, 0);
+}
+
 Editor::Editor(const std::string& scenario) : m_scenario(scenario)
 {
     std::string scratch = HarnessDir() + "scratch";
@@ -327,23 +333,30 @@ void Editor::Stop(DWORD ms)
     m_hFrame = nullptr;
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD pid;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND h, LPARAM lp)
+{
+    WindowSearch* s = (WindowSearch*)lp;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == s->pid && ::IsWindowVisible(h) && (!s->cls || ClassOf(h) == s->cls))
+        s->found.push_back(h);
+    return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> Editor::TopWindows(const char* cls) const
 {
-    struct Search {
-        DWORD pid;
-        const char* cls;
-        std::vector<HWND> found;
-    } s{m_pi.dwProcessId, cls, {}};
-    ::EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            Search* s = (Search*)lp;
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(h, &pid);
-            if (pid == s->pid && ::IsWindowVisible(h) && (!s->cls || ClassOf(h) == s->cls))
-                s->found.push_back(h);
-            return TRUE;
-        },
-        (LPARAM)&s);
+    WindowSearch s{m_pi.dwProcessId, cls, {}};
+    ::EnumWindows(CollectWindow, (LPARAM)&s);
     return s.found;
 }
 

@@ -76,6 +76,8 @@ bool FileExists(const std::string& path);
 Shot ShootWindow(HWND hWnd, bool bClient);
 // A screen rectangle as it is shown now (the part on the screen).
 Shot ShootScreen(RECT rc);
+// One screen pixel as it is shown now, 0x00RRGGBB.
+DWORD PixelAt(int x, int y);
 
 class Editor {
 public:
