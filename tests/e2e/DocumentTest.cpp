@@ -62,6 +62,36 @@ const char kCannotOpen[] = "不能打开文件";
 
 bool Same(const Shot& a, const Shot& b) { return a.width == b.width && a.height == b.height && a.px == b.px; }
 
+RECT ScreenRect(HWND h)
+{
+    RECT rc = {0, 0, 0, 0};
+    if (h)
+        ::GetWindowRect(h, &rc);
+    return rc;
+}
+
+// The frame as it is without a document: the menu of no document, the canvas where it is
+// before anything was opened (the tool box gone from beside it), no picture on it. The canvas
+// paints nothing without a document, so its pixels are not compared with the start's.
+::testing::AssertionResult LooksEmpty(Editor& ed, const RECT& emptyCanvas, const Shot& emptyMenu)
+{
+    bool ok = WaitUntil(
+        [&] {
+            RECT rc = ScreenRect(ed.Canvas());
+            return ::EqualRect(&rc, &emptyCanvas) && !ShowsAnyQuarter(ed.ShootCanvas()) &&
+                   Same(ed.ShootMenuBar(), emptyMenu);
+        },
+        5000);
+    if (ok)
+        return ::testing::AssertionSuccess();
+    RECT rc = ScreenRect(ed.Canvas());
+    return ::testing::AssertionFailure()
+           << "not as without a document: canvas " << rc.left << "," << rc.top << "-" << rc.right << "," << rc.bottom
+           << " (" << emptyCanvas.left << "," << emptyCanvas.top << "-" << emptyCanvas.right << ","
+           << emptyCanvas.bottom << " before), picture " << (ShowsAnyQuarter(ed.ShootCanvas()) ? "shown" : "gone")
+           << ", menu " << (Same(ed.ShootMenuBar(), emptyMenu) ? "of no document" : "another");
+}
+
 }  // namespace
 
 TEST(E2e, OpensByTheFileMenuAndByCtrlO)
@@ -156,16 +186,14 @@ TEST(E2e, ClosesAnUnchangedDocumentWithoutAsking)
 {
     Editor ed("close-unchanged");
     ASSERT_TRUE(StartEmpty(ed));
-    const Shot emptyCanvas = ed.ShootCanvas(), emptyMenu = ed.ShootMenuBar();
+    const RECT emptyCanvas = ScreenRect(ed.Canvas());
+    const Shot emptyMenu = ed.ShootMenuBar();
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
     ASSERT_EQ(ed.Title(), "Fennlight - quarters.bmp");
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'W');
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    // the frame as with no document: its menu, no tool box beside the canvas, nothing shown
-    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
-        << "the canvas is not as it is without a document";
-    EXPECT_TRUE(Same(ed.ShootMenuBar(), emptyMenu)) << "not the menu of no document";
+    EXPECT_TRUE(LooksEmpty(ed, emptyCanvas, emptyMenu));
     EXPECT_FALSE(ed.WaitForMessageBox(kDiscardQuestion, 1000)) << "asked about an unchanged document";
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
@@ -174,7 +202,8 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
 {
     Editor ed("close-changed");
     ASSERT_TRUE(StartEmpty(ed));
-    const Shot emptyCanvas = ed.ShootCanvas(), emptyMenu = ed.ShootMenuBar();
+    const RECT emptyCanvas = ScreenRect(ed.Canvas());
+    const Shot emptyMenu = ed.ShootMenuBar();
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
     // a change: everything selected and deleted, which leaves the picture's place (nearly) black
     ed.Chord(VK_CONTROL, 'A');
@@ -203,9 +232,7 @@ TEST(E2e, ClosingAChangedDocumentAsksFirst)
     ASSERT_TRUE(box) << "the second Ctrl+W did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
-        << "the canvas is not as it is without a document";
-    EXPECT_TRUE(Same(ed.ShootMenuBar(), emptyMenu)) << "not the menu of no document";
+    EXPECT_TRUE(LooksEmpty(ed, emptyCanvas, emptyMenu));
     ed.Save(ShootWindow(ed.MainWindow(), false), "closed");
 }
 
@@ -213,7 +240,8 @@ TEST(E2e, ClosingAfterAFlipByTheImageMenuAsks)
 {
     Editor ed("close-flipped");
     ASSERT_TRUE(StartEmpty(ed));
-    const Shot emptyCanvas = ed.ShootCanvas();
+    const RECT emptyCanvas = ScreenRect(ed.Canvas());
+    const Shot emptyMenu = ed.ShootMenuBar();
     ASSERT_TRUE(OpenByDialog(ed, 96, 64));
     // Image, then by the arrow keys: "旋转和翻转" (after "图象尺寸..." and "画布尺寸..."), its
     // submenu, "水平翻转" (after the two turns); the items have no letters of their own.
@@ -241,8 +269,7 @@ TEST(E2e, ClosingAfterAFlipByTheImageMenuAsks)
     ASSERT_TRUE(box) << "Ctrl+W after a flip did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    EXPECT_TRUE(WaitUntil([&] { return Same(ed.ShootCanvas(), emptyCanvas); }, 5000))
-        << "the canvas is not as it is without a document";
+    EXPECT_TRUE(LooksEmpty(ed, emptyCanvas, emptyMenu));
 }
 
 TEST(E2e, ExitKeepsTheRecentColours)
