@@ -76,7 +76,9 @@ TEST(E2e, StartsWithoutAFile)
         const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
         EXPECT_LE(abs((rc.left + rc.right) / 2 - cx / 2), 2) << "splash not centred";
         EXPECT_LE(abs((rc.top + rc.bottom) / 2 - cy / 2), 2) << "splash not centred";
-        // topmost: with the maximised frame there too, the splash is the window at its middle
+        // topmost: with the maximised frame there too, the splash is the window at its middle.
+        // The window order is checked, not the screen: Wine draws a topmost window that was
+        // shown before a maximised window below that window, against its own order.
         if (WaitUntil([&] { return ed.MainWindow(0) && ::IsZoomed(ed.MainWindow(0)); }, 3000) &&
             ::IsWindowVisible(w.splash)) {
             POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
