@@ -310,7 +310,14 @@ TEST(E2e, TheFrameIsAtLeast640By500)
     ::GetWindowRect(frame, &rc);
     ed.Save(ShootWindow(::GetDesktopWindow(), false), "restored");
     ed.Drag({rc.right - 3, rc.bottom - 3}, {rc.left + 100, rc.top + 100});
-    Editor::Settle(500);
+    // the frame stops at its minimum, however far the corner went
+    WaitUntil(
+        [&] {
+            ::GetWindowRect(frame, &rc);
+            return rc.right - rc.left <= 640 && rc.bottom - rc.top <= 500;
+        },
+        3000);
+    Editor::Settle(300);
     ::GetWindowRect(frame, &rc);
     ed.Save(ShootWindow(::GetDesktopWindow(), false), "dragged");
     EXPECT_EQ(rc.right - rc.left, 640);
