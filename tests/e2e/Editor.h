@@ -3,36 +3,45 @@
 // How it works
 // - Each scenario makes an Editor: a fresh scratch folder "scratch\<scenario>" beside this test
 //   program with a copy of Fennlight.exe, its skin\ folder and its help\ folder when there is
-//   one (the settings file Fennlight.ini lives beside the program, so each scenario starts from
-//   no settings, unless it writes some with WriteSetting before Start).
+//   one. The settings file Fennlight.ini lives beside the program, so each scenario starts from
+//   no settings, unless it writes some with WriteSetting before Start (the open scenarios switch
+//   the after-open wizard off, as a user who unticked it has it); ReadIntSetting and
+//   HasSetting read the file after the program wrote it.
 // - Start(args) starts the copy with CreateProcess, args being the command line after the
 //   program's path ("" for none). MainWindow() waits for its top-level window titled
 //   "Fennlight...". The destructor ends the program: WM_CLOSE first, then TerminateProcess
 //   after a timeout, so that no scenario leaves a process behind, even when it fails.
 // - Everything goes through the window system, as a user's input would: SendInput mouse clicks
-//   at the screen position of a real control (ClickControl, ClickAt) and key strokes (Key,
-//   Chord, TypeText), menus by the keyboard (Menu("FO") is Alt+F, then O), the common file
-//   dialog answered by typing a path and Enter (AnswerFileDialog), message boxes found by their
-//   text and answered by a click on their button (WaitForMessageBox, ClickButton). Nothing
-//   calls into the program's objects.
-// - What the program shows is read from the screen (Shot: a BitBlt from the screen's device
-//   context over a window's area); Save(shot, state) writes it as
+//   at the screen position of a real control (ClickControl, ClickAt, ClickScreen, Drag) and key
+//   strokes (Key, Chord, TypeText); menus by the keyboard (Menu("FO") is Alt+F, then O; the
+//   owner-drawn menus answer the letters themselves); the common file dialog answered by typing
+//   a path and Enter (AnswerFileDialog); message boxes found by their text and answered by a
+//   click on their button (WaitForMessageBox, ClickButton); a file dropped from outside
+//   (DropFile, see Drop.cpp). Nothing calls into the program's objects.
+// - What the program shows is read from the screen (ShootWindow, ShootCanvas, ShootMenuBar,
+//   PixelAt: BitBlt from the screen's device context); Save(shot, state) writes a shot as
 //   "screens\<scenario>-<state>.png" beside this test program, to be looked at by a person.
-// - Every wait is bounded (WaitUntil with a time in milliseconds).
+//   Pictures.h makes small pictures of four distinctive colours and finds them in a shot.
+// - Every wait is bounded (WaitUntil with a time in milliseconds); a scenario takes a few
+//   seconds.
 //
 // The whole test program runs on a Wine virtual desktop of 1280 x 1024 (see E2eMain.cpp): without
 // a window manager, Xvfb gives top-level windows neither captions nor borders, and a frame
 // can neither be resized by its corner nor be maximised to the screen's size.
 //
-// Adding a scenario:
+// Adding a scenario (a TEST in any of the scenario files, or a new file in CMakeLists.txt):
 //     TEST(E2e, Something) {
 //         Editor ed("something");            // the scratch folder's and the screenshots' name
+//         const std::string pic = ed.Folder() + "quarters.bmp";
+//         ASSERT_TRUE(WriteFileBytes(pic, QuartersBmp(96, 64)));
+//         ed.WriteSetting("Int", "AfterOpenWizard", "0");
 //         ASSERT_TRUE(ed.Start(""));
-//         HWND frame = ed.MainWindow();
-//         ASSERT_TRUE(frame);
+//         ASSERT_TRUE(ed.MainWindow());
 //         ed.Chord(VK_CONTROL, 'O');
-//         ASSERT_TRUE(ed.AnswerFileDialog(path));
-//         ed.Save(ed.Shot(frame), "opened");
+//         ASSERT_TRUE(ed.AnswerFileDialog(pic));
+//         std::string why;
+//         EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000)) << why;
+//         ed.Save(ShootWindow(ed.MainWindow(), false), "opened");
 //     }
 #pragma once
 
