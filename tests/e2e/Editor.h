@@ -135,7 +135,7 @@ public:
     void Drag(POINT from, POINT to, int steps = 12);  // screen points, left button held
     void Key(WORD vk);
     void Chord(WORD modifier, WORD vk);               // e.g. Chord(VK_CONTROL, 'O')
-    void TypeText(const std::string& text);           // characters, as typed
+    void TypeText(const std::string& text);           // ASCII characters, as typed
     // Menu navigation by the keyboard: Alt with the first letter, then the others.
     void Menu(const char* letters);
 
