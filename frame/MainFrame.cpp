@@ -508,8 +508,10 @@ void CMainFrame::OnFileClose()
         g_AppContext.m_pCutoutHistory->Reset();
     m_wndWorkspace.m_ToolBox.ShowWindow(SW_HIDE);
     m_wndWorkspace.m_View.SetSource(nullptr);
-    // the canvas takes the tool box's room at once
+    // the canvas takes the tool box's room at once, and nothing of the closed picture or of
+    // the tool box stays on the screen
     m_wndWorkspace.RecalcLayout();
+    m_wndWorkspace.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ShowMenu(m_menuEmpty);
     g_AppContext.m_szDocPath[0] = 0;
     SetWindowText(ProgramName());
