@@ -104,6 +104,7 @@
 #define IDI_SELBAR_STROKE 279
 
 // The splash window and About box.
+#define IDD_SPLASH 100
 
 // The tip pane and the HTML tip dialog.
 
