@@ -310,6 +310,8 @@ std::string EditorCopyIn(const std::string& folder, bool withSplash)
     ::CreateDirectoryA((dir + "\\skin").c_str(), nullptr);
     const std::string exe = dir + "\\Fennlight.exe";
     EXPECT_TRUE(::CopyFileA(FL_EDITOR_EXE, exe.c_str(), FALSE)) << FL_EDITOR_EXE;
+    if (!g_AppContext.m_szWorkDir[0])
+        g_AppContext.InitWorkDir();
     const std::string skin = (LPCSTR)g_AppContext.GetSkinPath("");
     WIN32_FIND_DATAA fd;
     HANDLE h = ::FindFirstFileA((skin + "*").c_str(), &fd);
@@ -370,11 +372,31 @@ TEST(EditorStartTest, WithoutTheSplashPictureItEndsWithMinusOne)
     EXPECT_EQ((DWORD)-1, child.Wait(60000));
 }
 
-TEST(EditorStartTest, WithItsSkinItRunsUntilItsWindowIsClosed)
+std::vector<std::string> HistoryFilesInTemp()
+{
+    char tmp[MAX_PATH] = "";
+    ::GetTempPathA(MAX_PATH, tmp);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA((std::string(tmp) + "*.twh").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            names.push_back(fd.cFileName);
+        while (::FindNextFileA(h, &fd));
+        ::FindClose(h);
+    }
+    return names;
+}
+
+TEST(EditorStartTest, WithItsSkinItRunsUntilItsWindowIsClosedAndEndsInOrder)
 {
     RegistryScope keep;
+    const std::vector<std::string> before = HistoryFilesInTemp();
+    const std::string exe = EditorCopyIn("withsplash", true);
+    const std::string ini = exe.substr(0, exe.find_last_of('\\') + 1) + "Fennlight.ini";
+    ::DeleteFileA(ini.c_str());
     Child child;
-    ASSERT_TRUE(child.Start(EditorCopyIn("withsplash", true)));
+    ASSERT_TRUE(child.Start(exe));
     g_hFound = nullptr;
     const DWORD end = ::GetTickCount() + 60000;
     while (!g_hFound && (int)(end - ::GetTickCount()) > 0 &&
@@ -383,6 +405,10 @@ TEST(EditorStartTest, WithItsSkinItRunsUntilItsWindowIsClosed)
     ASSERT_TRUE(g_hFound != nullptr) << "the main window showed";
     ::PostMessageA(g_hFound, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, child.Wait(60000));
+    // At the end the context, destroyed before the application object, still wrote the colour
+    // into the settings file that the application object names, and took its histories along.
+    EXPECT_NE(-7, (int)::GetPrivateProfileIntA("Int", "ForeColor", -7, ini.c_str())) << ini;
+    EXPECT_EQ(before, HistoryFilesInTemp());
 }
 
 }  // namespace
