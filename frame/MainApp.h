@@ -4,6 +4,7 @@
 
 #include "classlib/Afx.h"
 #include "classlib/WinApp.h"
+#include "frame/StartUp.h"
 
 class CMainApp : public CWinApp {
 public:
@@ -16,5 +17,3 @@ protected:
 };
 
 extern CMainApp theApp;
-
-void RegisterApplicationPath();

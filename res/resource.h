@@ -108,6 +108,7 @@
 #define IDI_PANE_COLLAPSED 144
 
 // The splash window and About box.
+#define IDD_SPLASH 100
 
 // The tip pane and the HTML tip dialog.
 #define IDD_TAB_WIZARD 147
