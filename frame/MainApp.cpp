@@ -38,7 +38,7 @@ BOOL CMainApp::InitInstance()
     // The HTML tips are pages in the web-browser control; this also starts OLE on this thread.
     AfxEnableControlContainer();
 
-    // Start-up goes on whatever the context could make: the steps that failed say so themselves.
+    // Start-up goes on whatever the context could make.
     g_AppContext.Init();
     Enable3dControls();
     RegisterApplicationPath();

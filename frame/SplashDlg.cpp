@@ -4,6 +4,9 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/TopDownDib.h"
+#include "res/resource.h"
+
+static_assert(CSplashDlg::IDD == IDD_SPLASH, "the splash window is dialog 100");
 
 namespace {
 
