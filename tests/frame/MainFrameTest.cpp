@@ -16,6 +16,7 @@
 #include "frame/CmdInterpreter.h"
 #include "frame/MainFrame.h"
 #include "frame/ShortcutKeys.h"
+#include "frame/SplashDlg.h"
 #include "frame/WorkspaceLayout.h"
 #include "res/resource.h"
 #include "tests/classlib/DialogAnswerer.h"
@@ -849,9 +850,28 @@ TEST_F(MainFrameTest, KeysOfAnotherTopLevelWindowAreNotShortcuts)
     theApp.m_pMainWnd = savedMain;
 }
 
+// Clicks the hidden note away once it is on the screen, as a reader would.
+int g_nNotesClicked = 0;
+BOOL CALLBACK ClickNote(HWND hWnd, LPARAM)
+{
+    CSplashDlg* note = dynamic_cast<CSplashDlg*>(CWnd::FromHandlePermanent(hWnd));
+    if (note && note->m_bHiddenNote && ::IsWindowVisible(hWnd)) {
+        ::PostMessageA(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+        ++g_nNotesClicked;
+        return FALSE;
+    }
+    return TRUE;
+}
+void CALLBACK LookForNote(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::EnumThreadWindows(::GetCurrentThreadId(), ClickNote, 0);
+}
+
 TEST_F(MainFrameTest, TheAccessCodeOpensTheHiddenNoteOnlyInOrder)
 {
     ASSERT_TRUE(frame);
+    g_nNotesClicked = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, LookForNote);
     SetModifiers(true, false);
     for (UINT key : {'5', '8', '3', '1'})
         frame->HandleShortcutKey(key);
@@ -859,6 +879,8 @@ TEST_F(MainFrameTest, TheAccessCodeOpensTheHiddenNoteOnlyInOrder)
     for (UINT key : {'5', '8', '1', '3'})
         frame->HandleShortcutKey(key);
     EXPECT_EQ(1, frame->m_nHiddenNotes);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(1, g_nNotesClicked) << "the note was on the screen until it was clicked";
     // Ctrl+I without Shift is seen by the check and does nothing else
     EXPECT_FALSE(frame->HandleShortcutKey('I'));
     EXPECT_EQ('I', frame->m_szTypedKeys[3]);
