@@ -18,6 +18,7 @@
 #include "foundation/AppContext.h"
 #include "frame/MainFrame.h"
 #include "frame/SplashDlg.h"
+#include "panels/InputBoxDlg.h"
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
@@ -41,6 +42,9 @@ BOOL CMainApp::InitInstance()
     // Start-up goes on whatever the context could make.
     g_AppContext.Init();
     Enable3dControls();
+    // The number slider's typed value goes through the input box; naming it here also keeps
+    // the linker from leaving the box out of the program.
+    InstallInputBox();
     RegisterApplicationPath();
 
     StartSplash(g_SplashDlg, m_lpCmdLine);

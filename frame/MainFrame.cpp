@@ -820,3 +820,9 @@ CMainFrame* GetMainFrame()
     CWinApp* app = AfxGetApp();
     return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
 }
+
+// The context's way to the main frame, for the pieces that are handed only the context.
+CMainFrame* CAppContext::GetMainFrame()
+{
+    return ::GetMainFrame();
+}
