@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace e2e;
 
 namespace {
@@ -341,4 +344,109 @@ TEST(E2e, APictureThatCannotBeReadChangesNothing)
     EXPECT_EQ(ed.Title(), "Fennlight");
     EXPECT_TRUE(Same(ed.ShootMenuBar(), menuBefore)) << "the menu changed";
     ed.Save(ShootWindow(ed.MainWindow(), false), "after");
+}
+
+namespace {
+
+// The program's dialog with that caption, waited for.
+HWND WaitForDialog(Editor& ed, const char* caption, DWORD ms = 10000)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : ed.TopWindows("#32770")) {
+                char text[128] = "";
+                ::GetWindowTextA(h, text, sizeof text);
+                if (!strcmp(text, caption))
+                    found = h;
+            }
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
+// Clicks into an edit of a dialog and types over whatever it held.
+void TypeInto(Editor& ed, HWND dlg, int id, const char* text)
+{
+    ed.ClickControl(dlg, id);
+    ed.Key(VK_HOME);
+    ed.Chord(VK_SHIFT, VK_END);
+    ed.TypeText(text);
+}
+
+unsigned LittleEndian32(const std::vector<unsigned char>& b, size_t at)
+{
+    return (unsigned)b[at + 3] << 24 | (unsigned)b[at + 2] << 16 | (unsigned)b[at + 1] << 8 | b[at];
+}
+
+}  // namespace
+
+// File, "新建图片(&N)...": the new-image dialog answered by typing a size; the canvas shows a
+// white picture of that size and the document's menus come.
+TEST(E2e, ANewPictureByTheFileMenu)
+{
+    Editor ed("new-picture");
+    ASSERT_TRUE(StartEmpty(ed));
+    ed.Activate(ed.MainWindow());
+    ed.Menu("FN");
+    HWND dlg = WaitForDialog(ed, "新建图片");
+    ASSERT_TRUE(dlg) << "File, N brings no new-image dialog";
+    TypeInto(ed, dlg, 1065, "120");  // width
+    TypeInto(ed, dlg, 1066, "80");   // height
+    ed.Save(ShootWindow(dlg, false), "dialog");
+    ed.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }, 5000));
+    ColourBox white;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            white = FindColour(ed.ShootCanvas(), 0xFFFFFF, 2);
+            return white.Width() == 120 && white.Height() == 80 && white.count == 120 * 80;
+        },
+        10000))
+        << "white " << white.Width() << " x " << white.Height() << ", " << white.count << " pixels";
+    EXPECT_EQ(ed.Title(), "Fennlight");
+    ed.Menu("E");
+    EXPECT_TRUE(WaitUntil([&] { return !ed.TopWindows("#32768").empty(); }, 3000)) << "no Edit menu";
+    ed.Key(VK_ESCAPE);
+    ed.Key(VK_ESCAPE);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "made");
+}
+
+// Ctrl+S: the save dialog's Bitmap button and the file dialog answered by typing write the
+// flattened picture as a BMP file of the picture's size.
+TEST(E2e, SavingTheFlattenedPictureThroughTheSaveDialog)
+{
+    Editor ed("save-bmp");
+    ASSERT_TRUE(StartWithPicture(ed, 96, 64));
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'S');
+    HWND dlg = WaitForDialog(ed, "存储和导出");
+    ASSERT_TRUE(dlg) << "Ctrl+S brings no save dialog";
+    Editor::Settle(300);
+    ed.Save(ShootWindow(dlg, false), "dialog");
+    ASSERT_TRUE(ed.ClickControl(dlg, 1091));  // "Bitmap格式"
+    const std::string out = ed.Folder() + "saved.bmp";
+    ASSERT_TRUE(ed.AnswerFileDialog(out)) << "the Bitmap button brings no file dialog";
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            bytes.clear();
+            FILE* f = fopen(out.c_str(), "rb");
+            if (!f)
+                return false;
+            unsigned char buf[26];
+            const size_t n = fread(buf, 1, sizeof buf, f);
+            fclose(f);
+            bytes.assign(buf, buf + n);
+            return n == sizeof buf;
+        },
+        10000))
+        << "no " << out;
+    EXPECT_EQ('B', bytes[0]);
+    EXPECT_EQ('M', bytes[1]);
+    EXPECT_EQ(96u, LittleEndian32(bytes, 18));
+    EXPECT_EQ(64u, LittleEndian32(bytes, 22));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }, 5000))
+        << "the save dialog stays after saving";
 }

@@ -140,3 +140,23 @@ TEST(E2e, StartsWithAPictureOnTheCommandLine)
     // a picture from the command line leaves the title alone
     EXPECT_EQ(ed.Title(), "Fennlight");
 }
+
+// Help, "关于Fennlight(&A)...": the splash window comes back as the About box; a click on it
+// puts it away again.
+TEST(E2e, AboutShowsTheSplashAndAClickPutsItAway)
+{
+    Editor ed("about");
+    ASSERT_TRUE(ed.Start(""));
+    HWND frame = ed.MainWindow();
+    ASSERT_TRUE(frame);
+    // past the first tick, which hides the start's splash
+    ASSERT_TRUE(WaitUntil([&] { return FindSplash(ed) == nullptr; }, 5000)) << "the start's splash stays";
+    ed.Activate(frame);
+    ed.Menu("HA");
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = FindSplash(ed)) != nullptr; }, 5000)) << "no About box";
+    Editor::Settle(300);
+    ed.Save(ShootWindow(about, false), "about");
+    ed.ClickAt(about, POINT{40, 40});
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(about); }, 5000)) << "a click leaves the About box";
+}
