@@ -45,24 +45,11 @@ int IntArg(const CmdCall& call, size_t i)
     return i < call.args.size() ? atoi(call.args[i].text) : 0;
 }
 
-// After a change of the document: the composite is redone and the change becomes one step of
-// the layer history, named by the text of key.
+// A command's change recorded; the command's answer, 0.
 int Changed(CCompositeDoc* doc, int type, int param, const char* key)
 {
-    doc->OnLayersChanged();
-    if (g_AppContext.m_pLayerHistory)
-        g_AppContext.m_pLayerHistory->AddStep(doc, type, param, g_AppContext.GetTextBuf(key));
+    RecordChange(doc, type, param, key);
     return 0;
-}
-
-void ShowCannotOpen()
-{
-    const CString text = g_AppContext.GetText("can't open");
-    CWnd* owner = FrameCommands()->GetWindow();
-    if (owner && owner->GetSafeHwnd())
-        owner->MessageBox(text, nullptr, MB_OK);
-    else
-        AfxMessageBox(text, MB_OK);
 }
 
 int FlipCurrent(CCompositeDoc* doc, bool horizontal)
@@ -181,7 +168,7 @@ int LayerPropertyChange(CCompositeDoc* doc, const CmdCall& call)
             layer->m_bVisible = number != 0 ? 1 : 0;
             break;
         case 2:
-            snprintf(layer->m_szName, sizeof layer->m_szName, "%s", value);
+            layer->SetName(value);
             break;
         case 3:
             layer->m_nOpacity = (BYTE)(number & 0xFF);
@@ -307,6 +294,16 @@ int Zoom(const char* name)
 }
 
 }  // namespace
+
+void ShowCannotOpen()
+{
+    const CString text = g_AppContext.GetText("can't open");
+    CWnd* owner = FrameCommands()->GetWindow();
+    if (owner && owner->GetSafeHwnd())
+        owner->MessageBox(text, nullptr, MB_OK);
+    else
+        AfxMessageBox(text, MB_OK);
+}
 
 BOOL ParseSignedInt(const char* text, int* value)
 {

@@ -11,6 +11,9 @@
 // cannot be read; then the document, its history and its path stay as they were.
 int LoadImageOrProject(const char* path);
 
+// The message "can't open", owned by the main frame (or the application while there is none).
+void ShowCannotOpen();
+
 // The number in text: the first run of decimal digits, negative when a "-" stands right before
 // it ("abc12" gives 12, "x-5" gives -5). FALSE, *value untouched, when the text holds no digit.
 // A run too long for an int gives the nearest int.

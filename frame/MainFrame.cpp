@@ -111,11 +111,6 @@ CString ProgramName()
     return name;
 }
 
-void ShowCannotOpen(CWnd* pOwner)
-{
-    pOwner->MessageBox(g_AppContext.GetText("can't open"), nullptr, MB_OK);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame()
@@ -400,7 +395,7 @@ void CMainFrame::ProcessCommandLine(LPCSTR lpszCommandLine)
 {
     CommandLineArgs args;
     if (!ParseCommandLine(lpszCommandLine, &args)) {
-        ShowCannotOpen(this);
+        ShowCannotOpen();
         return;
     }
     if (!args.szPath[0])
@@ -408,14 +403,14 @@ void CMainFrame::ProcessCommandLine(LPCSTR lpszCommandLine)
     snprintf(m_szPluginFile, sizeof m_szPluginFile, "%s", args.szPath);
     // The plug-in hand-over is not in the program yet: its exchange file is no picture.
     if (args.bPlugin) {
-        ShowCannotOpen(this);
+        ShowCannotOpen();
         return;
     }
     CCompositeDoc* doc = Doc();
     CLayerHistory* history = g_AppContext.m_pLayerHistory;
     CLayerDoc loaded;
     if (!history || !loaded.OpenImageFile(args.szPath) || !history->Reset()) {
-        ShowCannotOpen(this);
+        ShowCannotOpen();
         return;
     }
     {
@@ -554,7 +549,9 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
 {
     char path[MAX_PATH] = "";
     const BOOL cutout = IsCutoutMode();
-    if (!cutout && ::DragQueryFileA(hDropInfo, (UINT)-1, nullptr, 0) > 0)
+    // A name too long for the buffer would be cut and another file opened: such a drop is left.
+    if (!cutout && ::DragQueryFileA(hDropInfo, (UINT)-1, nullptr, 0) > 0 &&
+        ::DragQueryFileA(hDropInfo, 0, nullptr, 0) < sizeof path)
         ::DragQueryFileA(hDropInfo, 0, path, (UINT)sizeof path);
     ::DragFinish(hDropInfo);
     if (!cutout && path[0])

@@ -10,16 +10,14 @@
 #include "engine/WatershedSegmenter.h"
 #include "foundation/AppContext.h"
 
-namespace {
-
-// Every selection command ends the same way: the composite is redone, then one step of the
-// selection mask.
-void Recorded(CCompositeDoc* doc, int type, int param, const char* key)
+void RecordChange(CCompositeDoc* doc, int type, int param, const char* key)
 {
     doc->OnLayersChanged();
     if (g_AppContext.m_pLayerHistory)
         g_AppContext.m_pLayerHistory->AddStep(doc, type, param, g_AppContext.GetTextBuf(key));
 }
+
+namespace {
 
 bool HasSelection(const CCompositeDoc* doc)
 {
@@ -67,7 +65,7 @@ int SelectAll(CCompositeDoc* doc)
 {
     if (!doc || doc->GetLayerCount() == 0 || !FillSelection(doc, 255))
         return 0;
-    Recorded(doc, HIS_MASK_PIXELS, -1, "His_select");
+    RecordChange(doc, HIS_MASK_PIXELS, -1, "His_select");
     return 1;
 }
 
@@ -79,7 +77,7 @@ int SelectNone(CCompositeDoc* doc)
         CDocLockScope lock(doc);
         doc->m_SelMask.Free();
     }
-    Recorded(doc, HIS_MASK_PIXELS, -1, "His_selectnone");
+    RecordChange(doc, HIS_MASK_PIXELS, -1, "His_selectnone");
     return 1;
 }
 
@@ -103,7 +101,7 @@ int InvertSelection(CCompositeDoc* doc)
         if (!any)
             sel.Free();
     }
-    Recorded(doc, HIS_MASK_PIXELS, -1, "His_select");
+    RecordChange(doc, HIS_MASK_PIXELS, -1, "His_select");
     return 1;
 }
 
@@ -144,7 +142,7 @@ int DeleteWithSelection(CCompositeDoc* doc, DWORD colour, bool bInside, const ch
             }
         }
     }
-    Recorded(doc, HIS_LAYER_PIXELS, current, key);
+    RecordChange(doc, HIS_LAYER_PIXELS, current, key);
     return 1;
 }
 
@@ -230,6 +228,6 @@ int SmartShrinkSelection(CCompositeDoc* doc)
             }
         }
     }
-    Recorded(doc, HIS_MASK_PIXELS, -1, "smartin");
+    RecordChange(doc, HIS_MASK_PIXELS, -1, "smartin");
     return 1;
 }

@@ -9,6 +9,10 @@
 
 class CCompositeDoc;
 
+// After a change of the document: the composite is redone and the change becomes one step of
+// the layer history, named by the text of key.
+void RecordChange(CCompositeDoc* doc, int type, int param, const char* key);
+
 int SelectAll(CCompositeDoc* doc);
 int SelectNone(CCompositeDoc* doc);
 int InvertSelection(CCompositeDoc* doc);

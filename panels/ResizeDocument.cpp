@@ -12,21 +12,11 @@
 
 namespace {
 
+// The codec's nearest-neighbour pick: pixel (x, y) takes source (x * W / w, y * H / h).
 BOOL ResampleNearest(const CLPImage* src, CLPImage* dst, UINT width, UINT height)
 {
-    std::vector<UINT> columns;
-    if (!engine::TryResize(columns, width) || dst->Create(width, height) != 0)
-        return FALSE;
-    // products of a position and a side can pass 32 bits on long pictures
-    for (UINT x = 0; x < width; ++x)
-        columns[x] = (UINT)((uint64_t)x * src->m_nWidth / width);
-    for (UINT y = 0; y < height; ++y) {
-        const CPixel* in = src->GetBuffer(0, (int)((uint64_t)y * src->m_nHeight / height));
-        CPixel* out = dst->GetBuffer(0, (int)y);
-        for (UINT x = 0; x < width; ++x)
-            out[x] = in[columns[x]];
-    }
-    return TRUE;
+    CLPImageCodec codec;
+    return codec.Resample(src, dst, (int)width, (int)height, 0) != 0;
 }
 
 // The codec's filter for the colour; the transparency is scaled on its own, bilinearly, so

@@ -144,18 +144,8 @@ CLPImage* CSaveExportDlg::GetFlattenedImage()
 BOOL CSaveExportDlg::ComposeCutout()
 {
     CMatteDoc& matte = g_AppContext.m_MatteDoc;
-    const CLPImage* work = matte.GetWorkImage();
-    const CLPChannel* alpha = matte.GetMatte();
-    if (!work->m_pData || !alpha->m_pData || alpha->m_nWidth != work->m_nWidth || alpha->m_nHeight != work->m_nHeight)
-        return FALSE;
-    if (m_CutoutImage.Create(work->m_nWidth, work->m_nHeight) != 0)
-        return FALSE;
-    const size_t count = (size_t)work->m_nWidth * work->m_nHeight;
-    for (size_t i = 0; i < count; ++i) {
-        m_CutoutImage.m_pData[i] = work->m_pData[i];
-        m_CutoutImage.m_pData[i].alpha = alpha->m_pData[i];
-    }
-    return TRUE;
+    // the matte must have the work image's size, which ChannelFrom checks
+    return m_CutoutImage.DuplicateFrom(matte.GetWorkImage()) && m_CutoutImage.ChannelFrom(matte.GetMatte(), 3);
 }
 
 CLPImage* CSaveExportDlg::ExportImage()
@@ -170,19 +160,17 @@ CLPImage* CSaveExportDlg::ExportImage()
     return image && image->m_pData && image->m_nWidth > 0 && image->m_nHeight > 0 ? image : nullptr;
 }
 
-void CSaveExportDlg::OnSavePng()
+void CSaveExportDlg::ExportWith(LPCSTR lpszFilter, BOOL (*write)(const char* path, CLPImage* image))
 {
     CLPImage* image = ExportImage();
     if (!image)
         return;
     CString path;
-    if (ChooseFile(FALSE, "PNG File(*.png)|*.png||", this, &path)) {
+    if (ChooseFile(FALSE, lpszFilter, this, &path)) {
         BOOL ok;
         {
             CDocLockScope lock(&g_AppContext.m_CompositeDoc);
-            ok = SaveReplacing(path, [image](const char* newPath) {
-                return CLPImageCodec().SaveFileWithAlpha(newPath, image) != 0;
-            });
+            ok = SaveReplacing(path, [image, write](const char* newPath) { return write(newPath, image); });
         }
         if (!ok)
             ReportFailure();
@@ -190,22 +178,15 @@ void CSaveExportDlg::OnSavePng()
     EndDialog(IDOK);
 }
 
+void CSaveExportDlg::OnSavePng()
+{
+    ExportWith("PNG File(*.png)|*.png||",
+               [](const char* path, CLPImage* image) { return (BOOL)(CLPImageCodec().SaveFileWithAlpha(path, image) != 0); });
+}
+
 void CSaveExportDlg::OnSavePsd()
 {
-    CLPImage* image = ExportImage();
-    if (!image)
-        return;
-    CString path;
-    if (ChooseFile(FALSE, "PNG File(*.psd)|*.psd||", this, &path)) {
-        BOOL ok;
-        {
-            CDocLockScope lock(&g_AppContext.m_CompositeDoc);
-            ok = SaveReplacing(path, [image](const char* newPath) { return CPsdWriter().Write(newPath, image); });
-        }
-        if (!ok)
-            ReportFailure();
-    }
-    EndDialog(IDOK);
+    ExportWith("PNG File(*.psd)|*.psd||", [](const char* path, CLPImage* image) { return CPsdWriter().Write(path, image); });
 }
 
 void CSaveExportDlg::OnSaveJpg()

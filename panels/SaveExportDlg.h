@@ -46,6 +46,8 @@ protected:
 private:
     // The layer or cut-out that PNG and PSD export; NULL when there is nothing to export.
     CLPImage* ExportImage();
+    // PNG or PSD of ExportImage(), written by write through the file dialog with that filter.
+    void ExportWith(LPCSTR lpszFilter, BOOL (*write)(const char* path, CLPImage* image));
     // BMP, TIFF or TGA of the flattened picture, made opaque; lpszExtension is the format's.
     void SaveFlattened(LPCSTR lpszFilter, LPCSTR lpszExtension);
     void ReportFailure();

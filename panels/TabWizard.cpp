@@ -6,7 +6,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/TopDownDib.h"
-#include "lpimg/LPImageCodec.h"
+#include "foundation/Skin.h"
 #include "panels/TabStack.h"
 #include "res/resource.h"
 
@@ -266,8 +266,7 @@ int CTabWizard::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // would have to be read from beyond its right edge.
     m_Icons.Free();
     m_IconView.Free();
-    CLPImageCodec codec;
-    if (!codec.LoadFile(g_AppContext.GetSkinPath("helptittle.png"), &m_Icons) || !m_Icons.m_pData ||
+    if (!LoadSkinFile("helptittle.png", &m_Icons) || !m_Icons.m_pData ||
         m_Icons.m_nWidth < (UINT)ICON_STRIP_WIDTH || m_Icons.m_nHeight == 0)
         return -1;
     // The strip shows the three slots' icons; the free-slot icons are only their sources.

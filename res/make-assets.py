@@ -1037,9 +1037,7 @@ def icon_save_psd():
 def write_save_icons(out):
     for name, draw in (('saveproject.ico', icon_save_project), ('savejpg.ico', icon_save_jpg),
                        ('savepng.ico', icon_save_png), ('savepsd.ico', icon_save_psd)):
-        pic = draw()
-        write_icon_file(os.path.join(out, name),
-                        [(32, icon_image(32, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
+        write_icon_rect(os.path.join(out, name), draw())
 
 
 # ---- icons 139 and 144: the side-panel captions' open and closed marks, 16x16 ----
@@ -1057,9 +1055,7 @@ def pane_arrow(up):
 
 def write_pane_icons(out):
     for name, up in (('paneexpanded.ico', True), ('panecollapsed.ico', False)):
-        pic = pane_arrow(up)
-        write_icon_file(os.path.join(out, name),
-                        [(16, icon_image(16, lambda x, y: tuple(pic.byte(y * pic.w + x, k) for k in range(4))))])
+        write_icon_rect(os.path.join(out, name), pane_arrow(up))
 
 # ---- the tool box's buttons: entering cut-out mode (148), leaving it (281), building the matte
 # from the two contours (159, 64x26) and the small choose buttons (160, 16x16) ----

@@ -2,6 +2,7 @@
 // the file dialog and a drop.
 #include "Editor.h"
 #include "Pictures.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -392,8 +393,8 @@ TEST(E2e, ANewPictureByTheFileMenu)
     ed.Menu("FN");
     HWND dlg = WaitForDialog(ed, "新建图片");
     ASSERT_TRUE(dlg) << "File, N brings no new-image dialog";
-    TypeInto(ed, dlg, 1065, "120");  // width
-    TypeInto(ed, dlg, 1066, "80");   // height
+    TypeInto(ed, dlg, IDC_SIZE_WIDTH, "120");
+    TypeInto(ed, dlg, IDC_SIZE_HEIGHT, "80");
     ed.Save(ShootWindow(dlg, false), "dialog");
     ed.Key(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }, 5000));
@@ -425,7 +426,7 @@ TEST(E2e, SavingTheFlattenedPictureThroughTheSaveDialog)
     ASSERT_TRUE(dlg) << "Ctrl+S brings no save dialog";
     Editor::Settle(300);
     ed.Save(ShootWindow(dlg, false), "dialog");
-    ASSERT_TRUE(ed.ClickControl(dlg, 1091));  // "Bitmap格式"
+    ASSERT_TRUE(ed.ClickControl(dlg, IDC_SAVE_BMP));
     const std::string out = ed.Folder() + "saved.bmp";
     ASSERT_TRUE(ed.AnswerFileDialog(out)) << "the Bitmap button brings no file dialog";
     std::vector<unsigned char> bytes;

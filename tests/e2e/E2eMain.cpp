@@ -53,9 +53,14 @@ int RunOnOwnDesktop()
         fprintf(stderr, "e2e: cannot start on the virtual desktop (error %lu)\n", ::GetLastError());
         return 1;
     }
-    // ctest's timeout bounds the whole run; each scenario bounds its own waits.
-    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    // Each scenario bounds its own waits; the whole run is bounded here too, below ctest's
+    // timeout, so that a run ended from outside leaves no scenarios (and their editors) behind.
     DWORD code = 1;
+    if (::WaitForSingleObject(pi.hProcess, 840 * 1000) == WAIT_TIMEOUT) {
+        fprintf(stderr, "e2e: the scenarios ran past 14 minutes\n");
+        ::TerminateProcess(pi.hProcess, 1);
+        ::WaitForSingleObject(pi.hProcess, 10000);
+    }
     ::GetExitCodeProcess(pi.hProcess, &code);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
