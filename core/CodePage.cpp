@@ -40,3 +40,23 @@ int Utf16ToCodePage(const uint16_t* text, int count, char* out, int outSize)
     out[written] = 0;
     return written;
 }
+
+size_t CopyWholeChars(char* dst, size_t size, const char* src)
+{
+    if (size == 0)
+        return 0;
+    size_t n = 0;
+    if (src) {
+        const size_t len = strlen(src);
+        while (n < len) {
+            const unsigned char b = (unsigned char)src[n];
+            const size_t step = (b >= 0x81 && b <= 0xFE && n + 1 < len) ? 2 : 1;
+            if (n + step > size - 1)
+                break;
+            n += step;
+        }
+        memcpy(dst, src, n);
+    }
+    dst[n] = 0;
+    return n;
+}

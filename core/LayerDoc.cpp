@@ -232,6 +232,18 @@ BOOL CLayerDoc::ResizeCanvasAnchored(UINT w, UINT h, DWORD fill, int hAnchor, in
     return ResizeCanvas(w, h, dx, dy, fill);
 }
 
+void CLayerDoc::MoveLayer(int from, int to)
+{
+    CDocLockScope lock(this);
+    if (from < 0 || to < 0 || from >= GetLayerCount() || to >= GetLayerCount())
+        return;
+    std::vector<CLayer*>& v = m_Layers;
+    if (from < to)
+        std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+    else if (to < from)
+        std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+}
+
 void CLayerDoc::UpdateSizeFromBackground()
 {
     CDocLockScope lock(this);
@@ -239,6 +251,10 @@ void CLayerDoc::UpdateSizeFromBackground()
         m_nWidth = (int)bg->m_Image.m_nWidth;
         m_nHeight = (int)bg->m_Image.m_nHeight;
     }
+    // A selection of another size does not fit the new canvas (the document stream refuses such
+    // a document): a change of the canvas drops it.
+    if (m_SelMask.m_pData && ((int)m_SelMask.m_nWidth != m_nWidth || (int)m_SelMask.m_nHeight != m_nHeight))
+        m_SelMask.Free();
 }
 
 BOOL CLayerDoc::TrimLayers()

@@ -53,6 +53,9 @@ public:
     void InsertLayer(CLayer* layer, int index);
     BOOL DuplicateLayer(int index);
     void DeleteLayer(int index);
+    // Moves the layer at from to place to; the layers between shift by one place. Both places
+    // must be layers of the document.
+    void MoveLayer(int from, int to);
     void DeleteLayerPtr(CLayer* layer);
     CLPChannel* AddMask();
     void RemoveMask(CLPChannel* mask);

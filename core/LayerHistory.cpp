@@ -453,12 +453,8 @@ BOOL CLayerHistory::ReadPixelsWith(int index, FILE* fp, const CPendingAttributes
             return FALSE;
     }
     if (index == 0) {
+        // the canvas follows the background; a selection of the old size goes with it
         doc->UpdateSizeFromBackground();
-        // A selection of the old canvas size does not fit the new canvas (the document
-        // stream refuses such a document); a canvas change drops it.
-        if (doc->m_SelMask.m_pData &&
-            ((int)doc->m_SelMask.m_nWidth != doc->m_nWidth || (int)doc->m_SelMask.m_nHeight != doc->m_nHeight))
-            doc->m_SelMask.Free();
     }
     return TRUE;
 }
@@ -580,7 +576,7 @@ BOOL CLayerHistory::ApplyStep(const HISTORY_ENTRY& entry, FILE* fp)
     case HIS_LAYER_MOVED:
         if (low >= doc->GetLayerCount() || high >= doc->GetLayerCount())
             return FALSE;
-        MoveEntry(doc->m_Layers, low, high);
+        doc->MoveLayer(low, high);
         return TRUE;
     case HIS_FULL_SNAPSHOT:
         return doc->Read(fp);

@@ -98,9 +98,6 @@ int RotateCurrent(CCompositeDoc* doc, bool clockwise)
             // The background sets the canvas; a selection of the old canvas no longer fits it
             // (the same as replaying this step does).
             doc->UpdateSizeFromBackground();
-            if (doc->m_SelMask.m_pData && ((int)doc->m_SelMask.m_nWidth != doc->m_nWidth ||
-                                           (int)doc->m_SelMask.m_nHeight != doc->m_nHeight))
-                doc->m_SelMask.Free();
         }
     }
     return Changed(doc, HIS_LAYER_BOTH, current, clockwise ? "His_RotateRight" : "His_RotateLeft");
@@ -122,14 +119,7 @@ int LayerLocateChange(CCompositeDoc* doc, const CmdCall& call)
     const int last = doc->GetLayerCount() - 1;
     if (from < 1 || from > last || to < 1 || to > last || from == to)
         return E_FAIL;
-    {
-        CDocLockScope lock(doc);
-        std::vector<CLayer*>& v = doc->m_Layers;
-        if (from < to)
-            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
-        else
-            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
-    }
+    doc->MoveLayer(from, to);
     // The step that replays a move: old place in the low half, new place in the high half.
     return Changed(doc, HIS_LAYER_MOVED, (from & 0xFFFF) | (to << 16), "His_layerlocatechange");
 }
@@ -325,6 +315,21 @@ BOOL ParseSignedInt(const char* text, int* value)
     return TRUE;
 }
 
+BOOL AdoptDocument(CLayerDoc* made)
+{
+    CCompositeDoc* doc = Doc();
+    CLayerHistory* history = g_AppContext.m_pLayerHistory;
+    if (!history || !history->Reset())
+        return FALSE;
+    {
+        CDocLockScope lock(doc);
+        doc->TakeContentFrom(made);
+    }
+    history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_open"));
+    doc->OnLayersChanged();
+    return TRUE;
+}
+
 int LoadImageOrProject(const char* path)
 {
     CCompositeDoc* doc = Doc();
@@ -343,14 +348,8 @@ int LoadImageOrProject(const char* path)
             }
         } else if (kind != LPKIND_CANNOT_OPEN) {
             CLayerDoc loaded;
-            if (loaded.OpenImageFile(path) && history->Reset()) {
-                {
-                    CDocLockScope lock(doc);
-                    doc->TakeContentFrom(&loaded);
-                }
+            if (loaded.OpenImageFile(path) && AdoptDocument(&loaded)) {
                 snprintf(g_AppContext.m_szDocPath, sizeof g_AppContext.m_szDocPath, "%s", path);
-                history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_open"));
-                doc->OnLayersChanged();
                 return 0;
             }
         }

@@ -9,7 +9,14 @@
 // Opens a project document (".flpd", with its own history) or a picture (a PSD file with its
 // layers) as the edited document. 0, or E_FAIL after the "can't open" message, when the file
 // cannot be read; then the document, its history and its path stay as they were.
+class CLayerDoc;
+
 int LoadImageOrProject(const char* path);
+
+// Makes made's content the document, with a fresh layer history whose first step ("His_open")
+// is that content; FALSE, nothing changed, when there is no history or it cannot be reset.
+// The caller sets the document's path.
+BOOL AdoptDocument(CLayerDoc* made);
 
 // The message "can't open", owned by the main frame (or the application while there is none).
 void ShowCannotOpen();

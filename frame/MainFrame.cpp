@@ -406,21 +406,13 @@ void CMainFrame::ProcessCommandLine(LPCSTR lpszCommandLine)
         ShowCannotOpen();
         return;
     }
-    CCompositeDoc* doc = Doc();
-    CLayerHistory* history = g_AppContext.m_pLayerHistory;
+    // The opened picture is the first step, as after every other open: the first edit can
+    // then be undone, and closing after it asks.
     CLayerDoc loaded;
-    if (!history || !loaded.OpenImageFile(args.szPath) || !history->Reset()) {
+    if (!loaded.OpenImageFile(args.szPath) || !AdoptDocument(&loaded)) {
         ShowCannotOpen();
         return;
     }
-    {
-        CDocLockScope lock(doc);
-        doc->TakeContentFrom(&loaded);
-    }
-    // The opened picture is the first step, as after every other open: the first edit can
-    // then be undone, and closing after it asks.
-    history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_open"));
-    doc->OnLayersChanged();
     AfterOpen();
 }
 
@@ -461,16 +453,8 @@ void CMainFrame::OnFileNew()
         MessageBox("内存不足，无法创建这么大的图片。", nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    CCompositeDoc* doc = Doc();
-    {
-        CDocLockScope lock(doc);
-        doc->TakeContentFrom(&made);
-    }
-    if (CLayerHistory* history = g_AppContext.m_pLayerHistory) {
-        history->Reset();
-        history->AddStep(doc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_open"));
-    }
-    doc->OnLayersChanged();
+    if (!AdoptDocument(&made))
+        return;
     // A new picture has no file yet: neither saving nor the title may name the old one.
     g_AppContext.m_szDocPath[0] = 0;
     AfterOpen();

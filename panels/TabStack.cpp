@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "canvas/PanelView.h"
+#include "core/CodePage.h"
 #include "foundation/AppContext.h"
 #include "res/resource.h"
 
@@ -12,25 +13,6 @@ namespace {
 const int kPaneGap = 4;
 // The fit's start value when it looks for the smallest open pane.
 const int kNoSmallestPane = 10000;
-
-// Copies at most 31 bytes of the title; a GBK double-byte character that would not fit whole
-// is left out with everything after it, so the caption never ends in half a character.
-void CopyTitle(char (&dst)[32], LPCSTR src)
-{
-    size_t n = 0;
-    if (src) {
-        const size_t len = std::strlen(src);
-        while (n < len) {
-            const BYTE b = (BYTE)src[n];
-            const size_t step = (b >= 0x81 && b <= 0xFE && n + 1 < len) ? 2 : 1;
-            if (n + step > sizeof dst - 1)
-                break;
-            n += step;
-        }
-        std::memcpy(dst, src, n);
-    }
-    dst[n] = 0;
-}
 
 bool EqualsAsciiNoCase(LPCSTR a, LPCSTR b)
 {
@@ -222,7 +204,7 @@ void CTabStack::AddPane(CPanelView* pane, LPCSTR lpszTitle)
     TabStackEntry e;
     e.pane = pane;
     e.expanded = 0;
-    CopyTitle(e.title, lpszTitle);
+    CopyWholeChars(e.title, sizeof e.title, lpszTitle);
     e.height = PreferredSize(pane).cy;
     e.shown = IsNeverShownTitle(e.title) ? 0 : 1;
     m_Entries.Add(e);

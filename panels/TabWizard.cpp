@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CodePage.h"
 #include "foundation/AppContext.h"
 #include "foundation/TopDownDib.h"
 #include "foundation/Skin.h"
@@ -138,17 +139,7 @@ void CTabWizard::ShowTip(int nSlot, LPCSTR lpszText, int nSeconds, BOOL bSelect)
         return;
     WizardTipSlot& slot = m_Slots[nSlot];
     // At most 511 bytes, and never half of a double-byte character at the end.
-    size_t n = 0;
-    if (lpszText) {
-        while (lpszText[n]) {
-            size_t len = ((unsigned char)lpszText[n] >= 0x80 && lpszText[n + 1]) ? 2 : 1;
-            if (n + len > sizeof(slot.text) - 1)
-                break;
-            n += len;
-        }
-        memcpy(slot.text, lpszText, n);
-    }
-    slot.text[n] = 0;
+    CopyWholeChars(slot.text, sizeof slot.text, lpszText);
     long long expiry = (long long)m_pfnNow() + (nSeconds == -1 ? kDefaultLifetime : nSeconds);
     slot.expiry = expiry > INT_MAX ? INT_MAX : expiry < INT_MIN ? INT_MIN : (int)expiry;
 

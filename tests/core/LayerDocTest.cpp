@@ -242,6 +242,22 @@ TEST(LayerDocResize, BadSizesAndAnchorsChangeNothing)
     EXPECT_FALSE(empty.ResizeCanvas(5, 5, 0, 0, 0));
 }
 
+// The canvas follows its background; a selection of the old size no longer fits and goes, one
+// of the same size stays.
+TEST(LayerDocResize, CanvasFollowsTheBackgroundAndDropsASelectionThatNoLongerFits)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 10, 8, Bgra(5, 5, 5, 255));
+    ASSERT_EQ(0, doc.m_SelMask.Create(10, 8));
+    doc.UpdateSizeFromBackground();
+    EXPECT_NE(nullptr, doc.m_SelMask.m_pData);
+    ASSERT_EQ(0, doc.GetLayer(0)->m_Image.Create(8, 10));  // turned a quarter
+    doc.UpdateSizeFromBackground();
+    EXPECT_EQ(8, doc.m_nWidth);
+    EXPECT_EQ(10, doc.m_nHeight);
+    EXPECT_EQ(nullptr, doc.m_SelMask.m_pData);
+}
+
 TEST(LayerTrim, SingleOpaquePixelAndFullyTransparent)
 {
     CLayer layer;

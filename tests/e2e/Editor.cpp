@@ -173,21 +173,6 @@ std::string HarnessDir()
     return dir.substr(0, dir.find_last_of('\\') + 1);
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-bool FileExists(const std::string& path)
-{
-    DWORD a = ::GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 Shot ShootWindow(HWND hWnd, bool bClient)
 {
     if (!hWnd || !::IsWindow(hWnd))

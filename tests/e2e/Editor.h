@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TestUtil.h"
+
 namespace e2e {
 
 // Pixels of a screen area, 0x00RRGGBB, rows top-down.
@@ -77,9 +79,9 @@ bool WaitUntil(const std::function<bool()>& cond, DWORD ms);
 // This test program's folder, with a trailing backslash.
 std::string HarnessDir();
 
-// A whole file's bytes, written; answers whether all were written.
-bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
-bool FileExists(const std::string& path);
+// Whole files written and looked for, as the other test programs do.
+using testutil::FileExists;
+using testutil::WriteFileBytes;
 
 // The screen area of a window (with bClient, its client area) as it is shown now.
 Shot ShootWindow(HWND hWnd, bool bClient);

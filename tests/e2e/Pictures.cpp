@@ -4,21 +4,8 @@
 
 namespace e2e {
 
-namespace {
-
-void Put16(std::vector<unsigned char>& b, unsigned v)
-{
-    b.push_back((unsigned char)(v & 0xFF));
-    b.push_back((unsigned char)((v >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& b, unsigned v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-}  // namespace
+using testutil::PutLE16;
+using testutil::PutLE32;
 
 std::vector<unsigned char> QuartersBmp(int w, int h)
 {
@@ -27,20 +14,20 @@ std::vector<unsigned char> QuartersBmp(int w, int h)
     std::vector<unsigned char> b;
     b.push_back('B');
     b.push_back('M');
-    Put32(b, 54 + pixelBytes);
-    Put32(b, 0);
-    Put32(b, 54);
-    Put32(b, 40);
-    Put32(b, (unsigned)w);
-    Put32(b, (unsigned)h);  // bottom-up rows
-    Put16(b, 1);
-    Put16(b, 24);
-    Put32(b, 0);  // BI_RGB
-    Put32(b, pixelBytes);
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 0);
-    Put32(b, 0);
+    PutLE32(b, 54 + pixelBytes);
+    PutLE32(b, 0);
+    PutLE32(b, 54);
+    PutLE32(b, 40);
+    PutLE32(b, (unsigned)w);
+    PutLE32(b, (unsigned)h);  // bottom-up rows
+    PutLE16(b, 1);
+    PutLE16(b, 24);
+    PutLE32(b, 0);  // BI_RGB
+    PutLE32(b, pixelBytes);
+    PutLE32(b, 2835);
+    PutLE32(b, 2835);
+    PutLE32(b, 0);
+    PutLE32(b, 0);
     for (int row = h - 1; row >= 0; --row) {
         size_t start = b.size();
         for (int x = 0; x < w; ++x) {
