@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "canvas/BkPickerTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "classlib/Afx.h"
 #include "engine/InoutMatting.h"
@@ -105,6 +106,9 @@ public:
     CToolBase* m_pSelEraseTool;       // selection eraser
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
+
+    // The tool objects that exist so far.
+    CBkPickerTool m_BkPickerTool;
 
 protected:
     BOOL LoadBkSettings();

@@ -5,6 +5,8 @@
 
 #include "classlib/Afx.h"
 
+class IBlueMattingPane;
+
 // The tip pane: three tip slots, each with its lifetime in seconds (-1: 2000 seconds).
 class ITipPanel {
 public:
@@ -48,4 +50,6 @@ public:
     virtual int ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey) = 0;
     // Ends the program at once with that exit code (a plug-in run that is over).
     virtual void EndProcess(int nExitCode) = 0;
+    // The single-colour-backdrop pane; NULL while the program has none.
+    virtual IBlueMattingPane* GetBlueMattingPane() { return nullptr; }
 };

@@ -177,3 +177,50 @@
 #define ID_WEB_SITE 32811
 #define ID_CONTOUR_OPTIMISE 32812
 #define ID_SELECT_SEGMENT_DEFLATE 32813
+
+// The single-colour cut-out: the background picker's icon and cursors (pick; a click restores).
+#define IDI_BK_PICKER 179
+#define IDC_PICK_CURSOR 183
+#define IDC_RESTORE_CURSOR 185
+
+// The cut-out method chooser and its controls.
+#define IDD_MATTING_METHOD 151
+#define IDC_METHOD_NONE 1005
+#define IDC_METHOD_MONOCOLOR 1006
+#define IDC_METHOD_INOUT 1007
+#define IDC_METHOD_DIFFERENCE 1008
+#define IDC_METHOD_FRAME 1158
+#define IDC_METHOD_BATCH 1160
+#define IDC_METHOD_BATCH_LABEL 1177
+
+// The batch single-colour cut-out dialog and its controls.
+#define IDD_BATCH_PURE 287
+#define IDC_BATCH_SWATCH 1146
+#define IDC_BATCH_LIST 1161
+#define IDC_BATCH_ADD 1162
+#define IDC_BATCH_REMOVE 1163
+#define IDC_BATCH_KEY_SOURCE 1164
+#define IDC_BATCH_PREVIEW 1165
+#define IDC_BATCH_REVIEW 1166
+#define IDC_BATCH_OUT_DIR 1167
+#define IDC_BATCH_BROWSE 1168
+#define IDC_BATCH_RENAME 1169
+#define IDC_BATCH_PREFIX 1170
+#define IDC_BATCH_PROGRESS 1171
+
+// The single-colour-backdrop pane, its controls and its level markers.
+#define IDD_TAB_BLUEMATTING 200
+#define IDC_BLUE_APPLY 1021
+#define IDC_BLUE_FEATHER 1022
+#define IDC_BLUE_TOLERANCE 1032
+#define IDC_BLUE_NEXT 1172
+#define IDC_BLUE_SHADOW 1178
+#define IDC_BLUE_TABS 1187
+#define IDC_BLUE_BACKCALC 1188
+#define IDC_BLUE_JPEG 1189
+#define IDC_BLUE_CLEANUP_TEXT 1190
+#define IDI_LEVEL_LOW 294
+#define IDI_LEVEL_HIGH 295
+
+// The mask pane (a placeholder that is never shown).
+#define IDD_TAB_MASK 143

@@ -1,0 +1,70 @@
+#include "panels/BatchFileEntry.h"
+
+#include <cstring>
+
+#include "engine/BlueMatting.h"
+
+BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPCSTR lpszPhoto, CString& strOut)
+{
+    strOut.Empty();
+    const char* folder = lpszFolder ? lpszFolder : "";
+    const char* rename = lpszRename ? lpszRename : "";
+    const char* photo = lpszPhoto ? lpszPhoto : "";
+
+    // The name: what follows the last separator, up to its last dot.
+    const char* name = photo;
+    for (const char* p = photo; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    }
+    size_t nameLen = strlen(name);
+    if (const char* dot = strrchr(name, '.'))
+        nameLen = (size_t)(dot - name);
+
+    const size_t folderLen = strlen(folder);
+    const BOOL bSlash = folderLen > 0 && folder[folderLen - 1] != '\\' && folder[folderLen - 1] != '/';
+    const size_t renameLen = strlen(rename);
+    if (folderLen + (bSlash ? 1 : 0) > 511 || nameLen > 255 || renameLen > 255)
+        return FALSE;
+    const size_t total = folderLen + (bSlash ? 1 : 0) + renameLen + nameLen + 4;
+    if (total > 511)
+        return FALSE;
+
+    CString path(folder);
+    if (bSlash)
+        path += '\\';
+    if (bPrefix)
+        path += rename;
+    path += CString(name, (int)nameLen);
+    if (!bPrefix)
+        path += rename;
+    path += ".png";
+    strOut = path;
+    return TRUE;
+}
+
+CPixel FourNeighbourMean(const CLPImage* pImage, int x, int y)
+{
+    const CPixel a = pImage->GetSafePixel(x - 1, y);
+    const CPixel b = pImage->GetSafePixel(x + 1, y);
+    const CPixel c = pImage->GetSafePixel(x, y + 1);
+    const CPixel d = pImage->GetSafePixel(x, y - 1);
+    CPixel out;
+    out.blue = (BYTE)((a.blue + b.blue + c.blue + d.blue) / 4);
+    out.green = (BYTE)((a.green + b.green + c.green + d.green) / 4);
+    out.red = (BYTE)((a.red + b.red + c.red + d.red) / 4);
+    out.alpha = 255;
+    return out;
+}
+
+CPixel BatchKeyColor(const CLPImage* pPhoto, int nKeySource, int nPickX, int nPickY, CPixel fixed)
+{
+    switch (nKeySource) {
+    case BATCH_KEY_ESTIMATED:
+        return EstimateBorderColor(pPhoto);
+    case BATCH_KEY_PICK_POINT:
+        return FourNeighbourMean(pPhoto, nPickX * (int)pPhoto->m_nWidth / 100, nPickY * (int)pPhoto->m_nHeight / 100);
+    default:
+        return fixed;
+    }
+}

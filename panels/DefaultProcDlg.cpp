@@ -1,0 +1,5 @@
+#include "panels/DefaultProcDlg.h"
+
+CDefaultProcDlg::CDefaultProcDlg(UINT nIDTemplate, CWnd* pParent) : CSkinDialog(nIDTemplate, pParent) {}
+
+CDefaultProcDlg::~CDefaultProcDlg() {}
