@@ -20,6 +20,7 @@
 class CBatchPureDlg;
 class CBkPickerTool;
 class CTabStack;
+class CToolBox;
 
 // A tab control that leaves its background to the pane.
 class CPanelTabCtrl : public CTabCtrl {
@@ -34,6 +35,8 @@ public:
     ~CTabBlueMatting() override;
 
     void SetStack(CTabStack* pStack) { m_pStack = pStack; }
+    // The tool box, whose tool the batch deselects and whose buttons follow the matte.
+    void SetToolBox(CToolBox* pToolBox) { m_pToolBox = pToolBox; }
     // The tool box's batch hand-over: the chooser's batch list and settings, index 0.
     void TakeBatch(const CBatchPureDlg& dlg);
 
@@ -75,4 +78,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CTabStack* m_pStack = nullptr;
+    CToolBox* m_pToolBox = nullptr;
 };
