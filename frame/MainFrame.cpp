@@ -17,6 +17,7 @@
 #include "panels/CanvasSizeDlg.h"
 #include "panels/HtmlTipDlg.h"
 #include "panels/ImageSizeDlg.h"
+#include "panels/MattingMethodDlg.h"
 #include "panels/NewImageDlg.h"
 #include "panels/SaveExportDlg.h"
 #include "res/resource.h"
@@ -186,7 +187,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_btnSave.EnableWindow(FALSE);
     m_btnOpen.EnableWindow(TRUE);
     m_btnHelp.EnableWindow(TRUE);
-    // The method panes would be hidden here; they are not in the program yet.
+    // The method panes show only in cut-out mode; the inside/outside pane is not in the program yet.
+    m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, FALSE);
     m_wndStatusBar.SetProgress(0);
 
     SetTimer(TIMER_START, TIMER_START_MS);
@@ -280,14 +282,33 @@ void CMainFrame::AfterOpen()
 
 void CMainFrame::EnterCutoutMode()
 {
-    // The layer, mask and history panes would be hidden here; only the tip pane exists yet.
+    // The layer and history panes are hidden here too once they are in the program.
     m_wndWorkspace.m_TabStack.SavePaneStates();
-    g_AppContext.m_MatteDoc.BeginLayer(Doc());
-    m_wndWorkspace.m_View.SetSource(&g_AppContext.m_MatteDoc);
-    if (CCutoutHistory* history = g_AppContext.m_pCutoutHistory) {
+    m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabMask, FALSE);
+    CMatteDoc& matte = g_AppContext.m_MatteDoc;
+    matte.BeginLayer(Doc());
+    m_wndWorkspace.m_View.SetSource(&matte);
+    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
+    if (history) {
         history->Reset();
-        history->AddStep(&g_AppContext.m_MatteDoc, 255, 0, g_AppContext.GetTextBuf("createsel"));
+        history->AddStep(&matte, 255, 0, g_AppContext.GetTextBuf("createsel"));
     }
+    if (m_DiffResult.m_pData) {
+        // The difference method: cut-out mode starts with the aligned shot and its difference
+        // as the matte, one step the user can go back from.
+        CLPImage* work = matte.GetWorkImage();
+        work->SwapWith(m_DiffResult);
+        if (matte.m_Matte.FromImageChannel(work, 3)) {
+            matte.SetModified();
+            if (history)
+                history->AddStep(&matte, 255, 0, "差异对比法");
+        } else {
+            // No memory for the matte: the work image goes back to the layer's copy.
+            work->SwapWith(m_DiffResult);
+        }
+        RefreshToolButtons();
+    }
+    m_DiffResult.Free();
     ShowMenu(m_menuCutout);
 }
 
@@ -767,23 +788,45 @@ void CMainFrame::OnCanvasSize()
 
 // ---- the tool box's host ----
 
-// The method panes are not in the program yet: there is nothing to show or expand.
-void CMainFrame::ShowMethodPane(int, BOOL)
+// The inside/outside pane is not in the program yet: for it there is nothing to show or expand.
+void CMainFrame::ShowMethodPane(int nPane, BOOL bShow)
 {
+    if (nPane == METHOD_PANE_BLUEMATTING)
+        m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, bShow);
 }
 
-void CMainFrame::ExpandMethodPane(int)
+void CMainFrame::ExpandMethodPane(int nPane)
 {
+    if (nPane == METHOD_PANE_BLUEMATTING)
+        m_wndWorkspace.m_TabStack.ExpandPane(&m_wndWorkspace.m_TabBlueMatting, TRUE);
 }
 
 BOOL CMainFrame::HasMethodChooser()
 {
-    return FALSE;
+    return TRUE;
 }
 
-int CMainFrame::RunMethodChooser(int*)
+int CMainFrame::RunMethodChooser(int* pnResult)
 {
-    return IDCANCEL;
+    // A result left from an earlier chooser never reaches a later cut-out.
+    m_DiffResult.Free();
+    CMattingMethodDlg dlg(this);
+    const int answer = (int)dlg.DoModal();
+    if (pnResult)
+        *pnResult = dlg.m_nResult;
+    if (answer != IDOK)
+        return answer;
+    // The chooser's batch settings and its difference result live only as long as the chooser.
+    if (dlg.m_nResult == 3)
+        m_wndWorkspace.m_TabBlueMatting.TakeBatch(dlg.m_BatchDlg);
+    else if (dlg.m_nResult == 4 && dlg.m_nDiffCode == 0)
+        m_DiffResult.SwapWith(dlg.m_DiffResult);
+    return answer;
+}
+
+IBlueMattingPane* CMainFrame::GetBlueMattingPane()
+{
+    return &m_wndWorkspace.m_TabBlueMatting;
 }
 
 int CMainFrame::ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey)

@@ -13,6 +13,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/ShortcutKeys.h"
 #include "frame/WorkspaceWnd.h"
+#include "imaging/LPImage.h"
 
 // What the editor's command line asks for: a plug-in hand-over ("-i" and a digit) or a picture,
 // and the path.
@@ -82,6 +83,7 @@ public:
     int RunMethodChooser(int* pnResult) override;
     int ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey) override;
     void EndProcess(int nExitCode) override;
+    IBlueMattingPane* GetBlueMattingPane() override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
@@ -109,6 +111,9 @@ public:
     char m_szTypedKeys[5];
     // How often the access code was typed (the hidden note shown).
     int m_nHiddenNotes = 0;
+    // The difference method's result (the subject shot aligned to the background shot, its alpha
+    // the difference), held from the chooser until cut-out mode starts with it; empty otherwise.
+    CLPImage m_DiffResult;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

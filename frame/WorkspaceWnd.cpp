@@ -44,9 +44,14 @@ int CWorkspaceWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    // Only the tip pane exists so far; the stack lists the panes in the order they come.
+    // The stack lists the panes in the order they come. The mask pane's title is one the stack
+    // keeps in its list but never shows.
+    m_TabStack.AddPane(&m_TabMask, g_AppContext.GetText("tabmask"));
     m_TabStack.AddPane(&m_TabWizard, g_AppContext.GetText("tabwizard"));
+    m_TabStack.AddPane(&m_TabBlueMatting, g_AppContext.GetText("algorithm"));
     m_TabWizard.SetStack(&m_TabStack);
+    m_TabBlueMatting.SetStack(&m_TabStack);
+    m_TabBlueMatting.SetToolBox(&m_ToolBox);
 
     const CRect none(0, 0, 0, 0);
     if (!m_TabStack.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, none, this, ID_TAB_STACK))

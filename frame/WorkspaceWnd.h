@@ -7,6 +7,8 @@
 #include "canvas/ToolBox.h"
 #include "classlib/Afx.h"
 #include "foundation/ButtonST.h"
+#include "panels/TabBlueMatting.h"
+#include "panels/TabMask.h"
 #include "panels/TabStack.h"
 #include "panels/TabWizard.h"
 
@@ -35,8 +37,10 @@ public:
     CTabStack m_TabStack;
     CToolBox m_ToolBox;
     CImageView m_View;
-    // The panes that exist so far; the others come with their own pieces.
+    // The panes that exist so far, in the stack's order; the others come with their own pieces.
+    CTabMask m_TabMask;
     CTabWizard m_TabWizard;
+    CTabBlueMatting m_TabBlueMatting;
 
     BOOL m_bCreated = FALSE;
     int m_nPanelWidth = 200;

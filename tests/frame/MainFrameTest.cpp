@@ -1036,4 +1036,99 @@ TEST_F(MainFrameTest, ClosingStopsARunningJobAndWaitsForIt)
     worker.reset();
 }
 
+// ---- the cut-out methods ----
+
+// The stack holds the mask pane (whose entry is never shown), the tip pane and the single-colour
+// pane, which shows only when the tool box asks for it; the chooser is in the program.
+TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
+{
+    ASSERT_TRUE(frame);
+    CWorkspaceWnd& ws = frame->m_wndWorkspace;
+    CTabStack& stack = ws.m_TabStack;
+    struct Row {
+        CPanelView* pane;
+        int shown;
+    } rows[] = {{&ws.m_TabMask, 0}, {&ws.m_TabWizard, 1}, {&ws.m_TabBlueMatting, 0}};
+    ASSERT_EQ(3, stack.GetPaneCount());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].pane, stack.GetEntry(i).pane) << "pane " << i;
+        EXPECT_EQ(rows[i].shown, stack.GetEntry(i).shown) << "pane " << i;
+    }
+    EXPECT_TRUE(frame->HasMethodChooser());
+    EXPECT_EQ(static_cast<IBlueMattingPane*>(&ws.m_TabBlueMatting), frame->GetBlueMattingPane());
+
+    frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
+    EXPECT_EQ(1, stack.GetEntry(2).shown);
+    frame->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
+    EXPECT_EQ(1, stack.GetEntry(2).expanded);
+    // the inside/outside pane is not in the program: asking for it touches nothing
+    frame->ShowMethodPane(METHOD_PANE_INOUT, FALSE);
+    frame->ExpandMethodPane(METHOD_PANE_INOUT);
+    EXPECT_EQ(1, stack.GetEntry(2).shown);
+    EXPECT_EQ(0, stack.GetEntry(0).shown);
+    frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, FALSE);
+    EXPECT_EQ(0, stack.GetEntry(2).shown);
+}
+
+// The difference method's result is where cut-out mode starts: the aligned shot as the work
+// image, its alpha as the matte, one step to go back from; cancelling returns the document as
+// it was, and the next cut-out starts without it.
+TEST_F(MainFrameTest, ADifferenceResultIsTheStartingMatteOnce)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("diff-subject.bmp", 8, 6).c_str());
+    ASSERT_EQ(1, g_AppContext.m_CompositeDoc.GetLayerCount());
+    const CLPImage& layer = g_AppContext.m_CompositeDoc.GetCurLayer()->m_Image;
+    std::vector<DWORD> before(layer.m_nWidth * layer.m_nHeight);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            before[y * 8 + x] = layer.GetPixel(x, y);
+
+    auto diffPixel = [](int x, int y) { return (DWORD)(x * 30 + y) << 24 | 0x00405060u | (DWORD)x; };
+    ASSERT_EQ(0, frame->m_DiffResult.Create(8, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            frame->m_DiffResult.PutPixel(x, y, CPixel::FromValue(diffPixel(x, y)));
+    frame->EnterCutoutMode();
+    CMatteDoc& matte = g_AppContext.m_MatteDoc;
+    EXPECT_EQ(nullptr, frame->m_DiffResult.m_pData);
+    ASSERT_TRUE(matte.m_Matte.m_pData);
+    ASSERT_TRUE(matte.m_WorkImage.m_pData);
+    ASSERT_EQ(8, matte.m_Matte.m_nWidth);
+    ASSERT_EQ(6, matte.m_Matte.m_nHeight);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(diffPixel(x, y) >> 24, matte.m_Matte.m_pData[y * 8 + x]) << x << "," << y;
+            EXPECT_EQ(diffPixel(x, y), matte.m_WorkImage.GetPixel(x, y)) << x << "," << y;
+        }
+    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
+    ASSERT_EQ(2, history->GetStepCount());
+    EXPECT_STREQ("差异对比法", history->GetStep(1).szName);
+    Shot("mainframe-difference");
+
+    frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
+    EXPECT_EQ(&g_AppContext.m_CompositeDoc, Source());
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(before[y * 8 + x], layer.GetPixel(x, y)) << x << "," << y;
+
+    frame->EnterCutoutMode();
+    EXPECT_EQ(nullptr, g_AppContext.m_MatteDoc.m_Matte.m_pData);
+    EXPECT_EQ(1, history->GetStepCount());
+    frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
+}
+
+// A chooser closed without a method frees a result held from before: it cannot reach a later
+// cut-out.
+TEST_F(MainFrameTest, ACancelledChooserHoldsNoDifferenceResult)
+{
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(0, frame->m_DiffResult.Create(4, 4));
+    dlgscript::DialogScript script({[](CDialog* dlg) { dlg->EndDialog(IDCANCEL); }});
+    int result = -1;
+    EXPECT_EQ(IDCANCEL, frame->RunMethodChooser(&result));
+    EXPECT_EQ(1u, script.m_nDone);
+    EXPECT_EQ(nullptr, frame->m_DiffResult.m_pData);
+}
+
 }  // namespace
