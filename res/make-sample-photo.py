@@ -4,6 +4,8 @@ long hair and stray strands, in a knitted jumper, before an evenly lit chroma-bl
 a studio shot for cutting out would be. Everything is drawn here; nothing is taken from a file.
 
     make-sample-photo.py OUT.jpg                writes the photograph (1200 x 900, JPEG)
+    make-sample-photo.py --size WxH OUT.jpg     the same photograph scaled to W x H (the
+                                                end-to-end scenarios want small and large ones)
     make-sample-photo.py --shows SHOT PICTURE   succeeds when the screenshot SHOT shows the
                                                 picture PICTURE (both any file that
                                                 ImageMagick reads); see shows()
@@ -239,9 +241,10 @@ def splat(cov, col, pts, weight, tone):
 
 # ---- output ----
 
-def write_jpeg(path, pixels):
+def write_jpeg(path, pixels, size=None):
     header = b'P6 %d %d 255\n' % (pixels.shape[1], pixels.shape[0])
-    subprocess.run(['convert', 'ppm:-', '-quality', '92', '-sampling-factor', '2x2', path],
+    resize = ['-resize', size + '!'] if size else []
+    subprocess.run(['convert', 'ppm:-'] + resize + ['-quality', '92', '-sampling-factor', '2x2', path],
                    input=header + pixels.tobytes(), check=True)
 
 
@@ -292,6 +295,12 @@ def main():
         print('colour %s covers %.3f of the screen, %.3f needed' % (
             '#%02x%02x%02x' % tuple(int(c) for c in colour), found, needed))
         sys.exit(0 if ok else 1)
+    if len(sys.argv) == 4 and sys.argv[1] == '--size':
+        w, _, h = sys.argv[2].partition('x')
+        if not (w.isdigit() and h.isdigit() and 0 < int(w) <= 8000 and 0 < int(h) <= 8000):
+            sys.exit(__doc__)
+        write_jpeg(sys.argv[3], draw(), '%dx%d' % (int(w), int(h)))
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     write_jpeg(sys.argv[1], draw())

@@ -1,0 +1,758 @@
+// The cut-out methods as a user runs them: the single-colour backdrop keyed out by one click of
+// the background picker, a keying cancelled by Esc, the tolerance changed in the pane,
+// cancel-return, the difference against a shot of the empty background, and a batch over a
+// folder. The program's matte is read from the screen in the matte preview (the matte shown as
+// grey) with the picture at 100 %, and compared with the engine's own result for the same input.
+#include "Editor.h"
+#include "Pictures.h"
+#include "engine/BlueMatting.h"
+#include "imaging/LPImage.h"
+#include "lpimg/LPImageCodec.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace e2e;
+
+namespace {
+
+const int kWorkspaceId = 0xE900;
+const int kToolBoxId = 20482;
+const int kModeButton = 20481;
+const int kMatteButton = 20502;
+// The canvas's colour around the picture, and the zoom label's strip along its bottom edge.
+const DWORD kCanvasBack = 0x404040;
+const int kLabelHeight = 17;
+// The background picker: the first cell of the tool box's grid in the single-colour method.
+const POINT kPickerCell = {14, 84};
+const char kProgressText[] = "处理中...如果操作支持中断，可按ESC取消";
+// A point of the sample photograph's backdrop, in per cent of its size (top left, away from
+// the subject's hair).
+const int kBackdropX = 12, kBackdropY = 12;
+
+std::string Backslashed(std::string s)
+{
+    for (char& c : s)
+        if (c == '/')
+            c = '\\';
+    return s;
+}
+
+std::string Photo(const char* size) { return Backslashed(FL_E2E_PHOTO_DIR) + "\\sample-" + size + ".jpg"; }
+
+bool CopyFileTo(const std::string& from, const std::string& to)
+{
+    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+std::vector<unsigned char> Bytes(const std::string& path)
+{
+    std::vector<unsigned char> b;
+    testutil::ReadFileBytes(path, &b);
+    return b;
+}
+
+// ---- windows ----
+
+struct IdSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleId(HWND h, LPARAM lp)
+{
+    IdSearch* s = (IdSearch*)lp;
+    if (::GetDlgCtrlID(h) == s->id && ::IsWindowVisible(h)) {
+        s->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible window with that id anywhere below top.
+HWND Descendant(HWND top, int id)
+{
+    IdSearch s{id, nullptr};
+    if (top)
+        ::EnumChildWindows(top, FindVisibleId, (LPARAM)&s);
+    return s.found;
+}
+
+// The program's dialog that shows a control with that id, waited for up to ms.
+HWND WaitForDialogWith(Editor& ed, int id, DWORD ms)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : ed.TopWindows("#32770"))
+                if (Descendant(h, id)) {
+                    found = h;
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+bool Gone(HWND h) { return !::IsWindow(h) || !::IsWindowVisible(h); }
+
+bool ClickWindow(Editor& ed, HWND h)
+{
+    if (!h)
+        return false;
+    ed.Activate(::GetAncestor(h, GA_ROOT));
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    ed.ClickScreen((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    return true;
+}
+
+HWND Workspace(Editor& ed)
+{
+    HWND frame = ed.MainWindow();
+    return frame ? ::GetDlgItem(frame, kWorkspaceId) : nullptr;
+}
+
+HWND ToolBox(Editor& ed)
+{
+    HWND ws = Workspace(ed);
+    return ws ? ::GetDlgItem(ws, kToolBoxId) : nullptr;
+}
+
+// The texts of a dialog's static controls, one after the other.
+std::string StaticTexts(HWND dlg)
+{
+    std::string all;
+    for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = "", text[2048] = "";
+        ::GetClassNameA(c, cls, sizeof cls);
+        if (_stricmp(cls, "Static") != 0)
+            continue;
+        ::GetWindowTextA(c, text, sizeof text);
+        all += text;
+        all += "\n";
+    }
+    return all;
+}
+
+// The help page the program shows now and then ("动态提示"), answered with its OK button.
+bool AnswerHelpPage(Editor& ed, DWORD ms)
+{
+    HWND page = WaitForDialogWith(ed, IDC_HTMLTIP_NOMORE, ms);
+    return page && ed.ClickButton(page, IDOK);
+}
+
+// ---- the picture on the canvas ----
+
+// Where the picture lies on the canvas (client coordinates): the box of what is not the
+// canvas's background, above the zoom label's strip.
+RECT PictureBox(const Shot& s)
+{
+    RECT box = {s.width, s.height, 0, 0};
+    for (int y = 0; y < s.height - kLabelHeight; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.At(x, y) != kCanvasBack) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    if (box.right <= box.left)
+        return RECT{0, 0, 0, 0};
+    return box;
+}
+
+// Waits until the canvas shows a picture of w x h at 100 %; its box in *pBox.
+::testing::AssertionResult ShowsAtFullSize(Editor& ed, int w, int h, RECT* pBox)
+{
+    RECT box = {0, 0, 0, 0};
+    if (WaitUntil(
+            [&] {
+                box = PictureBox(ed.ShootCanvas());
+                return box.right - box.left == w && box.bottom - box.top == h;
+            },
+            10000)) {
+        *pBox = box;
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the canvas shows " << box.right - box.left << " x " << box.bottom - box.top
+                                         << " rather than the picture's " << w << " x " << h;
+}
+
+// The grey levels of the picture's box: the matte in the matte preview.
+std::vector<int> GreyLevels(const Shot& s, const RECT& box)
+{
+    std::vector<int> g;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const DWORD v = s.At(x, y);
+            g.push_back((int)(((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF)) / 3);
+        }
+    return g;
+}
+
+bool IsGrey(const Shot& s, const RECT& box)
+{
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const DWORD v = s.At(x, y);
+            if (((v >> 16) & 0xFF) != (v & 0xFF) || ((v >> 8) & 0xFF) != (v & 0xFF))
+                return false;
+        }
+    return true;
+}
+
+// ---- the engine's own result ----
+
+struct EngineRun {
+    CLPImage photo;
+    CLPImage result;
+    std::vector<int> matte;  // the alpha squared, as the picker keeps it
+};
+
+// The mean of the four pixels the background picker reads at p.
+CPixel PickedKey(const CLPImage& img, POINT p)
+{
+    const CPixel s[4] = {img.GetSafePixel(p.x, p.y), img.GetSafePixel(p.x - 1, p.y - 1),
+                         img.GetSafePixel(p.x + 1, p.y + 1), img.GetSafePixel(p.x - 1, p.y + 1)};
+    CPixel key;
+    key.blue = (BYTE)((s[0].blue + s[1].blue + s[2].blue + s[3].blue) / 4);
+    key.green = (BYTE)((s[0].green + s[1].green + s[2].green + s[3].green) / 4);
+    key.red = (BYTE)((s[0].red + s[1].red + s[2].red + s[3].red) / 4);
+    key.alpha = 255;
+    return key;
+}
+
+// The single-colour pane's parameters as they are before the user touches them.
+BlueMattingParams PaneDefaults(CPixel key, int tolerance)
+{
+    BlueMattingParams p;
+    p.crKey = key;
+    p.nTolerance = tolerance;
+    p.nLevelLow = 32;
+    p.nLevelHigh = 255;
+    p.bIncludeShadow = TRUE;
+    p.bBackCalc = TRUE;
+    p.bJpegOptimize = TRUE;
+    p.bFeather = FALSE;
+    return p;
+}
+
+::testing::AssertionResult RunEngine(const std::string& path, const BlueMattingParams* params, EngineRun* run,
+                                     bool bBorderKey = false)
+{
+    CLPImageCodec codec;
+    if (!codec.LoadFile(path.c_str(), &run->photo))
+        return ::testing::AssertionFailure() << "cannot decode " << path;
+    BlueMattingParams p = *params;
+    if (bBorderKey)
+        p.crKey = EstimateBorderColor(&run->photo);
+    CBlueMatting matting;
+    matting.SetImages(&run->photo, &run->result);
+    if (matting.Process(&p) != 0 || !run->result.m_pData)
+        return ::testing::AssertionFailure() << "the engine failed on " << path;
+    run->matte.clear();
+    for (UINT y = 0; y < run->result.m_nHeight; ++y)
+        for (UINT x = 0; x < run->result.m_nWidth; ++x) {
+            const int a = run->result.GetPixel2((int)x, (int)y).alpha;
+            run->matte.push_back(a * a / 255);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether two mattes agree within tolerance on all but a few pixels.
+::testing::AssertionResult SameMatte(const std::vector<int>& got, const std::vector<int>& want, int tolerance)
+{
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " pixels rather than " << want.size();
+    size_t off = 0, firstOff = got.size();
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const int d = std::abs(got[i] - want[i]);
+        if (d > tolerance) {
+            if (!off)
+                firstOff = i;
+            ++off;
+        }
+        worst = std::max(worst, d);
+    }
+    if (off * 1000 <= got.size())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << off << " of " << got.size() << " pixels differ by more than " << tolerance
+                                         << " (the first at index " << firstOff << ": " << got[firstOff] << " against "
+                                         << want[firstOff] << "; the largest difference " << worst << ")";
+}
+
+// ---- getting to a keyed photograph ----
+
+// The editor started with the photograph on its command line, shown at 100 %.
+::testing::AssertionResult StartWithPhoto(Editor& ed, const std::string& photo, int w, int h, RECT* pBox)
+{
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    if (!ed.Start("\"" + photo + "\""))
+        return ::testing::AssertionFailure() << "cannot start the editor";
+    if (!ed.MainWindow())
+        return ::testing::AssertionFailure() << "no main window";
+    return ShowsAtFullSize(ed, w, h, pBox);
+}
+
+// The tool box's mode button, then a method of the chooser; the chooser is gone afterwards.
+::testing::AssertionResult ChooseMethod(Editor& ed, int button)
+{
+    if (!ed.ClickControl(ToolBox(ed), kModeButton))
+        return ::testing::AssertionFailure() << "no mode button in the tool box";
+    HWND chooser = WaitForDialogWith(ed, button, 10000);
+    if (!chooser)
+        return ::testing::AssertionFailure() << "no method chooser with button " << button;
+    ed.Save(ShootWindow(chooser, false), "chooser");
+    if (!ClickWindow(ed, Descendant(chooser, button)))
+        return ::testing::AssertionFailure() << "cannot click button " << button;
+    return ::testing::AssertionSuccess();
+}
+
+// Single-colour method chosen and its help page answered, the background picker taken.
+::testing::AssertionResult StartSingleColour(Editor& ed)
+{
+    ::testing::AssertionResult chosen = ChooseMethod(ed, IDC_METHOD_MONOCOLOR);
+    if (!chosen)
+        return chosen;
+    if (!AnswerHelpPage(ed, 10000))
+        return ::testing::AssertionFailure() << "no PureBk help page after the single-colour method";
+    if (!WaitUntil([&] { return ed.TopWindows("#32770").empty(); }, 5000))
+        return ::testing::AssertionFailure() << "the chooser stays";
+    Editor::Settle(300);
+    ed.ClickAt(ToolBox(ed), kPickerCell);
+    Editor::Settle(300);
+    return ::testing::AssertionSuccess();
+}
+
+// A click of the picker at the image point p of the picture whose box is box.
+void ClickImagePoint(Editor& ed, const RECT& box, POINT p)
+{
+    ed.ClickAt(ed.Canvas(), POINT{box.left + p.x, box.top + p.y});
+}
+
+// The keying's end: the check-result help page, answered.
+::testing::AssertionResult KeyingEnds(Editor& ed, DWORD ms)
+{
+    if (!AnswerHelpPage(ed, ms))
+        return ::testing::AssertionFailure() << "no check-result page after the keying";
+    if (!WaitUntil([&] { return !ed.WaitForMessageBox(kProgressText, 0); }, 5000))
+        return ::testing::AssertionFailure() << "the progress dialog stays";
+    return ::testing::AssertionSuccess();
+}
+
+// The matte preview (the tool box's matte button) read off the canvas.
+::testing::AssertionResult ReadMatte(Editor& ed, const RECT& box, std::vector<int>* matte, const char* state)
+{
+    if (!WaitUntil([&] { return Descendant(ToolBox(ed), kMatteButton) != nullptr; }, 5000))
+        return ::testing::AssertionFailure() << "no matte button: the tool box shows no matte";
+    ed.ClickControl(ToolBox(ed), kMatteButton);
+    Shot shot;
+    if (!WaitUntil(
+            [&] {
+                shot = ed.ShootCanvas();
+                RECT now = PictureBox(shot);
+                return ::EqualRect(&now, &box) && IsGrey(shot, box);
+            },
+            5000))
+        return ::testing::AssertionFailure() << "the matte preview shows no grey picture where the photograph was";
+    ed.Save(shot, state);
+    *matte = GreyLevels(shot, box);
+    return ::testing::AssertionSuccess();
+}
+
+const int kSmallW = 320, kSmallH = 240;
+const POINT kSmallPick = {kSmallW * kBackdropX / 100, kSmallH * kBackdropY / 100};
+
+// The small sample photograph keyed by one click, its matte read from the screen.
+::testing::AssertionResult KeyOnce(Editor& ed, RECT* pBox, std::vector<int>* pMatte)
+{
+    const std::string photo = ed.Folder() + "sample.jpg";
+    if (!CopyFileTo(Photo("320x240"), photo))
+        return ::testing::AssertionFailure() << "no sample photograph";
+    ::testing::AssertionResult r = StartWithPhoto(ed, photo, kSmallW, kSmallH, pBox);
+    if (r)
+        r = StartSingleColour(ed);
+    if (!r)
+        return r;
+    ClickImagePoint(ed, *pBox, kSmallPick);
+    r = KeyingEnds(ed, 30000);
+    if (r)
+        r = ReadMatte(ed, *pBox, pMatte, "matte");
+    return r;
+}
+
+}  // namespace
+
+TEST(E2e, KeysOutTheSingleColourBackdropByOneClick)
+{
+    Editor ed("cutout-one-click");
+    RECT box;
+    std::vector<int> matte;
+    ASSERT_TRUE(KeyOnce(ed, &box, &matte));
+    ed.Save(ShootWindow(ed.MainWindow(), false), "keyed");
+
+    EngineRun want;
+    CLPImage probe;
+    CLPImageCodec codec;
+    ASSERT_TRUE(codec.LoadFile(Photo("320x240").c_str(), &probe));
+    const BlueMattingParams params = PaneDefaults(PickedKey(probe, kSmallPick), 50);
+    ASSERT_TRUE(RunEngine(Photo("320x240"), &params, &want));
+    EXPECT_TRUE(SameMatte(matte, want.matte, 2));
+    // a real cut-out: the backdrop gone, the subject kept
+    EXPECT_LT(matte[(size_t)kSmallPick.y * kSmallW + kSmallPick.x], 16);
+    EXPECT_GT(matte[(size_t)(kSmallH * 9 / 10) * kSmallW + kSmallW / 2], 240);
+}
+
+TEST(E2e, EscCancelsTheKeyingAndLeavesThePhotograph)
+{
+    Editor ed("cutout-cancel");
+    const std::string photo = ed.Folder() + "large.jpg";
+    ASSERT_TRUE(CopyFileTo(Photo("2400x1800"), photo));
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    ASSERT_TRUE(ed.Start("\"" + photo + "\""));
+    ASSERT_TRUE(ed.MainWindow());
+    // larger than the canvas: it fills it at 100 %
+    ASSERT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), kCanvasBack).count < 100; }, 10000));
+    ASSERT_TRUE(StartSingleColour(ed));
+    Editor::Settle(500);
+    const Shot before = ed.ShootCanvas();
+    ed.Save(before, "before");
+
+    // the top left of the canvas is the photograph's backdrop
+    ed.ClickAt(ed.Canvas(), POINT{60, 60});
+    HWND progress = ed.WaitForMessageBox(kProgressText, 10000);
+    ASSERT_TRUE(progress) << "no progress dialog";
+    ed.Save(ShootWindow(progress, false), "progress");
+    ed.Activate(progress);
+    ed.Key(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(progress); }, 20000)) << "Esc left the progress dialog";
+    // no result to check: no help page, and the canvas still shows the photograph
+    EXPECT_FALSE(WaitForDialogWith(ed, IDC_HTMLTIP_NOMORE, 1500)) << "a cancelled keying asks to check its result";
+    Editor::Settle(500);
+    const Shot after = ed.ShootCanvas();
+    ed.Save(after, "cancelled");
+    EXPECT_TRUE(after.width == before.width && after.px == before.px) << "the cancelled keying changed the canvas";
+    EXPECT_FALSE(Descendant(ToolBox(ed), kMatteButton)) << "the tool box shows a matte after the cancel";
+
+    // the picker picks again, and this time the keying runs to its end
+    ed.ClickAt(ed.Canvas(), POINT{60, 60});
+    EXPECT_TRUE(KeyingEnds(ed, 120000));
+    EXPECT_TRUE(WaitUntil([&] { return Descendant(ToolBox(ed), kMatteButton) != nullptr; }, 5000));
+    ed.Save(ed.ShootCanvas(), "keyed-again");
+}
+
+TEST(E2e, AHigherToleranceInThePaneKeysOutMore)
+{
+    Editor ed("cutout-tolerance");
+    RECT box;
+    std::vector<int> first;
+    ASSERT_TRUE(KeyOnce(ed, &box, &first));
+
+    // "力度" is the pane's first page: its slider from the middle to the right end, then "应用"
+    HWND slider = Descendant(Workspace(ed), IDC_BLUE_TOLERANCE);
+    ASSERT_TRUE(slider) << "no tolerance slider in the pane";
+    ed.Save(ShootWindow(ed.MainWindow(), false), "pane");
+    RECT rc;
+    ::GetWindowRect(slider, &rc);
+    ed.Activate(ed.MainWindow());
+    const int mid = (rc.top + rc.bottom) / 2;
+    ed.Drag(POINT{(rc.left + rc.right) / 2, mid}, POINT{rc.right + 20, mid});
+    Editor::Settle(300);
+    HWND apply = Descendant(Workspace(ed), IDC_BLUE_APPLY);
+    ASSERT_TRUE(apply) << "no apply button in the pane";
+    ASSERT_TRUE(::IsWindowEnabled(apply)) << "apply stays greyed after the slider moved";
+    ClickWindow(ed, apply);
+    ASSERT_TRUE(KeyingEnds(ed, 30000));
+    std::vector<int> second;
+    ASSERT_TRUE(ReadMatte(ed, box, &second, "matte-higher-tolerance"));
+
+    // more of the photograph keyed out, nothing brought back
+    size_t lower = 0, higher = 0;
+    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+        lower += second[i] < first[i] - 2;
+        higher += second[i] > first[i] + 2;
+    }
+    EXPECT_GT(lower, first.size() / 200) << "the higher tolerance keyed out nearly nothing more";
+    EXPECT_LT(higher * 20, lower + 1) << higher << " pixels became more opaque, " << lower << " less";
+}
+
+TEST(E2e, CancelReturnGivesBackTheUntouchedDocument)
+{
+    Editor ed("cutout-cancel-return");
+    const std::string photo = ed.Folder() + "sample.jpg";
+    ASSERT_TRUE(CopyFileTo(Photo("320x240"), photo));
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, photo, kSmallW, kSmallH, &box));
+    Editor::Settle(500);
+    const Shot editCanvas = ed.ShootCanvas();
+    const Shot editMenu = ed.ShootMenuBar();
+    ASSERT_TRUE(StartSingleColour(ed));
+    ClickImagePoint(ed, box, kSmallPick);
+    ASSERT_TRUE(KeyingEnds(ed, 30000));
+    ed.Save(ShootWindow(ed.MainWindow(), false), "keyed");
+
+    // "选择状态" and its second item, "取消返回"
+    ed.Menu("S");
+    ed.Key(VK_DOWN);
+    ed.Key(VK_RETURN);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Shot menu = ed.ShootMenuBar();
+            return menu.px == editMenu.px;
+        },
+        5000))
+        << "the menu of edit mode does not come back";
+    Shot canvas;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            canvas = ed.ShootCanvas();
+            return canvas.width == editCanvas.width && canvas.px == editCanvas.px;
+        },
+        5000))
+        << "the canvas does not show the document as it was";
+    EXPECT_TRUE(ed.TopWindows("#32770").empty()) << "cancel-return asked something";
+    ed.Save(ShootWindow(ed.MainWindow(), false), "returned");
+    // nothing to save: closing asks nothing
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'W');
+    EXPECT_TRUE(WaitUntil([&] { return PictureBox(ed.ShootCanvas()).right == 0; }, 5000));
+    EXPECT_FALSE(ed.WaitForMessageBox("此操作将放弃现在的编辑结果，继续吗？", 500));
+}
+
+namespace {
+
+// A textured scene of w x h (a shot of the empty background), with the subject (a lit disc of
+// its own texture) when bSubject; alpha 255.
+void DrawScene(CLPImage* img, int w, int h, bool bSubject)
+{
+    img->Create((UINT)w, (UINT)h);
+    const int cx = w / 2, cy = h / 2, r = h / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned hash = (unsigned)(x / 6) * 73856093u ^ (unsigned)(y / 6) * 19349663u;
+            hash = (hash ^ (hash >> 13)) * 0x5bd1e995u;
+            const int n = (int)((hash >> 8) & 63);
+            int red = 60 + n + (x * 80) / w, green = 90 + ((x / 16 + y / 16) % 2) * 40 + n / 2, blue = 50 + (y * 90) / h;
+            if (bSubject && (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) {
+                red = 240;
+                green = 200 - ((x + y) / 4 % 2) * 40;
+                blue = 40;
+            }
+            CPixel p;
+            p.red = (BYTE)std::min(red, 255);
+            p.green = (BYTE)std::min(green, 255);
+            p.blue = (BYTE)std::min(blue, 255);
+            p.alpha = 255;
+            img->PutPixel(x, y, p);
+        }
+}
+
+// Mean grey of a rectangle of the shot.
+int MeanGrey(const Shot& s, RECT rc)
+{
+    long sum = 0, n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x, ++n)
+            sum += (long)(s.At(x, y) & 0xFF);
+    return n ? (int)(sum / n) : -1;
+}
+
+}  // namespace
+
+TEST(E2e, TheDifferenceMethodStartsWithTheSubjectsMatte)
+{
+    Editor ed("cutout-difference");
+    const int w = 512, h = 384;
+    CLPImage empty, subject;
+    DrawScene(&empty, w, h, false);
+    DrawScene(&subject, w, h, true);
+    CLPImageCodec codec;
+    const std::string emptyPath = ed.Folder() + "empty.png", subjectPath = ed.Folder() + "subject.png";
+    ASSERT_TRUE(codec.SaveFileWithAlpha(emptyPath.c_str(), &empty));
+    ASSERT_TRUE(codec.SaveFileWithAlpha(subjectPath.c_str(), &subject));
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, subjectPath, w, h, &box));
+
+    ASSERT_TRUE(ChooseMethod(ed, IDC_METHOD_DIFFERENCE));
+    ASSERT_TRUE(ed.AnswerFileDialog(emptyPath)) << "no file dialog for the shot of the empty background";
+    // the alignment runs behind the progress dialog; then cut-out mode starts with a matte
+    EXPECT_TRUE(WaitUntil([&] { return Descendant(ToolBox(ed), kMatteButton) != nullptr; }, 60000))
+        << "cut-out mode shows no matte";
+    EXPECT_TRUE(WaitUntil([&] { return ed.TopWindows("#32770").empty(); }, 10000)) << "a dialog stays";
+    ed.Save(ShootWindow(ed.MainWindow(), false), "cutout");
+    ed.ClickControl(ToolBox(ed), kMatteButton);
+    Shot shot;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shot = ed.ShootCanvas();
+            return IsGrey(shot, box);
+        },
+        5000));
+    ed.Save(shot, "matte");
+    const int sx = box.left + w / 2, sy = box.top + h / 2, r = h / 8;
+    const int inside = MeanGrey(shot, RECT{sx - r, sy - r, sx + r, sy + r});
+    const int outside = MeanGrey(shot, RECT{box.left + 4, box.top + 4, box.left + w / 6, box.top + h / 6});
+    EXPECT_GT(inside, 160) << "the subject is not bright in the matte";
+    EXPECT_LT(outside, 60) << "the background is not dark in the matte";
+}
+
+namespace {
+
+// The open dialog with multiple selection: the folder typed first, then the names in quotes.
+bool AnswerMultiFileDialog(Editor& ed, const std::string& folder, const std::vector<std::string>& names)
+{
+    HWND dlg = nullptr, box = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : ed.TopWindows("#32770")) {
+                HWND b = ::GetDlgItem(h, 0x47C);
+                if (!b)
+                    b = ::GetDlgItem(h, 0x480);
+                if (b && ::IsWindowVisible(b)) {
+                    dlg = h;
+                    box = b;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    if (!dlg)
+        return false;
+    auto type = [&](const std::string& text) {
+        Editor::Settle(300);
+        ed.Activate(dlg);
+        RECT rc;
+        ::GetWindowRect(box, &rc);
+        ed.ClickScreen(rc.left + 8, (rc.top + rc.bottom) / 2);
+        ed.Key(VK_END);
+        ed.Chord(VK_SHIFT, VK_HOME);
+        ed.TypeText(text);
+        Editor::Settle(100);
+        ed.Key(VK_RETURN);
+    };
+    type(folder);
+    std::string all;
+    for (const std::string& n : names)
+        all += "\"" + n + "\" ";
+    type(all);
+    return WaitUntil([&] { return Gone(dlg); }, 10000);
+}
+
+}  // namespace
+
+TEST(E2e, ABatchCutsOutAFolderAndReportsWhatItCouldNotDo)
+{
+    Editor ed("cutout-batch");
+    const std::string photos = ed.Folder() + "photos\\", out = ed.Folder() + "out\\";
+    ::CreateDirectoryA(photos.c_str(), nullptr);
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    struct Source {
+        const char* name;
+        const char* size;
+    } good[] = {{"p1", "320x240"}, {"p2", "200x150"}, {"p3", "240x180"}, {"p4", "280x210"}};
+    for (const Source& s : good)
+        ASSERT_TRUE(CopyFileTo(Photo(s.size), photos + s.name + ".jpg"));
+    ASSERT_TRUE(WriteFileBytes(photos + "bad.jpg", BrokenPicture()));
+    // p4's cut-out exists already and may not be written
+    const std::vector<unsigned char> oldOutput = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteFileBytes(out + "p4.png", oldOutput));
+    ASSERT_TRUE(::SetFileAttributesA((out + "p4.png").c_str(), FILE_ATTRIBUTE_READONLY));
+    std::vector<std::vector<unsigned char>> sourceBytes;
+    for (const Source& s : good)
+        sourceBytes.push_back(Bytes(photos + s.name + ".jpg"));
+    const std::vector<unsigned char> badBytes = Bytes(photos + "bad.jpg");
+
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, photos + "p1.jpg", kSmallW, kSmallH, &box));
+    ASSERT_TRUE(ChooseMethod(ed, IDC_METHOD_BATCH));
+    HWND batch = WaitForDialogWith(ed, IDC_BATCH_ADD, 10000);
+    ASSERT_TRUE(batch) << "no batch dialog";
+    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDC_BATCH_ADD)));
+    ASSERT_TRUE(AnswerMultiFileDialog(ed, photos, {"p2.jpg", "p3.jpg", "bad.jpg", "p4.jpg"}));
+    HWND list = Descendant(batch, IDC_BATCH_LIST);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(list, LB_GETCOUNT, 0, 0) == 5; }, 5000))
+        << ::SendMessageA(list, LB_GETCOUNT, 0, 0) << " photographs listed";
+    // review off, the output folder typed
+    HWND review = Descendant(batch, IDC_BATCH_REVIEW);
+    ASSERT_TRUE(review);
+    if (::SendMessageA(review, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        ClickWindow(ed, review);
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageA(review, BM_GETCHECK, 0, 0));
+    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDC_BATCH_OUT_DIR)));
+    ed.Key(VK_END);
+    ed.Chord(VK_SHIFT, VK_HOME);
+    ed.TypeText(out);
+    ed.Save(ShootWindow(batch, false), "settings");
+    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDOK)));
+
+    // the report names the photograph it could not read and the cut-out it could not write
+    HWND report = nullptr;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (HWND h : ed.TopWindows("#32770")) {
+                const std::string text = StaticTexts(h);
+                if (text.find("bad.jpg") != std::string::npos && text.find("p4") != std::string::npos) {
+                    report = h;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000))
+        << "no report naming bad.jpg and p4";
+    if (report) {
+        ed.Save(ShootWindow(report, false), "report");
+        ed.ClickButton(report, IDOK);
+    }
+    // whatever else it says at the end is answered; the chooser stays open after a batch and is
+    // closed
+    for (int i = 0; i < 3; ++i) {
+        Editor::Settle(500);
+        for (HWND h : ed.TopWindows("#32770"))
+            if (!Descendant(h, IDC_METHOD_MONOCOLOR) && !Descendant(h, IDC_BATCH_ADD) && ::GetDlgItem(h, IDOK))
+                ed.ClickButton(h, IDOK);
+    }
+    HWND chooser = WaitForDialogWith(ed, IDC_METHOD_MONOCOLOR, 5000);
+    if (chooser) {
+        ed.Activate(chooser);
+        ed.Key(VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }, 5000));
+    }
+
+    // three cut-outs, each the engine's for the key estimated from the photograph's border
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(good[i].name);
+        const std::string made = out + good[i].name + ".png";
+        ASSERT_TRUE(FileExists(made));
+        CLPImage got;
+        CLPImageCodec codec;
+        ASSERT_TRUE(codec.LoadFile(made.c_str(), &got));
+        EngineRun want;
+        const BlueMattingParams params = {CPixel(), 32, 32, 255, TRUE, TRUE, TRUE, FALSE};
+        ASSERT_TRUE(RunEngine(photos + good[i].name + ".jpg", &params, &want, true));
+        ASSERT_EQ(want.result.m_nWidth, got.m_nWidth);
+        ASSERT_EQ(want.result.m_nHeight, got.m_nHeight);
+        std::vector<int> gotAlpha, wantAlpha;
+        for (UINT y = 0; y < got.m_nHeight; ++y)
+            for (UINT x = 0; x < got.m_nWidth; ++x) {
+                gotAlpha.push_back(got.GetPixel2((int)x, (int)y).alpha);
+                wantAlpha.push_back(want.result.GetPixel2((int)x, (int)y).alpha);
+            }
+        EXPECT_TRUE(SameMatte(gotAlpha, wantAlpha, 1));
+    }
+    EXPECT_FALSE(FileExists(out + "bad.png"));
+    EXPECT_EQ(oldOutput, Bytes(out + "p4.png")) << "the read-only cut-out was overwritten";
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(sourceBytes[i], Bytes(photos + good[i].name + ".jpg")) << good[i].name << " changed";
+    EXPECT_EQ(badBytes, Bytes(photos + "bad.jpg"));
+}
