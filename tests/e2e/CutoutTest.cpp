@@ -28,6 +28,7 @@ const int kMatteButton = 20502;
 // The canvas's colour around the picture, and the zoom label's strip along its bottom edge.
 const DWORD kCanvasBack = 0x404040;
 const int kLabelHeight = 17;
+const int kFrame = 2;
 // The background picker: the first cell of the tool box's grid in the single-colour method.
 const POINT kPickerCell = {14, 84};
 const char kProgressText[] = "处理中...如果操作支持中断，可按ESC取消";
@@ -151,12 +152,12 @@ bool AnswerHelpPage(Editor& ed, DWORD ms)
 // ---- the picture on the canvas ----
 
 // Where the picture lies on the canvas (client coordinates): the box of what is not the
-// canvas's background, above the zoom label's strip.
+// canvas's background, inside the canvas's frame and above the zoom label's strip.
 RECT PictureBox(const Shot& s)
 {
     RECT box = {s.width, s.height, 0, 0};
-    for (int y = 0; y < s.height - kLabelHeight; ++y)
-        for (int x = 0; x < s.width; ++x)
+    for (int y = kFrame; y < s.height - kLabelHeight; ++y)
+        for (int x = kFrame; x < s.width - kFrame; ++x)
             if (s.At(x, y) != kCanvasBack) {
                 box.left = std::min<LONG>(box.left, x);
                 box.top = std::min<LONG>(box.top, y);
@@ -181,8 +182,11 @@ RECT PictureBox(const Shot& s)
         *pBox = box;
         return ::testing::AssertionSuccess();
     }
+    const Shot shot = ed.ShootCanvas();
+    ed.Save(shot, "not-full-size");
     return ::testing::AssertionFailure() << "the canvas shows " << box.right - box.left << " x " << box.bottom - box.top
-                                         << " rather than the picture's " << w << " x " << h;
+                                         << " rather than the picture's " << w << " x " << h << "; corner colour "
+                                         << std::hex << (shot.Empty() ? 0 : shot.At(0, 0));
 }
 
 // The grey levels of the picture's box: the matte in the matte preview.
