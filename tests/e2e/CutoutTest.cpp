@@ -126,19 +126,34 @@ HWND ToolBox(Editor& ed)
     return ws ? ::GetDlgItem(ws, kToolBoxId) : nullptr;
 }
 
-// The texts of a dialog's static controls, one after the other.
-std::string StaticTexts(HWND dlg)
+BOOL CALLBACK CollectText(HWND c, LPARAM lp)
+{
+    std::string* all = (std::string*)lp;
+    if (!::IsWindowVisible(c))
+        return TRUE;
+    char cls[32] = "", text[4096] = "";
+    ::GetClassNameA(c, cls, sizeof cls);
+    if (!_stricmp(cls, "Static") || !_stricmp(cls, "Edit")) {
+        ::GetWindowTextA(c, text, sizeof text);
+        *all += text;
+        *all += "\n";
+    } else if (!_stricmp(cls, "ListBox")) {
+        const int n = (int)::SendMessageA(c, LB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; ++i)
+            if (::SendMessageA(c, LB_GETTEXTLEN, i, 0) < (LRESULT)sizeof text) {
+                ::SendMessageA(c, LB_GETTEXT, i, (LPARAM)text);
+                *all += text;
+                *all += "\n";
+            }
+    }
+    return TRUE;
+}
+
+// What a dialog says: the texts of its static and edit controls and the items of its lists.
+std::string DialogTexts(HWND dlg)
 {
     std::string all;
-    for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        char cls[32] = "", text[2048] = "";
-        ::GetClassNameA(c, cls, sizeof cls);
-        if (_stricmp(cls, "Static") != 0)
-            continue;
-        ::GetWindowTextA(c, text, sizeof text);
-        all += text;
-        all += "\n";
-    }
+    ::EnumChildWindows(dlg, CollectText, (LPARAM)&all);
     return all;
 }
 
@@ -423,15 +438,28 @@ TEST(E2e, EscCancelsTheKeyingAndLeavesThePhotograph)
     ed.WriteSetting("Int", "AfterOpenWizard", "0");
     ASSERT_TRUE(ed.Start("\"" + photo + "\""));
     ASSERT_TRUE(ed.MainWindow());
-    // larger than the canvas: it fills it at 100 %
-    ASSERT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), kCanvasBack).count < 100; }, 10000));
+    // larger than the canvas: at 100 % it fills the canvas (but for the zoom label)
+    ASSERT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), kCanvasBack).count < 3000; }, 10000));
     ASSERT_TRUE(StartSingleColour(ed));
     Editor::Settle(500);
     const Shot before = ed.ShootCanvas();
     ed.Save(before, "before");
 
-    // the top left of the canvas is the photograph's backdrop
-    ed.ClickAt(ed.Canvas(), POINT{60, 60});
+    // a point of the backdrop: the chroma blue all around it
+    POINT pick = {-1, -1};
+    for (int y = 40; y < before.height - 40 && pick.x < 0; y += 10)
+        for (int x = 40; x < before.width - 40 && pick.x < 0; x += 10) {
+            bool blue = true;
+            for (int dy = -8; dy <= 8 && blue; dy += 4)
+                for (int dx = -8; dx <= 8 && blue; dx += 4) {
+                    const DWORD v = before.At(x + dx, y + dy);
+                    blue = (v & 0xFF) > 140 && ((v >> 16) & 0xFF) < 90;
+                }
+            if (blue)
+                pick = {x, y};
+        }
+    ASSERT_GE(pick.x, 0) << "no backdrop on the canvas";
+    ed.ClickAt(ed.Canvas(), pick);
     HWND progress = ed.WaitForMessageBox(kProgressText, 10000);
     ASSERT_TRUE(progress) << "no progress dialog";
     ed.Save(ShootWindow(progress, false), "progress");
@@ -447,7 +475,7 @@ TEST(E2e, EscCancelsTheKeyingAndLeavesThePhotograph)
     EXPECT_FALSE(Descendant(ToolBox(ed), kMatteButton)) << "the tool box shows a matte after the cancel";
 
     // the picker picks again, and this time the keying runs to its end
-    ed.ClickAt(ed.Canvas(), POINT{60, 60});
+    ed.ClickAt(ed.Canvas(), pick);
     EXPECT_TRUE(KeyingEnds(ed, 120000));
     EXPECT_TRUE(WaitUntil([&] { return Descendant(ToolBox(ed), kMatteButton) != nullptr; }, 5000));
     ed.Save(ed.ShootCanvas(), "keyed-again");
@@ -506,6 +534,8 @@ TEST(E2e, CancelReturnGivesBackTheUntouchedDocument)
     // "选择状态" and its second item, "取消返回"
     ed.Menu("S");
     ed.Key(VK_DOWN);
+    Editor::Settle(200);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "menu");
     ed.Key(VK_RETURN);
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -704,7 +734,7 @@ TEST(E2e, ABatchCutsOutAFolderAndReportsWhatItCouldNotDo)
     EXPECT_TRUE(WaitUntil(
         [&] {
             for (HWND h : ed.TopWindows("#32770")) {
-                const std::string text = StaticTexts(h);
+                const std::string text = DialogTexts(h);
                 if (text.find("bad.jpg") != std::string::npos && text.find("p4") != std::string::npos) {
                     report = h;
                     return true;
