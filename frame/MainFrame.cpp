@@ -314,7 +314,10 @@ void CMainFrame::EnterCutoutMode()
 
 void CMainFrame::ReturnToEditMode()
 {
-    m_wndWorkspace.m_TabStack.RestorePaneStates();
+    CTabStack& stack = m_wndWorkspace.m_TabStack;
+    stack.RestorePaneStates();
+    // The layout was saved with the method's pane already shown: edit mode has none.
+    stack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, FALSE);
     m_wndWorkspace.m_View.SetSource(Doc());
     g_AppContext.m_MatteDoc.Reset();
     ShowMenu(m_menuMain);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1068,6 +1069,32 @@ TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
     EXPECT_EQ(0, stack.GetEntry(0).shown);
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, FALSE);
     EXPECT_EQ(0, stack.GetEntry(2).shown);
+}
+
+// The tool box shows the method's pane before the frame saves the side-panel layout; whichever
+// way cut-out mode is left, edit mode shows no method pane.
+TEST_F(MainFrameTest, TheSingleColourPaneGoesWithCutoutMode)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("pane-leave.bmp", 8, 6).c_str());
+    const CTabStack& stack = frame->m_wndWorkspace.m_TabStack;
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"cancel-return", [&] { frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN); }},
+        {"leave", [&] { frame->LeaveCutoutMode(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
+        frame->EnterCutoutMode();
+        EXPECT_EQ(1, stack.GetEntry(2).shown);
+        way.leave();
+        EXPECT_FALSE(frame->IsCutoutMode());
+        EXPECT_EQ(0, stack.GetEntry(2).shown);
+        EXPECT_EQ(1, stack.GetEntry(1).shown);
+    }
 }
 
 // The difference method's result is where cut-out mode starts: the aligned shot as the work
