@@ -15,6 +15,7 @@
 #include "core/Layer.h"
 #include "foundation/ImgButtonST.h"
 #include "foundation/ProcessThread.h"
+#include "foundation/ProgressStatusBar.h"
 #include "lpimg/LPImageCodec.h"
 #include "panels/FileChooser.h"
 #include "panels/HtmlTipDlg.h"
@@ -415,6 +416,49 @@ TEST_F(MattingMethodTest, TheDifferenceIsAlignedOnTheWorkerOrRefusedWithAReason)
         EXPECT_LT(230.0, subjectSum / subjectCount);
         EXPECT_GT(8.0, backSum / backCount);
     }
+}
+
+// Holds the worker at the job's first progress report until the job has been told to stop, so
+// that the progress dialog is certainly up, with the job running, when the user presses Esc.
+class CHoldingStatusBar : public CProgressStatusBar {
+public:
+    void SetProgress(int) override
+    {
+        if (::GetCurrentThreadId() == m_nOwnThread)
+            return;
+        CImageProcessor* job = g_ProcessThread.m_pImageJob;
+        for (int i = 0; i < 2500 && job && !job->m_bAbort; ++i)
+            ::Sleep(2);
+    }
+    DWORD m_nOwnThread = ::GetCurrentThreadId();
+};
+
+// Esc in the progress dialog: the alignment runs to its end (it does not look for a stop),
+// but the user has said its result is not wanted: nothing is kept and nothing is said.
+TEST_F(MattingMethodTest, EscInTheProgressDialogKeepsNothingAndSaysNothing)
+{
+    g_answers = {WriteBackgroundShot("diff-esc.bmp", kSide, kSide)};
+    CHoldingStatusBar bar;
+    CMattingMethodDlg dlg(&MainWnd());
+    MessageBoxAnswerer boxes;
+    bool progressShown = false;
+    DialogScript script({
+        [&](CDialog* d) { PostClick(d, IDC_METHOD_DIFFERENCE); },
+        [&](CDialog*) {
+            CProcessProgressDlg* progress = FindShown<CProcessProgressDlg>();
+            ASSERT_NE(nullptr, progress);
+            progressShown = true;
+            ::SetFocus(progress->m_hWnd);
+            PressEscape();
+        },
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(4, dlg.m_nResult);
+    EXPECT_EQ(-1, dlg.m_nDiffCode);
+    EXPECT_EQ(nullptr, dlg.m_DiffResult.m_pData);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(g_ProcessThread.IsBusy());
 }
 
 }  // namespace
