@@ -48,23 +48,22 @@ BOOL AnswerFileDialog(BOOL bOpen, LPCSTR, CWnd*, CString* pPath, LPCSTR)
 
 // The dialog of that class this thread shows, if any.
 template <class T>
+BOOL CALLBACK FindShownProc(HWND h, LPARAM l)
+{
+    T* dlg = dynamic_cast<T*>(CWnd::FromHandlePermanent(h));
+    if (dlg && ::IsWindowVisible(h)) {
+        *(T**)l = dlg;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+template <class T>
 T* FindShown()
 {
-    struct Found {
-        T* dlg = nullptr;
-    } found;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND h, LPARAM l) -> BOOL {
-            T* dlg = dynamic_cast<T*>(CWnd::FromHandlePermanent(h));
-            if (dlg && ::IsWindowVisible(h)) {
-                ((Found*)l)->dlg = dlg;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&found);
-    return found.dlg;
+    T* found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShownProc<T>, (LPARAM)&found);
+    return found;
 }
 
 // A click handled from the dialog's own loop after the step, for buttons that open a modal
