@@ -113,7 +113,6 @@ void CMattingMethodDlg::OnBatch()
 void CMattingMethodDlg::OnDifference()
 {
     m_nResult = 4;
-    m_nDiffCode = -1;
     m_DiffResult.Free();
     m_nDiffCode = RunDifference();
     if (m_nDiffCode != 0)
