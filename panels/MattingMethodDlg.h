@@ -18,9 +18,12 @@ public:
     int m_nResult;
     // Lives as long as the chooser, so that its batch settings can be read after it ended.
     CBatchPureDlg m_BatchDlg;
-    // The difference method: the subject shot aligned to the background shot, its alpha the
-    // difference, when the alignment succeeded (m_nDiffCode 0); empty otherwise.
+    // The difference method: the current layer's image aligned to the background shot, its
+    // alpha the difference, when the alignment succeeded (m_nDiffCode 0); empty otherwise. The
+    // main frame takes it into the matte document once cut-out mode has begun.
     CLPImage m_DiffResult;
+    // The alignment's result code; -1 when none ran to be used (no file chosen, a file that
+    // could not be read, or the run cancelled).
     int m_nDiffCode;
 
     BOOL OnInitDialog() override;
@@ -33,6 +36,10 @@ protected:
     void OnBatch();
     void OnDifference();
     DECLARE_MESSAGE_MAP()
+
+    // Asks for the background shot and aligns the current layer's image to it on the worker
+    // thread into m_DiffResult; says why when it could not. Answers the code for m_nDiffCode.
+    int RunDifference();
 
     CImgButtonST m_btnDifference;  // 1008
     CImgButtonST m_btnBatch;       // 1160
