@@ -88,6 +88,39 @@ TEST(BkPickerSampling, TheMeanOfFourPixelsAroundThePointWithTheNearestEdgePixels
     }
 }
 
+// The tool box draws icon 179 at 16 x 16; the canvas shows the two cursors, which point with
+// the dropper's tip.
+TEST(BkPickerResources, TheIconHasBothSizesAndTheCursorsPointWithTheTip)
+{
+    HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
+    for (int n : {16, 32}) {
+        HICON hIcon = (HICON)::LoadImageA(hInstance, MAKEINTRESOURCEA(IDI_BK_PICKER), IMAGE_ICON, n, n, LR_DEFAULTCOLOR);
+        ASSERT_NE(nullptr, hIcon) << n;
+        ICONINFO ii = {};
+        ASSERT_TRUE(::GetIconInfo(hIcon, &ii));
+        BITMAP bm = {};
+        ::GetObjectA(ii.hbmColor, sizeof(bm), &bm);
+        EXPECT_EQ(n, bm.bmWidth);
+        EXPECT_EQ(n, bm.bmHeight);
+        EXPECT_EQ(32, bm.bmBitsPixel) << "drawn with transparency";
+        ::DeleteObject(ii.hbmColor);
+        ::DeleteObject(ii.hbmMask);
+        ::DestroyIcon(hIcon);
+    }
+    for (int id : {IDC_PICK_CURSOR, IDC_RESTORE_CURSOR}) {
+        HCURSOR hCursor = ::LoadCursorA(hInstance, MAKEINTRESOURCEA(id));
+        ASSERT_NE(nullptr, hCursor) << id;
+        ICONINFO ii = {};
+        ASSERT_TRUE(::GetIconInfo(hCursor, &ii));
+        EXPECT_FALSE(ii.fIcon);
+        EXPECT_EQ(2u, ii.xHotspot) << id;
+        EXPECT_EQ(29u, ii.yHotspot) << id;
+        if (ii.hbmColor)
+            ::DeleteObject(ii.hbmColor);
+        ::DeleteObject(ii.hbmMask);
+    }
+}
+
 // ---- the editor around the tool ----
 
 void EnsureContext()
