@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "canvas/BlueMattingPane.h"
 #include "canvas/PanelView.h"
 #include "canvas/PluginResult.h"
 #include "canvas/PropertyBar.h"
@@ -242,32 +243,38 @@ int CToolBox::SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame)
             } else if (nResult == 4) {
                 m_nMethod = 4;
             } else if (nResult == 3) {
-                // A batch of photographs on the same backdrop. The chooser's batch page list and
-                // settings go to the single-colour pane here, once that pane exists. The
-                // background picker's colours must be reset before the pane starts the first
-                // photograph's job: that job reads the pane's parameter block while it runs, and
-                // resetting the colours rewrites the block.
+                // A batch of photographs on the same backdrop: the frame has handed the chooser's
+                // batch page list and settings to the single-colour pane already. The background
+                // picker's colours are reset before the pane starts the first photograph's job:
+                // that job reads the pane's parameter block while it runs, and resetting the
+                // colours rewrites the block.
                 m_nMethod = 1;
                 if (m_pHost) {
                     m_pHost->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
                     m_pHost->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
                 }
+                m_BkPickerTool.ResetColors();
+                if (IBlueMattingPane* pane = BlueMattingPane())
+                    pane->ProcessBatchImage();
             } else {
-                // One photograph: the single-colour pane's batch list is emptied and the
-                // background picker's colours are reset here, once both exist.
+                // One photograph: the single-colour pane's batch list is emptied.
                 m_nMethod = 1;
+                if (IBlueMattingPane* pane = BlueMattingPane())
+                    pane->ClearBatch();
                 if (m_pHost)
                     m_pHost->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
+                m_BkPickerTool.ResetColors();
             }
         } else {
             m_nMethod = nMethod;
             if (m_pHost) {
-                // For method 1 the background picker's colours are reset here, once it exists.
                 if (nMethod == 1)
                     m_pHost->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
                 else if (nMethod == 2)
                     m_pHost->ShowMethodPane(METHOD_PANE_INOUT, TRUE);
             }
+            if (nMethod == 1)
+                m_BkPickerTool.ResetColors();
         }
         SelectTool(nullptr);
         if (bNotifyFrame && m_pHost)
@@ -472,8 +479,8 @@ BOOL CToolBox::CreateButtons()
 BOOL CToolBox::RegisterTools()
 {
     // The tools register here, each with its option panel in the property bar
-    // (m_pPropertyBar->AddPanel, NULL for the background picker) and then in its list or
-    // lists, in grid order:
+    // (m_pPropertyBar->AddPanel, NULL for the background picker, so that the bar's numbering
+    // of the panels stays that of the tools) and then in its list or lists, in grid order:
     //   edit: crop, free transform, polygon, lasso, rectangle, ellipse, magic wand, layer
     //         eraser, paint brush, clone stamp, desaturate, move, text, zoom, eyedropper;
     //   colour screen: background picker, matte-modifying polygon, restore-foreground brush,
@@ -482,10 +489,26 @@ BOOL CToolBox::RegisterTools()
     //         adjust, then matte-modifying polygon, restore-foreground brush, selection eraser
     //         and zoom, which AddTool also puts in the common list.
     // Each tool whose state follows the matte is also named in its m_p...Tool member. Then the
-    // eyedropper gets the colour well, and the background picker and the single-colour pane
-    // get each other.
+    // eyedropper gets the colour well.
+    if (m_pPropertyBar)
+        m_pPropertyBar->AddPanel(nullptr);
+    AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
+
+    // The background picker and the single-colour pane work with each other; the picker tells
+    // this window when a keying is done and has the buttons redrawn.
+    m_BkPickerTool.SetToolBox(this);
+    m_BkPickerTool.SetToolBoxWnd(m_hWnd);
+    if (IBlueMattingPane* pane = BlueMattingPane()) {
+        m_BkPickerTool.SetPane(pane);
+        pane->SetPickerTool(&m_BkPickerTool);
+    }
     UpdateButtons();
     return TRUE;
+}
+
+IBlueMattingPane* CToolBox::BlueMattingPane() const
+{
+    return m_pHost ? m_pHost->GetBlueMattingPane() : nullptr;
 }
 
 // ---- layout and painting ----

@@ -114,6 +114,8 @@ protected:
     BOOL LoadBkSettings();
     BOOL CreateButtons();
     BOOL RegisterTools();
+    // The host's single-colour pane; NULL while there is none.
+    IBlueMattingPane* BlueMattingPane() const;
     void UpdateColorSwatch();
     void UpdateCheckerSwatch();
     void ShowToolTip(LPCSTR lpszText, int x, int y);

@@ -61,12 +61,14 @@ bool CBlueMatting::NeutralAlpha(bool fill)
         BYTE* alpha = m_alpha.GetPixelPtr(0, y);
         for (int x = 0; x < w; ++x)
             alpha[x] = m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)];
+        if (y % 64 == 0 && TestAbort())
+            return false;
     }
     // the destination still holds the unchanged copy of the source made at the start
     return true;
 }
 
-void CBlueMatting::Compose(bool fromLuma)
+bool CBlueMatting::Compose(bool fromLuma)
 {
     const CLPImage* src = m_pSrcImage;
     CLPImage* dst = m_pDstImage;
@@ -107,9 +109,13 @@ void CBlueMatting::Compose(bool fromLuma)
             p.alpha = levels[soft];
             d[x] = p;  // one store of the whole pixel
         }
-        if (y % 40 == 0)
+        if (y % 40 == 0) {
             ReportProgress(60 + (20 * y) / h);
+            if (TestAbort())
+                return false;
+        }
     }
+    return true;
 }
 
 bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
@@ -137,6 +143,8 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
         }
     }
     ReportProgress(85);
+    if (TestAbort())
+        return false;
     {
         CGaussBlur blur;
         double sigma = 2.0;
@@ -145,6 +153,8 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
             return false;
     }
     ReportProgress(95);
+    if (TestAbort())
+        return false;
     // Dark pixels away from the subject are shadow on the backdrop: fade them out.
     for (int y = 0; y < h; ++y) {
         CPixel* d = dst->GetBuffer(0, y);
@@ -155,11 +165,16 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
             int a = d[x].alpha * (2 * b[x]) / 255;
             d[x].alpha = (BYTE)(a < 16 ? 0 : a);
         }
+        if (y % 64 == 0 && TestAbort())
+            return false;
     }
     ReportProgress(100);
     return true;
 }
 
+// A cancel (Abort, from the worker thread's progress dialog) is looked for wherever progress is
+// reported and in the long row loops, here and in the colour-key step; it ends the run with
+// E_FAIL, the destination left half made.
 HRESULT CBlueMatting::Process(const void* params)
 {
     if (!ImageRunReady() || !params || m_pSrcImage == m_pDstImage)
@@ -183,6 +198,8 @@ HRESULT CBlueMatting::Process(const void* params)
         step.SetImages(m_pSrcImage, m_pDstImage);
         step.SetCallback(GetCallback());
         step.SetProgressRange(0, m_params.bIncludeShadow ? 100 : 80);
+        // the worker cancels this processor; the step looks at that flag too
+        step.m_pAbortOwner = this;
         // The step gets this run's own copy: the caller's block may change while the run goes
         // on (the batch review rewrites the key colour in it while the worker runs).
         if (step.Process(&m_params) != 0)
@@ -202,6 +219,8 @@ HRESULT CBlueMatting::Process(const void* params)
     if (!NeutralAlpha(m_params.bFeather != 0))
         return E_FAIL;
     ReportProgress(60);
+    if (TestAbort())
+        return E_FAIL;
     if (m_params.bFeather) {
         CLPChannel blurred;
         CGaussBlur blur;
@@ -212,8 +231,11 @@ HRESULT CBlueMatting::Process(const void* params)
         for (UINT i = 0; i < m_alpha.m_nSize; ++i)
             if (blurred.m_pData[i] < m_alpha.m_pData[i])
                 m_alpha.m_pData[i] = blurred.m_pData[i];
+        if (TestAbort())
+            return E_FAIL;
     }
-    Compose(!m_params.bFeather);  // the alpha levels included
+    if (!Compose(!m_params.bFeather))  // the alpha levels included
+        return E_FAIL;
     ReportProgress(100);
     return 0;
 }

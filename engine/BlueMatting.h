@@ -47,11 +47,13 @@ public:
 
 private:
     // fill: write the alpha of every pixel into m_alpha; without it only m_lumaAlpha is made
-    // and the composing takes each alpha from the pixel's luma itself.
+    // and the composing takes each alpha from the pixel's luma itself. false when there is no
+    // memory or the run was cancelled.
     bool NeutralAlpha(bool fill);
-    void Compose(bool fromLuma);
+    // false when the run was cancelled on the way
+    bool Compose(bool fromLuma);
     BYTE m_lumaAlpha[256];  // the neutral key's alpha of each luma
-    // mask and blurred: work channels, their contents not needed.
+    // mask and blurred: work channels, their contents not needed. false on failure or cancel.
     bool CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred);
     // The colour-key step, kept between runs so that its work pictures (smoothed copy, hue,
     // alpha) are reused while the picture size stays the same; made at the first saturated key.

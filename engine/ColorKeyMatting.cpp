@@ -218,6 +218,8 @@ bool CColorKeyMatting::SmoothChroma()
         }
         toRgb(i);
         toRgb(i + 1);
+        if (i % 64 == 0 && TestAbort())
+            return false;
     }
     toYuv(h);
     for (; i < h; ++i)
@@ -295,6 +297,8 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         }
         if (k == reportAt + 1) {
             ReportProgress((int)(5 + 20 * reportAt / count));
+            if (TestAbort())
+                return false;
             reportAt += 40000;
         }
     }
@@ -336,6 +340,8 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             alpha[k] = stretch[alpha[k]];
         if (k == reportAt2 + 1) {
             ReportProgress((int)(25 + 10 * reportAt2 / count));
+            if (TestAbort())
+                return false;
             reportAt2 += 40000;
         }
     }
@@ -346,7 +352,7 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
 
-void CColorKeyMatting::RemoveSpill(int keyHue)
+bool CColorKeyMatting::RemoveSpill(int keyHue)
 {
     const CLPImage* src = m_pSrcImage;
     CLPImage* dst = m_pDstImage;
@@ -391,9 +397,13 @@ void CColorKeyMatting::RemoveSpill(int keyHue)
             alpha[x] = soft;
             d[x].alpha = soft;
         }
-        if (y % 40 == 0)
+        if (y % 40 == 0) {
             ReportProgress(45 + (20 * y) / h);
+            if (TestAbort())
+                return false;
+        }
     }
+    return true;
 }
 
 bool CColorKeyMatting::RefineEdges(int keyHue)
@@ -459,6 +469,8 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         }
     }
     ReportProgress(70);
+    if (TestAbort())
+        return false;
     for (int y = 1; y < h - 1; ++y) {
         const BYTE* h0 = m_hue.GetPixelPtr(0, y - 1);
         const BYTE* h1 = m_hue.GetPixelPtr(0, y);
@@ -498,6 +510,8 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         }
     }
     ReportProgress(75);
+    if (TestAbort())
+        return false;
 
     const CPixel key = m_params.crKey;
     for (int y = 3; y < h - 3; ++y) {
@@ -548,10 +562,21 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
             d->blue = (BYTE)((fb * e + d->blue * (255 - e)) / 255);
             d->alpha = (BYTE)((alpha * e + d->alpha * (255 - e)) / 255);
         }
-        if (y % 32 == 0)
+        if (y % 32 == 0) {
             ReportProgress(75 + (20 * y) / h);
+            if (TestAbort())
+                return false;
+        }
     }
     return true;
+}
+
+int CColorKeyMatting::TestAbort()
+{
+    // Both flags are looked at (and taken), so that neither cancel is left for a later run.
+    const int own = CImageProcessor::TestAbort();
+    const int owner = m_pAbortOwner ? m_pAbortOwner->TestAbort() : 0;
+    return own || owner ? 1 : 0;
 }
 
 HRESULT CColorKeyMatting::Process(const void* params)
@@ -569,6 +594,8 @@ HRESULT CColorKeyMatting::Process(const void* params)
     CLPImageCodec::RGB2HSB(&m_keyHsb, 1);
     const int keyHue = m_keyHsb.red;
 
+    // A cancel is looked for wherever progress is reported and in the long row loops; it ends
+    // the run with E_FAIL, leaving the destination half made.
     if (m_params.bJpegOptimize) {
         if (!SmoothChroma())
             return E_FAIL;
@@ -585,11 +612,14 @@ HRESULT CColorKeyMatting::Process(const void* params)
             return E_FAIL;
         ReportProgress(45);
     }
-    RemoveSpill(keyHue);
+    if (!RemoveSpill(keyHue))
+        return E_FAIL;
     ReportProgress(65);
     if (!RefineEdges(keyHue))
         return E_FAIL;
     ReportProgress(95);
+    if (TestAbort())
+        return E_FAIL;
     ApplyAlphaLevels(m_pDstImage, m_params.nLevelLow, m_params.nLevelHigh);
     ReportProgress(100);
     return 0;

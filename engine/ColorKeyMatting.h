@@ -43,7 +43,12 @@ public:
     // source pointer is left pointing at the smoothed copy; a rerun without SetImages still
     // starts from the caller's picture, not from that copy.
     HRESULT Process(const void* params) override;
+    // The step's own abort flag, and that of the processor that runs it: the worker thread
+    // cancels the job it was given, which is CBlueMatting, not this step.
+    int TestAbort() override;
 
+    // The processor whose cancel stops this step as well; NULL: only the step's own flag.
+    CImageProcessor* m_pAbortOwner = nullptr;
     BlueMattingParams m_params;
     CLPImage m_smoothed;   // chroma-smoothed copy of the source
     CPixel m_keyHsb;       // key colour: brightness, saturation, hue in bytes 0, 1, 2
@@ -77,6 +82,6 @@ private:
     bool SmoothChroma();
     void BuildHueWeights();
     bool KeyAlpha(int keyHue);
-    void RemoveSpill(int keyHue);
+    bool RemoveSpill(int keyHue);
     bool RefineEdges(int keyHue);
 };

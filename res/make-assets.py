@@ -1171,6 +1171,97 @@ def write_panel_icons(out):
     write_icon_file(os.path.join(out, 'panelshow.ico'), [(16, icon_image(16, panel_hidden_pixel))])
 
 
+# ---- the background picker: icon 179, an eyedropper over a swatch of the backdrop's colour;
+# cursors 183 (pick) and 185 (a click puts the picture back: the same with a curved back-arrow) ----
+
+def dropper_shapes(s):
+    """The eyedropper drawn on a 32-unit square scaled by s, its tip at the bottom left:
+    (glass tube with its tip, collar, rubber bulb) as shapes."""
+    def seg(ax, ay, bx, by, w):
+        return segment(ax * s, ay * s, bx * s, by * s, w * s)
+    tube = union(seg(2.5, 29.5, 7, 25, 3.0), seg(6, 26, 19, 13, 6.0))
+    collar = seg(16, 10, 22, 16, 3.2)
+    bulb = circle(24 * s, 8 * s, 5.2 * s)
+    return tube, collar, bulb
+
+
+def icon_bk_picker(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    swatch = rrect(1 * s, 1 * s, 22 * s, 22 * s, 2.5 * s)
+    pic.paint(swatch, INK)
+    pic.paint(grow(swatch, -1.0), vertical(1 * s, (96, 150, 224), 22 * s, (40, 88, 176)))
+    tube, collar, bulb = dropper_shapes(s)
+    body = union(tube, collar, bulb)
+    # a light halo keeps the dropper apart from the swatch
+    pic.paint(grow(body, 1.0), SNOW)
+    pic.paint(tube, INK)
+    pic.paint(grow(tube, -1.0), (214, 232, 238))
+    # the picked colour inside the glass, near the tip
+    pic.paint(intersect(grow(tube, -1.2), lambda x, y: x + y - 22 * s), BACKDROP_BLUE)
+    pic.paint(collar, (120, 130, 132))
+    pic.paint(bulb, ACCENT_DARK)
+    pic.paint(circle(22.6 * s, 6.6 * s, 1.5 * s), ACCENT_LIGHT)
+    return pic
+
+
+def picture_icon_image(pic):
+    n = pic.w
+    return icon_image(n, lambda x, y: tuple(pic.byte(y * n + x, k) for k in range(4)))
+
+
+PICK_HOT_SPOT = (2, 29)  # the dropper's tip
+
+
+def pick_cursor_cell(x, y, restore):
+    """'#' black, 'w' white, None transparent, for the pick cursor (restore: with the arrow)."""
+    cx, cy = x + 0.5, y + 0.5
+    if restore:
+        # a curved arrow over the top, from right to left, its head pointing down at the left
+        arrow = union(arc(9, 9, 4.5, 180, 360, 1.6),
+                      polygon([(1.6, 8.2), (7.4, 8.2), (4.5, 12.8)]))
+        d = arrow(cx, cy)
+        if d <= 0.3:
+            return '#'
+        if d <= 1.4:
+            return 'w'
+    tube, collar, bulb = dropper_shapes(1.0)
+    if min(bulb(cx, cy), collar(cx, cy)) <= 0.5:
+        return '#'
+    d = tube(cx, cy)
+    if d <= -1.0:
+        return 'w'
+    if d <= 0.5:
+        return '#'
+    return None
+
+
+def write_mono_cursor(path, cell, hot_spot):
+    """A 32x32 two-colour cursor; cell(x, y) gives '#' black, 'w' white or None."""
+    n = 32
+    colour = bytearray()
+    for y in reversed(range(n)):
+        row = bytearray(4)
+        for x in range(n):
+            if cell(x, y) == 'w':
+                row[x // 8] |= 0x80 >> (x % 8)
+        colour += row
+    mask = and_mask(n, n, lambda x, y: cell(x, y) is not None)
+    palette = struct.pack('<BBBBBBBB', 0, 0, 0, 0, 255, 255, 255, 0)
+    data = bmp_info_header(n, 2 * n, 1, len(colour) + len(mask), 2) + palette + bytes(colour) + mask
+    out = struct.pack('<HHH', 0, 2, 1)
+    out += struct.pack('<BBBBHHII', n, n, 2, 0, hot_spot[0], hot_spot[1], len(data), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(out + data)
+
+
+def write_picker_assets(out):
+    write_icon_file(os.path.join(out, 'bkpicker.ico'),
+                    [(n, picture_icon_image(icon_bk_picker(n))) for n in (32, 16)])
+    write_mono_cursor(os.path.join(out, 'pickbk.cur'), lambda x, y: pick_cursor_cell(x, y, False), PICK_HOT_SPOT)
+    write_mono_cursor(os.path.join(out, 'restorebk.cur'), lambda x, y: pick_cursor_cell(x, y, True), PICK_HOT_SPOT)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1194,6 +1285,9 @@ def main():
 
     # the workspace's hide button
     write_panel_icons(out)
+
+    # the background picker's icon and cursors
+    write_picker_assets(out)
 
 
 if __name__ == '__main__':

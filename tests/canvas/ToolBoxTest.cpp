@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DialogAnswerer.h"
+#include "FakeBlueMattingPane.h"
 #include "TestApp.h"
 #include "ToolHarness.h"
 #include "canvas/ToolBox.h"
@@ -76,6 +77,8 @@ public:
         return 0;
     }
     void EndProcess(int nExitCode) override { exitCodes.push_back(nExitCode); }
+    IBlueMattingPane* pane = nullptr;
+    IBlueMattingPane* GetBlueMattingPane() override { return pane; }
 };
 
 class FakeInoutPane : public IInoutPane {
@@ -313,7 +316,7 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         CToolBase* fifth;  // cell 4: column 1, row 1
     } cases[] = {
         {FALSE, -1, 75, &edit, nullptr},
-        {TRUE, 1, 75, &picker, nullptr},
+        {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
         {TRUE, 2, 95, &out, nullptr},
         {TRUE, 4, 75, &modify, nullptr},
     };
@@ -402,9 +405,11 @@ TEST_F(ToolBoxTest, ButtonsAndToolStatesFollowModeMethodAndMatte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + (c.matte ? " with a matte" : " without a matte"));
+        // the matte after the mode switch: entering the single-colour method puts the layer back
+        box.SetMode(TRUE, c.method, FALSE);
         PrepareMatteDoc(20, 15, MatteParts{true, true, c.matte});
         g_AppContext.m_MatteDoc.m_nBkMode = 3;
-        box.SetMode(TRUE, c.method, FALSE);
+        box.UpdateButtons();
         EXPECT_EQ(c.buildShown, Shown(box.BuildButton()));
         if (c.buildShown) {
             EXPECT_EQ(c.buildEnabled, (bool)box.BuildButton().IsWindowEnabled());
@@ -420,6 +425,7 @@ TEST_F(ToolBoxTest, ButtonsAndToolStatesFollowModeMethodAndMatte)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.matte, Shown(box.SmallButton(i))) << i;
         EXPECT_FALSE(Shown(box.ColorWell()));
+        EXPECT_TRUE(box.m_BkPickerTool.m_bEnabled) << "the picker follows no matte";
         EXPECT_EQ(IDI_TOOLBOX_LEAVE_CUTOUT, box.GetModeIcon());
         EXPECT_EQ(Text("leavesel"), box.ModeButton().m_szTip);
         EXPECT_TRUE(box.ModeButton().IsWindowEnabled()) << "leaving needs no chooser";
@@ -812,6 +818,106 @@ TEST_F(ToolBoxTest, BuildingTheMatteRecordsOneStepThatHoldsTheMatteAndAFailedJob
     }
 }
 
+// ---- the background picker and the single-colour pane ----
+
+class ToolBoxWithPaneTest : public ToolBoxTest {
+protected:
+    testutil::FakeBlueMattingPane bluePane;
+    FakeHost paneHost;
+    CToolBox paneBox;
+
+    void SetUp() override
+    {
+        ToolBoxTest::SetUp();
+        paneHost.pane = &bluePane;
+        paneHost.bChooser = TRUE;
+        paneHost.nChooserAnswer = IDOK;
+        paneBox.SetView(&view);
+        paneBox.SetTipPanel(&tip);
+        paneBox.SetHost(&paneHost);
+        ASSERT_TRUE(paneBox.CreateEx(0, nullptr, "", WS_POPUP | WS_CLIPCHILDREN, 100, 20, 70, 420, nullptr, nullptr));
+        paneBox.ShowWindow(SW_SHOWNOACTIVATE);
+        PumpPending();
+    }
+    void TearDown() override
+    {
+        if (paneBox.m_hWnd)
+            paneBox.DestroyWindow();
+        ToolBoxTest::TearDown();
+    }
+};
+
+TEST_F(ToolBoxWithPaneTest, ThePickerLeadsTheColourScreenAndMeetsThePane)
+{
+    ASSERT_FALSE(paneBox.GetList(CToolBox::LIST_COLOR_SCREEN).empty());
+    EXPECT_EQ(&paneBox.m_BkPickerTool, paneBox.GetList(CToolBox::LIST_COLOR_SCREEN)[0]);
+    EXPECT_EQ(&paneBox.m_BkPickerTool, bluePane.pPicker);
+    EXPECT_EQ(std::vector<std::string>{"SetPickerTool"}, bluePane.calls);
+}
+
+// The batch's first photograph is keyed by a job that reads the pane's parameter block while
+// it runs: the picker's reset, which rewrites that block, has to come before the job starts.
+TEST_F(ToolBoxWithPaneTest, EnteringTheSingleColourMethodResetsThePickerBeforeABatchStarts)
+{
+    struct Case {
+        const char* name;
+        int method;  // -1: the chooser's answer decides
+        int result;
+        std::vector<std::string> paneCalls;
+        std::vector<std::string> hostCalls;
+    } cases[] = {
+        {"batch", -1, 3, {"ResetParams", "ProcessBatchImage"}, {"chooser", "show 0 on", "expand 0"}},
+        {"one photograph", -1, 1, {"ClearBatch", "ResetParams"}, {"chooser", "show 0 on"}},
+        {"method 1 given", 1, 0, {"ResetParams"}, {"show 0 on"}},
+        {"contours", -1, 2, {}, {"chooser", "show 1 on", "expand 1"}},
+        {"method 2 given", 2, 0, {}, {"show 1 on"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paneBox.SetMode(FALSE, -1, FALSE);
+        bluePane.Clear();
+        paneHost.calls.clear();
+        paneHost.nChooserResult = c.result;
+        paneBox.SetMode(TRUE, c.method, FALSE);
+        EXPECT_EQ(c.paneCalls, bluePane.calls);
+        EXPECT_EQ(c.hostCalls, paneHost.calls);
+    }
+}
+
+TEST_F(ToolBoxWithPaneTest, AKeyingByThePickerRedrawsTheButtonsAndShowsTheCheckResultPage)
+{
+    CCompositeDoc& composite = g_AppContext.m_CompositeDoc;
+    {
+        CDocLockScope lock(&composite);
+        composite.RemoveAll();
+        ASSERT_TRUE(composite.CreateFilled(40, 30, 0xFF143CC8));
+    }
+    CMatteDoc& doc = g_AppContext.m_MatteDoc;
+    ASSERT_TRUE(doc.BeginLayer(&composite));
+    paneBox.SetMode(TRUE, 1, FALSE);
+    paneBox.SelectTool(&paneBox.m_BkPickerTool);
+    EXPECT_EQ(static_cast<IToolEvents*>(&paneBox.m_BkPickerTool), view.tool);
+    EXPECT_FALSE(Shown(paneBox.BkModeButton(0)));
+    paneHost.calls.clear();
+
+    const POINT at = view.ImageToClient(5, 5);
+    paneBox.m_BkPickerTool.OnLButtonDown(MK_LBUTTON, at.x, at.y);
+    PumpUntil([] { return !g_ProcessThread.IsBusy(); });
+    PumpPending();
+    ::Sleep(50);
+    PumpPending();
+
+    ASSERT_NE(nullptr, doc.m_Matte.m_pData);
+    EXPECT_TRUE(Shown(paneBox.BkModeButton(0))) << "the buttons follow the new matte";
+    EXPECT_EQ((std::vector<std::string>{"html checkresult.htm Check Result"}), paneHost.calls);
+
+    paneBox.SelectTool(nullptr);
+    {
+        CDocLockScope lock(&composite);
+        composite.RemoveAll();
+    }
+}
+
 // ---- the end of a plug-in run ----
 
 TEST_F(ToolBoxTest, LeavingAPluginRunWritesTheResultOrStaysWhenItCannot)
@@ -838,8 +944,9 @@ TEST_F(ToolBoxTest, LeavingAPluginRunWritesTheResultOrStaysWhenItCannot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove(exchange.c_str());
-        PrepareMatteDoc(6, 5, MatteParts{false, false, c.matte});
+        // the matte after the mode switch: entering the single-colour method puts the layer back
         box.SetMode(TRUE, 1, FALSE);
+        PrepareMatteDoc(6, 5, MatteParts{false, false, c.matte});
         host.exitCodes.clear();
         host.calls.clear();
         host.pluginFile = c.path;

@@ -522,3 +522,75 @@ TEST(EstimateBorderColor, MeanOfTheBackdropAlongTheBorder)
 }
 
 }  // namespace
+
+// Esc in the progress dialog sets the job's abort flag (CancelJob -> Abort) while the run goes
+// on. The run must end with a failure wherever it is, the colour-key step included, and the
+// next run on the same object must give what a fresh object gives.
+namespace abortrun {
+
+CImageProcessor* g_target = nullptr;
+int g_abortAt = 0;  // the report at which Esc comes, counted from 1
+int g_reports = 0;
+
+int Report(int kind, int)
+{
+    if (kind == 1 && ++g_reports == g_abortAt && g_target)
+        g_target->Abort();
+    return 0;
+}
+
+}  // namespace abortrun
+
+TEST(BlueMatting, ACancelDuringTheRunEndsItWithAFailure)
+{
+    const struct {
+        const char* name;
+        CPixel key;
+        BOOL shadow, jpeg, feather;
+    } cases[] = {
+        {"saturated, shadow kept", Rgb(20, 60, 200), TRUE, TRUE, FALSE},
+        {"saturated, dark fringe cleaned", Rgb(20, 60, 200), FALSE, TRUE, TRUE},
+        {"saturated, no chroma smoothing", Rgb(40, 180, 50), TRUE, FALSE, FALSE},
+        {"neutral", Rgb(128, 128, 128), TRUE, TRUE, FALSE},
+        {"neutral, feathered", Rgb(128, 128, 128), TRUE, TRUE, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLPImage src, expected;
+        NoiseImage(&src, 70, 130, 11);
+        BlueMattingParams p = Defaults(c.key);
+        p.bIncludeShadow = c.shadow;
+        p.bJpegOptimize = c.jpeg;
+        p.bFeather = c.feather;
+
+        // How many reports a whole run makes.
+        CBlueMatting reference;
+        reference.SetImages(&src, &expected);
+        reference.SetCallback(&abortrun::Report);
+        reference.SetProgressRange(0, 100);
+        abortrun::g_target = nullptr;
+        abortrun::g_reports = 0;
+        ASSERT_EQ(reference.Process(&p), 0);
+        const int reports = abortrun::g_reports;
+        ASSERT_GE(reports, 6);
+
+        // Esc after any report but the two final ones (after which nothing is left to stop).
+        CBlueMatting m;
+        CLPImage dst;
+        m.SetImages(&src, &dst);
+        m.SetCallback(&abortrun::Report);
+        m.SetProgressRange(0, 100);
+        for (int at = 1; at <= reports - 2; ++at) {
+            abortrun::g_target = &m;
+            abortrun::g_abortAt = at;
+            abortrun::g_reports = 0;
+            EXPECT_EQ(E_FAIL, m.Process(&p)) << "cancelled at report " << at;
+            EXPECT_LT(abortrun::g_reports, reports) << "the run went on after the cancel at report " << at;
+        }
+        abortrun::g_target = nullptr;
+        abortrun::g_reports = 0;
+        ASSERT_EQ(m.Process(&p), 0) << "a run after a cancelled one";
+        EXPECT_TRUE(SameBytes(expected, dst));
+        EXPECT_TRUE(SameBytes(reference.m_alpha, m.m_alpha));
+    }
+}
