@@ -439,7 +439,13 @@ TEST(E2e, EscCancelsTheKeyingAndLeavesThePhotograph)
     ASSERT_TRUE(ed.Start("\"" + photo + "\""));
     ASSERT_TRUE(ed.MainWindow());
     // larger than the canvas: at 100 % it fills the canvas (but for the zoom label)
-    ASSERT_TRUE(WaitUntil([&] { return FindColour(ed.ShootCanvas(), kCanvasBack).count < 3000; }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const Shot shot = ed.ShootCanvas();
+            return !shot.Empty() && FindColour(shot, kCanvasBack).count < 3000 && ToolBox(ed) &&
+                   ::IsWindowVisible(ToolBox(ed));
+        },
+        10000));
     ASSERT_TRUE(StartSingleColour(ed));
     Editor::Settle(500);
     const Shot before = ed.ShootCanvas();
@@ -557,8 +563,8 @@ TEST(E2e, CancelReturnGivesBackTheUntouchedDocument)
     // nothing to save: closing asks nothing
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'W');
-    EXPECT_TRUE(WaitUntil([&] { return PictureBox(ed.ShootCanvas()).right == 0; }, 5000));
-    EXPECT_FALSE(ed.WaitForMessageBox("此操作将放弃现在的编辑结果，继续吗？", 500));
+    EXPECT_FALSE(ed.WaitForMessageBox("此操作将放弃现在的编辑结果，继续吗？", 1000)) << "closing asks";
+    EXPECT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
 }
 
 namespace {
