@@ -439,8 +439,11 @@ LRESULT CBatchPureDlg::OnJobNotify(WPARAM wParam, LPARAM)
     if (!bMade) {
         Skip(SKIP_FAILED);
     } else {
-        BOOL bSaved;
-        {
+        // A read-only file in the way is the user's to keep, whether or not the system
+        // would let a move replace it.
+        const DWORD attributes = ::GetFileAttributesA(m_strCurrentOut);
+        BOOL bSaved = attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
+        if (bSaved) {
             CWaitCursor wait;
             // a failed write leaves a file already there as it was
             bSaved = SaveReplacing(m_strCurrentOut, [this](const char* newPath) {
