@@ -383,7 +383,10 @@ void CBatchPureDlg::EnableSettings(BOOL bEnable)
 void CBatchPureDlg::StartBatch()
 {
     // The list, the names and the key settings may not change under a run: a removed entry
-    // would give a running photograph's result another one's name.
+    // would give a running photograph's result another one's name. The focus goes to Cancel
+    // first: on a disabled control it would be lost, and Esc with it.
+    if (HWND hCancel = ::GetDlgItem(m_hWnd, IDCANCEL))
+        SendMessage(WM_NEXTDLGCTL, (WPARAM)hCancel, TRUE);
     EnableSettings(FALSE);
     m_Skipped.clear();
     m_nWritten = 0;

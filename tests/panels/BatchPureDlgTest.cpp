@@ -541,37 +541,54 @@ TEST_F(BatchPureDlgTest, RunsTheWholeListAndReportsWhatWasNotWritten)
     }
 }
 
-// Cancel during a run waits for the running photograph's job, keeps its result unwritten,
-// reports and ends; the finished job's late notice writes nothing either.
+// Cancel during a run, by the button or by Esc, waits for the running photograph's job, keeps
+// its result unwritten, reports how many were written and ends; the finished job's late notice
+// writes nothing either. The button is pressed before the first job's notice can arrive, so
+// nothing is written; Esc comes through the queue, possibly after that notice, so at most the
+// first photograph is, and the report says which.
 TEST_F(BatchPureDlgTest, CancelDuringARunWritesNothingMore)
 {
     const std::string dir = MakeFolder("cancel");
     CLPImage photo;
-    MakePhoto(&photo, 64, 48, 10, 10);
+    MakePhoto(&photo, 64, 48, 22, 16);
     for (const char* name : {"x.bmp", "y.bmp"})
         ASSERT_TRUE(CLPImageCodec().SaveFile((dir + name).c_str(), &photo));
-    CBatchPureDlg dlg(&MainWnd());
-    dlg.m_Entries.Add(Entry(dir + "x.bmp"));
-    dlg.m_Entries.Add(Entry(dir + "y.bmp"));
-    dlg.m_strOutDir = dir.c_str();
-    dlg.m_bReview = 0;
-    MessageBoxAnswerer boxes;
-    BOOL okEnabledDuringRun = TRUE;
-    DialogScript script({
-        [&](CDialog* d) {
-            Click(d, IDOK);
-            okEnabledDuringRun = ::IsWindowEnabled(Item(d, IDOK));
-            Click(d, IDCANCEL);
-        },
-    });
-    EXPECT_EQ(IDCANCEL, dlg.DoModal());
-    EXPECT_FALSE(okEnabledDuringRun);
-    EXPECT_FALSE(g_ProcessThread.IsBusy());
-    PumpPending();
-    ASSERT_EQ(1u, boxes.boxes.size());
-    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("批处理已取消。")) << boxes.boxes[0].text;
-    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("已输出 0 个PNG文件。")) << boxes.boxes[0].text;
-    EXPECT_TRUE(PngFilesIn(dir).empty());
+    for (bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "button");
+        for (const std::string& name : PngFilesIn(dir))
+            ::DeleteFileA((dir + name).c_str());
+        CBatchPureDlg dlg(&MainWnd());
+        dlg.m_Entries.Add(Entry(dir + "x.bmp"));
+        dlg.m_Entries.Add(Entry(dir + "y.bmp"));
+        dlg.m_strOutDir = dir.c_str();
+        dlg.m_bReview = 0;
+        MessageBoxAnswerer boxes;
+        BOOL okEnabledDuringRun = TRUE;
+        DialogScript script({
+            [&](CDialog* d) {
+                Click(d, IDOK);
+                okEnabledDuringRun = ::IsWindowEnabled(Item(d, IDOK));
+                if (byEscape)
+                    PressEscape();
+                else
+                    Click(d, IDCANCEL);
+            },
+        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_FALSE(okEnabledDuringRun);
+        EXPECT_FALSE(g_ProcessThread.IsBusy());
+        PumpPending();
+        const std::vector<std::string> written = PngFilesIn(dir);
+        EXPECT_LE(written.size(), byEscape ? 1u : 0u);
+        if (!written.empty()) {
+            EXPECT_EQ("x.png", written[0]);
+        }
+        ASSERT_EQ(1u, boxes.boxes.size());
+        const std::string& report = boxes.boxes[0].text;
+        EXPECT_EQ(0u, report.find("批处理已取消。\n")) << report;
+        const std::string count = "已输出 " + std::to_string(written.size()) + " 个PNG文件。";
+        EXPECT_NE(std::string::npos, report.find(count)) << report;
+    }
 }
 
 }  // namespace
