@@ -45,6 +45,9 @@ BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPC
 
 CPixel FourNeighbourMean(const CLPImage* pImage, int x, int y)
 {
+    // a photograph that is not there has no neighbours to read
+    if (!pImage || !pImage->m_pData || pImage->m_nWidth == 0 || pImage->m_nHeight == 0)
+        return CPixel::FromBGRA(0, 0, 0, 255);
     const CPixel a = pImage->GetSafePixel(x - 1, y);
     const CPixel b = pImage->GetSafePixel(x + 1, y);
     const CPixel c = pImage->GetSafePixel(x, y + 1);

@@ -24,7 +24,7 @@ enum { BATCH_KEY_ESTIMATED = 0, BATCH_KEY_PICK_POINT = 1, BATCH_KEY_FIXED = 2 };
 BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPCSTR lpszPhoto, CString& strOut);
 
 // The mean of the four neighbours (x - 1, y), (x + 1, y), (x, y + 1), (x, y - 1), each channel
-// summed and divided by 4, reads clamped into the picture; alpha 255.
+// summed and divided by 4, reads clamped into the picture; alpha 255. Black without a picture.
 CPixel FourNeighbourMean(const CLPImage* pImage, int x, int y);
 
 // The key colour of one photograph by the key source: its border estimate, the four-neighbour

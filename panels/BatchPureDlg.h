@@ -5,6 +5,8 @@
 // the list and the settings to the single-colour pane.
 #pragma once
 
+#include <vector>
+
 #include "classlib/Afx.h"
 #include "classlib/Array.h"
 #include "engine/BlueMatting.h"
@@ -45,6 +47,27 @@ public:
     void StartBatch();
     void ProcessCurrentFile();
 
+    // Why a photograph of a run was not written.
+    enum SkipReason { SKIP_UNREADABLE, SKIP_FAILED, SKIP_UNWRITABLE, SKIP_WOULD_REPLACE_SOURCE, SKIP_PATH_TOO_LONG };
+    struct Skipped {
+        CString strName;  // the photograph's file name
+        SkipReason reason;
+    };
+    // What the last run did: the photographs not written, in order, and how many were.
+    std::vector<Skipped> m_Skipped;
+    int m_nWritten;
+    // A run is going on: the controls that shape it are disabled and the worker's end of each
+    // photograph's job is awaited.
+    BOOL m_bRunning;
+
+    // The folder browser the "..." button opens; BrowseForFolder unless a test answers instead.
+    typedef BOOL (*PFN_BROWSE_FOLDER)(CString& strPath, LPCSTR pszTitle, HWND hOwner, LPCSTR pszRoot,
+                                      LPCSTR pszInitial);
+    static PFN_BROWSE_FOLDER s_pfnBrowseFolder;
+
+    // The rectangle of a control in the dialog's client coordinates; empty when it is missing.
+    CRect ControlRect(int nID) const;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnAddFiles();
@@ -56,4 +79,18 @@ protected:
     void OnBrowseFolder();
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Checks made before the photographs are handed on or run; a refusal has told the user.
+    BOOL CheckBeforeRun();
+    // Enables or disables everything that shapes a run.
+    void EnableSettings(BOOL bEnable);
+    // After photograph m_nCurrent, written or not: the bar, then the next photograph.
+    void AdvanceAfterCurrent();
+    void FinishBatch(BOOL bCancelled);
+    void Skip(SkipReason reason);
+    // Whether a path names one of the listed photographs.
+    BOOL IsListedPhoto(LPCSTR lpszPath) const;
+    // The output path of photograph m_nCurrent while its job runs.
+    CString m_strCurrentOut;
 };
