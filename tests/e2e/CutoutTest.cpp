@@ -711,8 +711,16 @@ TEST(E2e, ABatchCutsOutAFolderAndReportsWhatItCouldNotDo)
         sourceBytes.push_back(Bytes(photos + s.name + ".jpg"));
     const std::vector<unsigned char> badBytes = Bytes(photos + "bad.jpg");
 
+    // opened by the file dialog, so that the document has its path: the batch starts with it
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    ASSERT_TRUE(ed.Start(""));
+    ASSERT_TRUE(ed.MainWindow());
+    Editor::Settle(1500);
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'O');
+    ASSERT_TRUE(ed.AnswerFileDialog(photos + "p1.jpg"));
     RECT box;
-    ASSERT_TRUE(StartWithPhoto(ed, photos + "p1.jpg", kSmallW, kSmallH, &box));
+    ASSERT_TRUE(ShowsAtFullSize(ed, kSmallW, kSmallH, &box));
     ASSERT_TRUE(ChooseMethod(ed, IDC_METHOD_BATCH));
     HWND batch = WaitForDialogWith(ed, IDC_BATCH_ADD, 10000);
     ASSERT_TRUE(batch) << "no batch dialog";
