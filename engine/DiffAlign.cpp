@@ -126,6 +126,8 @@ HRESULT CDiffAlign::Run(const void* params)
     if (m_nMedian > 128)
         return 15;
     ReportProgress(15);
+    if (Aborted())
+        return E_FAIL;
 
     if (!BuildEdgeMap())
         return 20;
@@ -136,15 +138,19 @@ HRESULT CDiffAlign::Run(const void* params)
     for (size_t i = 0; i < (size_t)w * h; ++i)
         m_gray.m_pData[i] = src->m_pData[i].GetGray2();
     ReportProgress(20);
+    if (Aborted())
+        return E_FAIL;
 
     const int found = SearchBlocks();
+    if (Aborted())
+        return E_FAIL;
     if (found != 0)
         return found;
     if (!FitAffine(m_blockA, m_blockB, m_blockC, m_u))
         return 30;
     ReportProgress(30);
     if (!WarpAndDifference())
-        return 35;
+        return Aborted() ? E_FAIL : 35;
     ReportProgress(100);
     return 0;
 }
@@ -228,6 +234,8 @@ int CDiffAlign::SearchBlocks()
             }
         }
         ReportProgress(17 + 5 * gy);
+        if (Aborted())
+            return 25;
     }
 
     int64_t total = 0;
@@ -420,6 +428,8 @@ bool CDiffAlign::WarpAndDifference()
         }
         if (y == h / 2)
             ReportProgress(50);
+        if (y % 64 == 0 && Aborted())
+            return false;
     }
     ReportProgress(80);
     return true;

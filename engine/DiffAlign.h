@@ -52,6 +52,9 @@ public:
 
 private:
     HRESULT Run(const void* params);
+    // Esc in the progress dialog: the run stops at its next check. The flag is only read, so that
+    // the caller can still tell a cancelled run from a failed one.
+    bool Aborted() const { return m_bAbort.load() != 0; }
     bool BuildEdgeMap();
     int SearchBlocks();
     void MatchBlock(DiffBlock& block);

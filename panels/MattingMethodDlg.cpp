@@ -154,8 +154,8 @@ int CMattingMethodDlg::RunDifference()
     g_ProcessThread.StartJob(m_hWnd, &align, &params, 0, 0, 100, 0);
     EnableWindow(TRUE);
     const int code = g_ProcessThread.GetResult();
-    // Esc in the progress dialog: the alignment does not stop early, but the user has said the
-    // result is not wanted.
+    // Esc in the progress dialog: the alignment stops at its next step, and whatever it left is
+    // not wanted.
     if (align.m_bAbort)
         return -1;
     if (code == 0)
