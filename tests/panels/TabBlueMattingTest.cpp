@@ -12,6 +12,7 @@
 #include "PanelTestUtil.h"
 #include "canvas/BkPickerTool.h"
 #include "core/CutoutHistory.h"
+#include "core/LayerDoc.h"
 #include "foundation/ProcessThread.h"
 #include "imaging/LPChannel.h"
 #include "lpimg/LPImageCodec.h"
@@ -265,6 +266,43 @@ TEST_F(TabBlueMattingTest, GetParamsReadsTheControlsAndResetRestoresToleranceAnd
     EXPECT_EQ(1u, pane.IsDlgButtonChecked(IDC_BLUE_JPEG));
 }
 
+TEST_F(TabBlueMattingTest, ApplyStartsAfreshFromTheLayerOnceAColourIsPicked)
+{
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    {
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+        ASSERT_TRUE(doc.CreateFilled(6, 4, 0xFF336699));
+    }
+    CWnd* apply = Item(IDC_BLUE_APPLY);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    pane.EnableApply();
+    EXPECT_FALSE(apply->IsWindowEnabled()) << "nothing to apply without a picked colour";
+    picker.m_Colors.push_back(Rgb(20, 40, 230));
+    pane.EnableApply();
+    ASSERT_TRUE(apply->IsWindowEnabled());
+    picker.m_Colors.clear();
+    pane.EnableApply();
+    EXPECT_TRUE(apply->IsWindowEnabled()) << "it never disables";
+
+    CMatteDoc& matteDoc = g_AppContext.m_MatteDoc;
+    ASSERT_EQ(0, matteDoc.GetMatte()->Create(6, 4));
+    Click(IDC_BLUE_APPLY);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    EXPECT_TRUE(matteDoc.GetMatte()->IsEmpty()) << "the matte starts afresh";
+    ASSERT_EQ(6u, matteDoc.GetWorkImage()->m_nWidth);
+    EXPECT_EQ(0xFF336699u, matteDoc.GetWorkImage()->GetPixel(5, 3));
+
+    // without a layer nothing starts, and Apply stays
+    {
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+    }
+    apply->EnableWindow(TRUE);
+    Click(IDC_BLUE_APPLY);
+    EXPECT_TRUE(apply->IsWindowEnabled());
+}
+
 TEST_F(TabBlueMattingTest, EachPageShowsOnlyItsOwnControls)
 {
     const int page0[] = {IDC_BLUE_TOLERANCE};
@@ -481,6 +519,16 @@ protected:
     bool Exists(const char* name) { return ::GetFileAttributesA((dir + "out\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES; }
 };
 
+// The commands the test's main window is sent, as the frame would get them.
+std::vector<WPARAM> g_MainCommands;
+LRESULT CALLBACK RecordMainCommands(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* p = (const CWPSTRUCT*)lParam;
+    if (nCode == HC_ACTION && p->message == WM_COMMAND && p->hwnd == MainWnd().m_hWnd)
+        g_MainCommands.push_back(p->wParam);
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
 bool Mentions(const MessageBoxAnswerer& boxes, size_t i, const std::string& what)
 {
     return i < boxes.boxes.size() && boxes.boxes[i].text.find(what) != std::string::npos;
@@ -541,7 +589,11 @@ TEST_F(BatchReviewTest, WritesTheMatteAsTheUserCorrectedItAndPassesOverAnUnreada
     EXPECT_EQ(50u, doc.GetMatte()->m_nWidth);
     EXPECT_EQ("完成批处理", ItemText(IDC_BLUE_NEXT));
 
+    g_MainCommands.clear();
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordMainCommands, nullptr, ::GetCurrentThreadId());
     Click(IDC_BLUE_NEXT);
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(std::vector<WPARAM>{ID_CANCEL_RETURN}, g_MainCommands) << "cut-out mode ends with the batch";
     EXPECT_TRUE(Exists("b_cut.png"));
     EXPECT_FALSE(Exists("bad_cut.png")) << "nothing is written under an unreadable photo's name";
     ASSERT_EQ(2u, boxes.boxes.size());
