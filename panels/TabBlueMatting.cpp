@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/ToolBox.h"
@@ -653,9 +654,11 @@ BOOL CTabBlueMatting::BuildLevelsImage(CLPImage* pImage, int nWidth, int nHeight
 
 void CTabBlueMatting::DrawLevels(CDC* pDC)
 {
-    CClientDC own(this);
-    if (!pDC)
-        pDC = &own;
+    std::unique_ptr<CClientDC> own;
+    if (!pDC) {
+        own.reset(new CClientDC(this));
+        pDC = own.get();
+    }
     const CRect rc = m_rcLevels;
     CBrush frame;
     frame.CreateSolidBrush(0);

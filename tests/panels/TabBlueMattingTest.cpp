@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -301,6 +302,42 @@ TEST_F(TabBlueMattingTest, ApplyStartsAfreshFromTheLayerOnceAColourIsPicked)
     apply->EnableWindow(TRUE);
     Click(IDC_BLUE_APPLY);
     EXPECT_TRUE(apply->IsWindowEnabled());
+}
+
+TEST_F(TabBlueMattingTest, ReleasingTheSliderOrClickingASwitchTakesTheValueAndEnablesApply)
+{
+    picker.m_Colors.push_back(Rgb(20, 40, 230));
+    CWnd* apply = Item(IDC_BLUE_APPLY);
+    struct Case {
+        const char* what;
+        int page;
+        std::function<void()> act;
+        std::function<bool()> taken;
+    } cases[] = {
+        {"the slider's thumb dragged to the right and released", 0,
+         [&] {
+             CRect thumb, rc;
+             pane.m_ToleranceSlider.SendMessage(TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
+             pane.m_ToleranceSlider.GetClientRect(&rc);
+             const CPoint c = thumb.CenterPoint();
+             pane.m_ToleranceSlider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+             pane.m_ToleranceSlider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + rc.Width() / 4, c.y));
+             pane.m_ToleranceSlider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x + rc.Width() / 4, c.y));
+         },
+         [&] { return pane.m_nTolerance > 50 && pane.m_nTolerance == pane.m_ToleranceSlider.GetPos(); }},
+        {"the feather switch clicked", 2, [&] { Item(IDC_BLUE_FEATHER)->SendMessage(BM_CLICK); },
+         [&] { return pane.m_bFeather == 1; }},
+        {"the shadow switch clicked", 2, [&] { Item(IDC_BLUE_SHADOW)->SendMessage(BM_CLICK); },
+         [&] { return pane.m_bIncludeShadow == 0; }},
+    };
+    for (const Case& c : cases) {
+        SelectPage(c.page);
+        apply->EnableWindow(FALSE);
+        c.act();
+        PumpPending();
+        EXPECT_TRUE(c.taken()) << c.what;
+        EXPECT_TRUE(apply->IsWindowEnabled()) << c.what;
+    }
 }
 
 TEST_F(TabBlueMattingTest, EachPageShowsOnlyItsOwnControls)
