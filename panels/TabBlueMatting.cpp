@@ -421,9 +421,8 @@ LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM)
     g_AppContext.SetProgress(0);
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     const bool failed = Worker()->GetResult() != 0 || m_Matting.m_bAbort || !m_BatchResult.m_pData;
-    CLPImage work;
     CLPChannel matte;
-    if (failed || !work.DuplicateFrom(&m_BatchResult) || !matte.FromImageChannel(&m_BatchResult, 3)) {
+    if (failed || !matte.FromImageChannel(&m_BatchResult, 3)) {
         // The matte document keeps what it had; the photograph is passed over as one that
         // could not be read.
         if (m_nBatchIndex < (int)m_BatchEntries.size())
@@ -432,7 +431,10 @@ LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM)
         return 0;
     }
     matte.Square();
-    doc.GetWorkImage()->SwapWith(work);
+    // The result itself becomes the work image rather than a copy of it: a photograph's worth
+    // of memory less in a 32-bit process, and the batch result is made afresh by each job.
+    doc.GetWorkImage()->SwapWith(m_BatchResult);
+    m_BatchResult.Free();
     doc.GetMatte()->SwapWith(matte);
     doc.SetSourceImage(&m_BatchPhoto);
     m_nMatteIndex = m_nBatchIndex;

@@ -582,7 +582,7 @@ TEST_F(BatchReviewTest, WritesTheMatteAsTheUserCorrectedItAndPassesOverAnUnreada
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ("(1/3)下一张 >", ItemText(IDC_BLUE_NEXT));
 
-    // the matte is the job's alpha squared; the work image the job's result; the photo the source
+    // the work image is the job's result, the matte its alpha squared, the photo the source
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     CLPChannel* matte = doc.GetMatte();
     ASSERT_EQ(64u, matte->m_nWidth);
@@ -592,7 +592,7 @@ TEST_F(BatchReviewTest, WritesTheMatteAsTheUserCorrectedItAndPassesOverAnUnreada
     EXPECT_EQ(255, *matte->GetPixelPtr(32, 24)) << "the subject stays";
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
-            const int a = pane.m_BatchResult.GetPixel2(x, y).alpha;
+            const int a = doc.GetWorkImage()->GetPixel2(x, y).alpha;
             ASSERT_EQ(a * a / 255, *matte->GetPixelPtr(x, y)) << x << "," << y;
         }
     EXPECT_EQ(&pane.m_BatchPhoto, doc.GetSourceImage());
