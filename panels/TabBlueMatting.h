@@ -4,6 +4,7 @@
 // that keys one handed-over photograph after another and writes each corrected cut-out.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "canvas/BlueMattingPane.h"
@@ -18,19 +19,42 @@
 #include "panels/BatchFileEntry.h"
 
 class CBatchPureDlg;
+class CLPChannel;
 class CBkPickerTool;
 class CTabStack;
 class CToolBox;
 
-// A tab control that leaves its background to the pane.
+// A tab control that leaves its background to the pane. The control paints its page body
+// itself, over whatever the pane drew there; what the pane shows on a page is therefore drawn
+// again over the body (m_DrawOver, in the pane's client coordinates) each time it paints.
 class CPanelTabCtrl : public CTabCtrl {
+public:
+    CPanelTabCtrl() = default;
+
+    std::function<void(CDC*)> m_DrawOver;
+
 protected:
     BOOL OnEraseBkgnd(CDC* pDC);
+    void OnPaint();
     DECLARE_MESSAGE_MAP()
 };
 
+// Whether the hue strip is drawn for this key colour: only a coloured key, neither grey nor
+// near black or white, has hues worth showing.
+BOOL HueStripShows(CPixel key);
+
+// The picture of the matte's levels, W x H: a histogram of the alpha values 1..255 above a band
+// of 17 rows that shows the levels before (top) and after (bottom) the low and high levels map
+// them. FALSE when the picture cannot be made (too small, or no memory).
+BOOL BuildLevelsPicture(const CLPChannel* pAlpha, int nLow, int nHigh, CLPImage* pImage, int nWidth, int nHeight);
+
+// The colours of the static texts of the method panes: grey-red text on the skin's pattern.
+HBRUSH PaneCtlColor(CDC* pDC, UINT nCtlColor);
+
 class CTabBlueMatting : public CPanelView, public IBlueMattingPane {
 public:
+    enum { PAGE_TOLERANCE = 0, PAGE_CLEANUP = 1, PAGE_SWITCHES = 2, PAGE_COUNT = 3 };
+
     CTabBlueMatting();
     ~CTabBlueMatting() override;
 
@@ -56,6 +80,19 @@ public:
     void GetSizeHints(SIZE* pMaximum, SIZE* pPreferred) override;
     void OnInitialUpdate() override;
 
+    void ShowTabPage();
+    void RecalcLayout();
+    void DrawHueStrip(CDC* pDC);
+    // Without a paint context it draws into the pane's own window context.
+    void DrawLevels(CDC* pDC);
+    // The levels picture of the current matte's alpha (the batch's own processor in batch mode,
+    // else the picker's).
+    BOOL BuildLevelsImage(CLPImage* pImage, int nWidth, int nHeight);
+    // The hue strip's rectangle in the pane.
+    CRect HueStripRect();
+    // What the selected page shows: the hue strip or the level histogram.
+    void DrawPage(CDC* pDC);
+
     CBlueMatting m_Matting;
     std::vector<CPixel> m_BatchKeyColors;
     BlueMattingParams m_params;
@@ -73,10 +110,67 @@ public:
     CLPImage m_BatchPhoto;
     CLPImage m_BatchResult;
 
+    // The controls of each tab page.
+    std::vector<UINT> m_PageControls[PAGE_COUNT];
+    // Every hue at full saturation and middle brightness, 256 x 20, and the same with what the
+    // current parameters key out shown over a checkerboard.
+    CLPImage m_HueStrip;
+    CLPImage m_HuePreview;
+    int m_nLevelLow = 32;
+    int m_nLevelHigh = 255;
+    CRect m_rcLevels;
+    CRect m_rcLowMarker;
+    CRect m_rcHighMarker;
+    BOOL m_bDragLow = FALSE;
+    BOOL m_bDragHigh = FALSE;
+    CPanelTabCtrl m_Tabs;
+    CButtonST m_NextButton;
+    CImgSliderCtrl m_ToleranceSlider;
+    CButtonST m_ApplyButton;
+    int m_bFeather = 0;
+    int m_nTolerance = 50;
+    int m_bIncludeShadow = 1;
+    int m_bBackCalc = 1;
+    int m_bJpegOptimize = 1;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    void OnPaint();
+    void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnToleranceReleased(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnOptionChange();
+    void OnApply();
+    void OnNext();
+    LRESULT OnJobDone(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     DECLARE_MESSAGE_MAP()
+
+    // The photographs from the current one on that cannot be decoded are reported and passed
+    // over; TRUE with the first one that decodes in photo, FALSE when none is left (the batch
+    // has then ended).
+    BOOL LoadNextDecodable(CLPImage* photo);
+    // The next photograph, or the end of the batch after the last one.
+    void MoveToNextPhoto();
+    void EndBatch();
+    // A message box of the application naming the file it is about.
+    void ReportFile(LPCSTR lpszTextKey, LPCSTR lpszPath);
+    // Whether the matte document holds a matte with pixels.
+    static BOOL MatteExists();
+    BOOL PickerHasColors() const;
 
     CTabStack* m_pStack = nullptr;
     CToolBox* m_pToolBox = nullptr;
+    // The parameters of the batch job that runs: the worker reads them while the pane's own
+    // block goes on changing (the hue preview sets its key).
+    BlueMattingParams m_JobParams;
+    // The photograph whose keyed result the matte document holds; -1 none. Next writes only
+    // that photograph's result, under its own name.
+    int m_nMatteIndex = -1;
 };

@@ -1170,6 +1170,21 @@ def panel_hidden_pixel(x, y):
 def write_panel_icons(out):
     write_icon_file(os.path.join(out, 'panelshow.ico'), [(16, icon_image(16, panel_hidden_pixel))])
 
+# ---- the single-colour pane's level markers (icons 294 and 295), 14x16: a triangle pointing up
+# at the level it stands for, black for the low level and white for the high one, outlined so
+# that both read on the pane's light pattern ----
+
+def level_marker(fill):
+    pic = Picture(14, 16)
+    pic.paint(grow(polygon([(7.0, 1.0), (13.0, 12.0), (1.0, 12.0)]), 0.8), (40, 40, 40))
+    pic.paint(grow(polygon([(7.0, 3.2), (11.4, 11.2), (2.6, 11.2)]), 0.0), fill)
+    return pic
+
+
+def write_level_markers(out):
+    for name, fill in (('levellow.ico', (0, 0, 0)), ('levelhigh.ico', (255, 255, 255))):
+        write_icon_rect(os.path.join(out, name), level_marker(fill))
+
 
 # ---- the background picker: icon 179, an eyedropper over a swatch of the backdrop's colour;
 # cursors 183 (pick) and 185 (a click puts the picture back: the same with a curved back-arrow) ----
@@ -1288,6 +1303,9 @@ def main():
 
     # the background picker's icon and cursors
     write_picker_assets(out)
+
+    # the single-colour pane's level markers
+    write_level_markers(out)
 
 
 if __name__ == '__main__':
