@@ -348,6 +348,11 @@ BlueMattingParams PaneDefaults(CPixel key, int tolerance)
     Editor::Settle(300);
     ed.ClickAt(ToolBox(ed), kPickerCell);
     Editor::Settle(300);
+    // the mouse on to an empty spot of the tool box, as a user's leaves it: the tool's tip goes
+    POINT empty = {35, 200};
+    ::ClientToScreen(ToolBox(ed), &empty);
+    ed.MoveMouse(empty.x, empty.y);
+    Editor::Settle(300);
     return ::testing::AssertionSuccess();
 }
 
@@ -447,7 +452,11 @@ TEST(E2e, EscCancelsTheKeyingAndLeavesThePhotograph)
         },
         10000));
     ASSERT_TRUE(StartSingleColour(ed));
-    Editor::Settle(500);
+    // the mouse away from the tool box, so that no tool tip lies over the canvas
+    RECT canvasRect;
+    ::GetWindowRect(ed.Canvas(), &canvasRect);
+    ed.MoveMouse((canvasRect.left + canvasRect.right) / 2, (canvasRect.top + canvasRect.bottom) / 2);
+    Editor::Settle(800);
     const Shot before = ed.ShootCanvas();
     ed.Save(before, "before");
 
