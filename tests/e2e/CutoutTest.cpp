@@ -321,6 +321,15 @@ BlueMattingParams PaneDefaults(CPixel key, int tolerance)
     return ShowsAtFullSize(ed, w, h, pBox);
 }
 
+// The mouse on a spot of the tool box without a tool or a button, where no tip shows.
+void MoveToEmptyToolBoxSpot(Editor& ed)
+{
+    POINT empty = {35, 200};
+    ::ClientToScreen(ToolBox(ed), &empty);
+    ed.MoveMouse(empty.x, empty.y);
+    Editor::Settle(300);
+}
+
 // The tool box's mode button, then a method of the chooser; the chooser is gone afterwards.
 ::testing::AssertionResult ChooseMethod(Editor& ed, int button)
 {
@@ -349,10 +358,7 @@ BlueMattingParams PaneDefaults(CPixel key, int tolerance)
     ed.ClickAt(ToolBox(ed), kPickerCell);
     Editor::Settle(300);
     // the mouse on to an empty spot of the tool box, as a user's leaves it: the tool's tip goes
-    POINT empty = {35, 200};
-    ::ClientToScreen(ToolBox(ed), &empty);
-    ed.MoveMouse(empty.x, empty.y);
-    Editor::Settle(300);
+    MoveToEmptyToolBoxSpot(ed);
     return ::testing::AssertionSuccess();
 }
 
@@ -378,6 +384,8 @@ void ClickImagePoint(Editor& ed, const RECT& box, POINT p)
     if (!WaitUntil([&] { return Descendant(ToolBox(ed), kMatteButton) != nullptr; }, 5000))
         return ::testing::AssertionFailure() << "no matte button: the tool box shows no matte";
     ed.ClickControl(ToolBox(ed), kMatteButton);
+    // off the button, so that its tip does not lie over the canvas
+    MoveToEmptyToolBoxSpot(ed);
     Shot shot;
     if (!WaitUntil(
             [&] {
@@ -385,8 +393,10 @@ void ClickImagePoint(Editor& ed, const RECT& box, POINT p)
                 RECT now = PictureBox(shot);
                 return ::EqualRect(&now, &box) && IsGrey(shot, box);
             },
-            5000))
+            5000)) {
+        ed.Save(ShootWindow(ed.MainWindow(), false), "no-matte-preview");
         return ::testing::AssertionFailure() << "the matte preview shows no grey picture where the photograph was";
+    }
     ed.Save(shot, state);
     *matte = GreyLevels(shot, box);
     return ::testing::AssertionSuccess();
@@ -638,6 +648,7 @@ TEST(E2e, TheDifferenceMethodStartsWithTheSubjectsMatte)
     EXPECT_TRUE(WaitUntil([&] { return ed.TopWindows("#32770").empty(); }, 10000)) << "a dialog stays";
     ed.Save(ShootWindow(ed.MainWindow(), false), "cutout");
     ed.ClickControl(ToolBox(ed), kMatteButton);
+    MoveToEmptyToolBoxSpot(ed);
     Shot shot;
     EXPECT_TRUE(WaitUntil(
         [&] {
