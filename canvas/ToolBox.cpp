@@ -96,6 +96,7 @@ ON_COMMAND(CToolBox::ID_TOGGLE_CHECKER, OnToggleCheckerType)
 ON_COMMAND(CToolBox::ID_CHOOSE_BK_PICTURE, ChooseBkImage)
 ON_MESSAGE(WM_JOB_NOTIFY, OnJobNotify)
 ON_MESSAGE(WM_SHOW_CHECK_RESULT, OnShowCheckResult)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 END_MESSAGE_MAP()
 
 CToolBox::CToolBox()
@@ -603,8 +604,23 @@ void CToolBox::OnMouseMove(UINT nFlags, CPoint point)
         else if (!pTool)
             ShowToolTip("", rcWindow.right + 1, screen.y);
         Repaint();
+        if (pTool) {
+            // The pointer may leave straight onto the canvas: the tip must not stay over it.
+            TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, 0};
+            ::TrackMouseEvent(&track);
+        }
     }
     CWnd::OnMouseMove(nFlags, point);
+}
+
+LRESULT CToolBox::OnMouseLeave(WPARAM, LPARAM)
+{
+    if (m_pHoverTool) {
+        m_pHoverTool = nullptr;
+        ShowToolTip("", 0, 0);
+        Repaint();
+    }
+    return 0;
 }
 
 void CToolBox::ShowToolTip(LPCSTR lpszText, int x, int y)

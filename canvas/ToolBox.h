@@ -146,6 +146,7 @@ protected:
     void OnBkMatte();
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowCheckResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     CButtonST m_btnMode;

@@ -374,6 +374,14 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     EXPECT_EQ(nullptr, box.GetHoverTool());
     EXPECT_EQ("", std::string((LPCSTR)bar.GetPaneText(0)));
 
+    // Leaving the tool box straight from a tool (onto the canvas) takes the tip away too.
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
+    box.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(nullptr, box.GetHoverTool());
+    EXPECT_EQ("", std::string((LPCSTR)bar.GetPaneText(0)));
+    EXPECT_FALSE(g_HelpTip.m_hWnd && ::IsWindowVisible(g_HelpTip.m_hWnd));
+
     g_StatusBarLock.Lock();
     g_pStatusBar = nullptr;
     g_StatusBarLock.Unlock();

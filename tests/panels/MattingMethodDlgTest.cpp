@@ -189,6 +189,9 @@ TEST_F(MattingMethodTest, ShowsTheFourMethodsWithTheirFacesLabelsAndTips)
             EXPECT_EQ(std::string(g_AppContext.GetText(b.tip)), button->m_szTip);
             EXPECT_EQ(&g_AppContext.m_Skin, button->m_pPainter);
         }
+        // The contour method waits for its tools and pane: greyed unless the program offers it.
+        EXPECT_FALSE(::IsWindowEnabled(Item(d, IDC_METHOD_INOUT)));
+        EXPECT_TRUE(::IsWindowEnabled(Item(d, IDC_METHOD_MONOCOLOR)));
         EXPECT_EQ("批量单色幕", TextOf(Item(d, IDC_METHOD_BATCH_LABEL)));
         EXPECT_NE(nullptr, Item(d, IDC_METHOD_FRAME));
         EXPECT_EQ("取消", TextOf(Item(d, IDCANCEL)));
@@ -259,6 +262,7 @@ TEST_F(MattingMethodTest, SingleColourAndContoursShowTheirHelpPageUnlessSwitched
             ASSERT_TRUE(g_AppContext.WriteInt(c.key, c.setting));
         }
         CMattingMethodDlg dlg(&MainWnd());
+        dlg.m_bOfferContours = TRUE;
         std::string page, key;
         DialogScript script({
             [&](CDialog* d) { PostClick(d, c.id); },
@@ -290,7 +294,8 @@ TEST_F(MattingMethodTest, ABatchCancelledLeavesTheChoiceOpenAndOneForReviewEndsI
     BatchFileEntry entry = {};
     strcpy(entry.szPath, "C:\\shots\\a.jpg");
     dlg.m_BatchDlg.m_Entries.Add(entry);
-    dlg.m_BatchDlg.m_strOutDir = "C:\\out\\";
+    // A folder that exists: the batch dialog refuses to go on with one that does not.
+    dlg.m_BatchDlg.m_strOutDir = "C:\\windows\\";
     bool batchShown[2] = {false, false}, chooserAfterCancel = false;
     DialogScript script({
         [&](CDialog* d) { PostClick(d, IDC_METHOD_BATCH); },
@@ -316,7 +321,7 @@ TEST_F(MattingMethodTest, ABatchCancelledLeavesTheChoiceOpenAndOneForReviewEndsI
     EXPECT_TRUE(dlg.m_BatchDlg.m_bReview);
     ASSERT_EQ(1, dlg.m_BatchDlg.m_Entries.GetSize());
     EXPECT_STREQ("C:\\shots\\a.jpg", dlg.m_BatchDlg.m_Entries[0].szPath);
-    EXPECT_STREQ("C:\\out\\", dlg.m_BatchDlg.m_strOutDir);
+    EXPECT_STREQ("C:\\windows\\", dlg.m_BatchDlg.m_strOutDir);
 }
 
 // Every way the difference method can go: the chooser ends with 4 each time; only a good pair
