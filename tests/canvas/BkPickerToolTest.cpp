@@ -127,16 +127,7 @@ void EnsureContext()
 {
     g_AppContext.InitWorkDir();
     g_AppContext.LoadDefaultTexts();
-    if (!g_AppContext.m_pCutoutHistory) {
-        CCutoutHistory* history = new (std::nothrow) CCutoutHistory;
-        ASSERT_NE(nullptr, history);
-        ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
-        g_AppContext.m_pCutoutHistory = history;
-    }
-    if (!g_ProcessThread.m_hThread) {
-        ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-    }
-    g_AppContext.m_pProcessThread = &g_ProcessThread;
+    testutil::EnsureCutoutHistoryAndWorker();
 }
 
 const CPixel kBackdrop = Rgb(20, 60, 200);

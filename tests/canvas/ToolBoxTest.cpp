@@ -147,16 +147,7 @@ void EnsureContext()
     g_AppContext.LoadDefaultTexts();
     g_AppContext.m_Skin.LoadColors();
     g_AppContext.m_Skin.LoadImage("panelbk.png");
-    if (!g_AppContext.m_pCutoutHistory) {
-        CCutoutHistory* history = new (std::nothrow) CCutoutHistory;
-        ASSERT_NE(nullptr, history);
-        ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
-        g_AppContext.m_pCutoutHistory = history;
-    }
-    if (!g_ProcessThread.m_hThread) {
-        ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-    }
-    g_AppContext.m_pProcessThread = &g_ProcessThread;
+    testutil::EnsureCutoutHistoryAndWorker();
 }
 
 // A matte document of w x h: a work image and its source, and the parts a test asks for.

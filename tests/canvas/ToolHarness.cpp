@@ -1,12 +1,18 @@
 #include "ToolHarness.h"
 
+#include "core/CutoutHistory.h"
 #include "core/ViewGeometry.h"
+#include "foundation/AppContext.h"
+#include "foundation/ProcessThread.h"
 #include "foundation/TopDownDib.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestUtil.h"
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace testutil {
 
@@ -270,6 +276,20 @@ Pixels FakeToolPlatform::Snapshot() const
         for (int x = 0; x < out.width; ++x)
             out.px.push_back(canvas.At(x, y));
     return out;
+}
+
+void EnsureCutoutHistoryAndWorker()
+{
+    if (!g_AppContext.m_pCutoutHistory) {
+        CCutoutHistory* history = new (std::nothrow) CCutoutHistory;
+        ASSERT_NE(nullptr, history);
+        ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
+        g_AppContext.m_pCutoutHistory = history;
+    }
+    if (!g_ProcessThread.m_hThread) {
+        ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
+    }
+    g_AppContext.m_pProcessThread = &g_ProcessThread;
 }
 
 }  // namespace testutil

@@ -157,4 +157,8 @@ private:
     CToolPlatform* m_pPrevious;
 };
 
+// The cut-out history on a scratch folder and the running worker thread, for tools that key on
+// the worker and record their own steps; made once, kept for the whole test program.
+void EnsureCutoutHistoryAndWorker();
+
 }  // namespace testutil

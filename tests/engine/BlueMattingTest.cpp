@@ -526,21 +526,6 @@ TEST(EstimateBorderColor, MeanOfTheBackdropAlongTheBorder)
 // Esc in the progress dialog sets the job's abort flag (CancelJob -> Abort) while the run goes
 // on. The run must end with a failure wherever it is, the colour-key step included, and the
 // next run on the same object must give what a fresh object gives.
-namespace abortrun {
-
-CImageProcessor* g_target = nullptr;
-int g_abortAt = 0;  // the report at which Esc comes, counted from 1
-int g_reports = 0;
-
-int Report(int kind, int)
-{
-    if (kind == 1 && ++g_reports == g_abortAt && g_target)
-        g_target->Abort();
-    return 0;
-}
-
-}  // namespace abortrun
-
 TEST(BlueMatting, ACancelDuringTheRunEndsItWithAFailure)
 {
     const struct {
@@ -566,29 +551,29 @@ TEST(BlueMatting, ACancelDuringTheRunEndsItWithAFailure)
         // How many reports a whole run makes.
         CBlueMatting reference;
         reference.SetImages(&src, &expected);
-        reference.SetCallback(&abortrun::Report);
+        reference.SetCallback(&abortat::Report);
         reference.SetProgressRange(0, 100);
-        abortrun::g_target = nullptr;
-        abortrun::g_reports = 0;
+        abortat::target = nullptr;
+        abortat::reports = 0;
         ASSERT_EQ(reference.Process(&p), 0);
-        const int reports = abortrun::g_reports;
+        const int reports = abortat::reports;
         ASSERT_GE(reports, 6);
 
         // Esc after any report but the two final ones (after which nothing is left to stop).
         CBlueMatting m;
         CLPImage dst;
         m.SetImages(&src, &dst);
-        m.SetCallback(&abortrun::Report);
+        m.SetCallback(&abortat::Report);
         m.SetProgressRange(0, 100);
         for (int at = 1; at <= reports - 2; ++at) {
-            abortrun::g_target = &m;
-            abortrun::g_abortAt = at;
-            abortrun::g_reports = 0;
+            abortat::target = &m;
+            abortat::at = at;
+            abortat::reports = 0;
             EXPECT_EQ(E_FAIL, m.Process(&p)) << "cancelled at report " << at;
-            EXPECT_LT(abortrun::g_reports, reports) << "the run went on after the cancel at report " << at;
+            EXPECT_LT(abortat::reports, reports) << "the run went on after the cancel at report " << at;
         }
-        abortrun::g_target = nullptr;
-        abortrun::g_reports = 0;
+        abortat::target = nullptr;
+        abortat::reports = 0;
         ASSERT_EQ(m.Process(&p), 0) << "a run after a cancelled one";
         EXPECT_TRUE(SameBytes(expected, dst));
         EXPECT_TRUE(SameBytes(reference.m_alpha, m.m_alpha));

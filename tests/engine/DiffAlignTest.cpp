@@ -209,21 +209,6 @@ TEST(DiffAlign, ShiftedSubjectShotIsAlignedAndTheSubjectCutOut)
 // Esc in the progress dialog sets the job's abort flag while the alignment runs. It must stop
 // at its next check wherever that is, say so by failing, and leave the flag set for the caller
 // that tells a cancel from a failure; both shots stay as they were.
-namespace diffabort {
-
-CImageProcessor* g_target = nullptr;
-int g_abortAt = 0;  // the report at which Esc comes, counted from 1
-int g_reports = 0;
-
-int Report(int kind, int)
-{
-    if (kind == 1 && ++g_reports == g_abortAt && g_target)
-        g_target->Abort();
-    return 0;
-}
-
-}  // namespace diffabort
-
 TEST(DiffAlign, ACancelDuringTheRunEndsItWithAFailure)
 {
     const int w = 600, h = 520;
@@ -235,12 +220,12 @@ TEST(DiffAlign, ACancelDuringTheRunEndsItWithAFailure)
     // How many reports a whole run makes.
     CDiffAlign whole;
     CLPImage dst;
-    whole.SetCallback(&diffabort::Report);
+    whole.SetCallback(&abortat::Report);
     whole.SetProgressRange(0, 100);
-    diffabort::g_target = nullptr;
-    diffabort::g_reports = 0;
+    abortat::target = nullptr;
+    abortat::reports = 0;
     ASSERT_EQ(Align(whole, &subject, &reference, &dst), 0);
-    const int reports = diffabort::g_reports;
+    const int reports = abortat::reports;
     ASSERT_GE(reports, 8);
 
     // Esc after any report but the two final ones (after which nothing is left to stop).
@@ -248,14 +233,14 @@ TEST(DiffAlign, ACancelDuringTheRunEndsItWithAFailure)
         SCOPED_TRACE(at);
         CDiffAlign d;
         CLPImage out;
-        d.SetCallback(&diffabort::Report);
+        d.SetCallback(&abortat::Report);
         d.SetProgressRange(0, 100);
-        diffabort::g_target = &d;
-        diffabort::g_abortAt = at;
-        diffabort::g_reports = 0;
+        abortat::target = &d;
+        abortat::at = at;
+        abortat::reports = 0;
         EXPECT_NE(Align(d, &subject, &reference, &out), 0);
         EXPECT_NE(d.m_bAbort.load(), 0);
     }
-    diffabort::g_target = nullptr;
+    abortat::target = nullptr;
     EXPECT_EQ(memcmp(subject.m_pData, subjectBefore.m_pData, (size_t)w * h * 4), 0);
 }

@@ -2,6 +2,7 @@
 // a recording progress callback.
 #pragma once
 
+#include "engine/ImageProcessor.h"
 #include "imaging/LPChannel.h"
 #include "imaging/LPImage.h"
 
@@ -99,5 +100,19 @@ struct ProgressLog {
         return v;
     }
 };
+
+// Esc in the progress dialog, at a chosen progress report: hand Report to a processor as its
+// callback, set target and the report number (counted from 1); reports counts them all.
+namespace abortat {
+inline CImageProcessor* target = nullptr;
+inline int at = 0;
+inline int reports = 0;
+inline int Report(int kind, int)
+{
+    if (kind == 1 && ++reports == at && target)
+        target->Abort();
+    return 0;
+}
+}  // namespace abortat
 
 }  // namespace enginetest
