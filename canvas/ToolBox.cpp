@@ -226,6 +226,7 @@ int CToolBox::SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame)
         m_btnMode.SetPressed(TRUE);
         if (m_btnMode.m_hWnd)
             m_btnMode.Invalidate();
+        BOOL bStartBatch = FALSE;
         if (nMethod == -1) {
             int nResult = 0;
             const int answer = (m_pHost && m_pHost->HasMethodChooser()) ? m_pHost->RunMethodChooser(&nResult) : IDCANCEL;
@@ -255,8 +256,7 @@ int CToolBox::SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame)
                     m_pHost->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
                 }
                 m_BkPickerTool.ResetColors();
-                if (IBlueMattingPane* pane = BlueMattingPane())
-                    pane->ProcessBatchImage();
+                bStartBatch = TRUE;
             } else {
                 // One photograph: the single-colour pane's batch list is emptied.
                 m_nMethod = 1;
@@ -281,7 +281,14 @@ int CToolBox::SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame)
         if (bNotifyFrame && m_pHost)
             m_pHost->EnterCutoutMode();
         m_bCutout = TRUE;
-        return UpdateButtons();
+        const BOOL bUpdated = UpdateButtons();
+        // The first photograph starts once cut-out mode stands: a batch none of whose
+        // photographs can be read ends at once, back in edit mode, and nothing may follow it.
+        if (bStartBatch) {
+            if (IBlueMattingPane* pane = BlueMattingPane())
+                pane->ProcessBatchImage();
+        }
+        return bUpdated;
     }
 
     if (m_pHost && m_pHost->IsPluginMode()) {

@@ -12,14 +12,22 @@ BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPC
     const char* photo = lpszPhoto ? lpszPhoto : "";
 
     // The name: what follows the last separator, up to its last dot.
+    // A double-byte character's second byte may be a backslash or a dot: it is stepped over.
     const char* name = photo;
+    const char* dot = nullptr;
     for (const char* p = photo; *p; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':')
+        if (::IsDBCSLeadByte((BYTE)*p) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '\\' || *p == '/' || *p == ':') {
             name = p + 1;
+            dot = nullptr;
+        } else if (*p == '.') {
+            dot = p;
+        }
     }
-    size_t nameLen = strlen(name);
-    if (const char* dot = strrchr(name, '.'))
-        nameLen = (size_t)(dot - name);
+    const size_t nameLen = dot ? (size_t)(dot - name) : strlen(name);
 
     const size_t folderLen = strlen(folder);
     const BOOL bSlash = folderLen > 0 && folder[folderLen - 1] != '\\' && folder[folderLen - 1] != '/';

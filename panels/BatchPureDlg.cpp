@@ -18,6 +18,7 @@ namespace {
 const char kEmptyList[] = "照片列表是空的，请先加入要处理的照片。";
 const char kNoFolder[] = "输出目录不存在，请重新指定：\n%s";
 const char kPathTooLong[] = "输出文件的路径太长，请缩短输出目录或改名文字：\n%s";
+const char kWouldReplace[] = "输出文件会覆盖原照片，请换一个输出目录或加上改名文字：\n%s";
 const char kAddTooLong[] = "以下文件的路径太长，没有加入：\n%s";
 const char kWrittenCount[] = "已输出 %d 个PNG文件。";
 const char kCancelled[] = "批处理已取消。";
@@ -348,6 +349,14 @@ BOOL CBatchPureDlg::CheckBeforeRun()
         if (!MakeBatchOutputPath(m_strOutDir, m_strRename, m_bPrefix, m_Entries[i].szPath, out)) {
             CString text;
             text.Format(kPathTooLong, m_Entries[i].szPath);
+            MessageBox(text);
+            return FALSE;
+        }
+        // The review writes each cut-out as the user moves on, with no report at the end to
+        // tell of a photograph passed over: one that would be written over is refused here.
+        if (m_bReview && IsListedPhoto(out)) {
+            CString text;
+            text.Format(kWouldReplace, (LPCSTR)out);
             MessageBox(text);
             return FALSE;
         }

@@ -408,18 +408,27 @@ void CTabBlueMatting::ProcessBatchImage()
         m_pPickerTool->m_Colors.clear();
         m_pPickerTool->m_Colors.push_back(key);
     }
-    Worker()->StartJob(m_hWnd, &m_Matting, &m_JobParams, 0, 0, 100, 1);
+    // Each job has its own tag: a finish notice still queued from an earlier job (Apply or
+    // Next pressed before it came) is not this job's and is ignored.
+    ++m_nJobTag;
+    Worker()->StartJob(m_hWnd, &m_Matting, &m_JobParams, m_nJobTag, 0, 100, 1);
     if (m_pToolBox)
         m_pToolBox->SelectTool(nullptr);
     UpdatePreview();
 }
 
-LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM)
+LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 1 || !IsBatchMode())
+    if (wParam != 1 || !IsBatchMode() || (int)lParam != m_nJobTag)
         return 0;
-    g_AppContext.SetProgress(0);
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
+    // Cut-out mode has ended meanwhile: there is no matte document to fill any more.
+    if (m_pToolBox && !m_pToolBox->IsCutout())
+        return 0;
+    // Another job (the picker's) may have been started since, reading the work image: the
+    // document changes only once the worker is idle again.
+    WaitWhileBusy();
+    g_AppContext.SetProgress(0);
     const bool failed = Worker()->GetResult() != 0 || m_Matting.m_bAbort || !m_BatchResult.m_pData;
     CLPChannel matte;
     if (failed || !matte.FromImageChannel(&m_BatchResult, 3)) {
@@ -666,7 +675,11 @@ void CTabBlueMatting::DrawLevels(CDC* pDC)
     frame.CreateSolidBrush(0);
     const bool haveAlpha =
         !m_Matting.m_alpha.IsEmpty() || (m_pPickerTool && !m_pPickerTool->m_Matting.m_alpha.IsEmpty());
-    if (MatteExists() && haveAlpha) {
+    // While a job runs the processors' alpha is being made again (a batch job leaves the pane
+    // free to paint): it is only read once the worker is idle.
+    CProcessThread* worker = Worker();
+    const bool busy = worker && worker->IsBusy();
+    if (MatteExists() && haveAlpha && !busy) {
         CRect inner = rc;
         inner.DeflateRect(1, 1);
         CLPImage levels;

@@ -107,6 +107,8 @@ public:
     BOOL m_bBatchPrefix = FALSE;
     char m_szBatchRename[256];
     int m_nBatchIndex = 0;
+    // The tag of the batch job last started.
+    int m_nJobTag = 0;
     CLPImage m_BatchPhoto;
     CLPImage m_BatchResult;
 

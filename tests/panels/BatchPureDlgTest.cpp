@@ -41,6 +41,8 @@ TEST(BatchFileEntryTest, OutputPathFollowsTheNamingRuleWithinTheBuffers)
         {"D:\\out\\", "_cut", FALSE, "C:\\photos\\a.jpg", TRUE, "D:\\out\\a_cut.png"},
         {"D:\\out", "", FALSE, "C:\\photos\\a.b.jpg", TRUE, "D:\\out\\a.b.png"},
         {"D:\\out", "", FALSE, "C:\\photos\\noext", TRUE, "D:\\out\\noext.png"},
+        // a GBK character whose second byte is a backslash belongs to the name (code page 936)
+        {"D:\\out", "", FALSE, "C:\\photos\\a\x81\x5C" "b.jpg", TRUE, "D:\\out\\a\x81\x5C" "b.png"},
         // the whole path fills its 512-byte buffer exactly, then one byte too many
         {f506, "", FALSE, "C:\\a.jpg", TRUE, f506 + "a.png"},
         {f507, "", FALSE, "C:\\a.jpg", FALSE, ""},
@@ -418,6 +420,8 @@ TEST_F(BatchPureDlgTest, RefusesARunThatCannotBeDone)
         {"no folder", {dir + "a.bmp"}, "", "", 0, "输出目录不存在"},
         {"name too long", {dir + "a.bmp", dir + std::string(250, 'n') + ".bmp"}, dir, std::string(255, 'r'), 0,
          "路径太长"},
+        // a review writes as the user goes on: a result that lands on a listed photo is refused
+        {"review over a listed photo", {dir + "a.bmp", dir + "a_x.png"}, dir, "_x", 1, "覆盖原照片"},
     };
     CLPImage photo;
     MakePhoto(&photo, 12, 10, 2, 2);

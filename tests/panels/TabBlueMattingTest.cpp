@@ -669,9 +669,14 @@ TEST_F(BatchReviewTest, AFailedJobLeavesTheMatteAndPassesOverThePhoto)
     CLPChannel* matte = g_AppContext.m_MatteDoc.GetMatte();
     memset(matte->m_pData, 77, matte->m_nSize);
 
-    // the worker reports a job that failed: the matte stays as it was
+    // a finish notice of an earlier job (Apply or Next pressed before it came) is not this one's
     g_ProcessThread.m_nResult = E_FAIL;
-    pane.SendMessage(WM_JOB_NOTIFY, 1, 0);
+    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_nJobTag - 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(0, pane.m_nBatchIndex);
+
+    // the worker reports a job that failed: the matte stays as it was
+    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_nJobTag);
     EXPECT_EQ(50u, matte->m_nWidth);
     EXPECT_EQ(77, *matte->GetPixelPtr(20, 20));
     EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowEnabled()) << "no result of the next photo yet";
