@@ -186,10 +186,7 @@ protected:
     void SetUp() override
     {
         paneltest::EnsureSkin();
-        if (!g_ProcessThread.m_hThread) {
-            ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-        }
-        g_AppContext.m_pProcessThread = &g_ProcessThread;
+        paneltest::EnsureWorker();
         g_AppContext.m_szDocPath[0] = '\0';
         m_pOldChooser = g_pfnChooseFiles;
         m_pOldBrowser = CBatchPureDlg::s_pfnBrowseFolder;

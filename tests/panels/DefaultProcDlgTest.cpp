@@ -93,10 +93,7 @@ protected:
     void SetUp() override
     {
         paneltest::EnsureSkin();
-        if (!g_ProcessThread.m_hThread) {
-            ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-        }
-        g_AppContext.m_pProcessThread = &g_ProcessThread;
+        paneltest::EnsureWorker();
         CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
         CDocLockScope lock(&doc);
         doc.RemoveAll();

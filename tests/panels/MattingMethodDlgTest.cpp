@@ -117,10 +117,7 @@ protected:
             g_AppContext.InitWorkDir();
         AfxEnableControlContainer();
         contexttest::FreshProfile("chooser.ini");
-        if (!g_ProcessThread.m_hThread) {
-            ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-        }
-        g_AppContext.m_pProcessThread = &g_ProcessThread;
+        paneltest::EnsureWorker();
         m_pOldChooser = g_pfnChooseFile;
         g_pfnChooseFile = AnswerFileDialog;
         g_answers.clear();

@@ -11,11 +11,21 @@
 #include "TestApp.h"
 #include "core/LayerHistory.h"
 #include "foundation/AppContext.h"
+#include "foundation/ProcessThread.h"
 #include "tests/common/TestUtil.h"
 #include "tests/foundation/WindowPixels.h"
 
 
 namespace paneltest {
+
+// The running worker thread, made once for the whole test program, as the context's worker.
+inline void EnsureWorker()
+{
+    if (!g_ProcessThread.m_hThread) {
+        ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
+    }
+    g_AppContext.m_pProcessThread = &g_ProcessThread;
+}
 
 inline void EnsureSkin()
 {

@@ -153,10 +153,7 @@ void EnsureWorker()
         history->SetDocument(&g_AppContext.m_MatteDoc);
         g_AppContext.m_pCutoutHistory = history;
     }
-    if (!g_ProcessThread.m_hThread) {
-        ASSERT_TRUE(g_ProcessThread.CreateThread(0, 0, nullptr));
-    }
-    g_AppContext.m_pProcessThread = &g_ProcessThread;
+    paneltest::EnsureWorker();
 }
 
 // A picture of a red square on a blue backdrop, at least 20 pixels from every edge so that the
