@@ -4,6 +4,20 @@
 
 #include "engine/BlueMatting.h"
 
+LPCSTR BatchFileName(LPCSTR lpszPath)
+{
+    if (!lpszPath)
+        return "";
+    const char* name = lpszPath;
+    for (const char* p = lpszPath; *p; ++p) {
+        if (::IsDBCSLeadByte((BYTE)*p) && p[1])
+            ++p;
+        else if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    }
+    return name;
+}
+
 BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPCSTR lpszPhoto, CString& strOut)
 {
     strOut.Empty();
@@ -12,20 +26,13 @@ BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPC
     const char* photo = lpszPhoto ? lpszPhoto : "";
 
     // The name: what follows the last separator, up to its last dot.
-    // A double-byte character's second byte may be a backslash or a dot: it is stepped over.
-    const char* name = photo;
+    const char* name = BatchFileName(photo);
     const char* dot = nullptr;
-    for (const char* p = photo; *p; ++p) {
-        if (::IsDBCSLeadByte((BYTE)*p) && p[1]) {
+    for (const char* p = name; *p; ++p) {
+        if (::IsDBCSLeadByte((BYTE)*p) && p[1])
             ++p;
-            continue;
-        }
-        if (*p == '\\' || *p == '/' || *p == ':') {
-            name = p + 1;
-            dot = nullptr;
-        } else if (*p == '.') {
+        else if (*p == '.')
             dot = p;
-        }
     }
     const size_t nameLen = dot ? (size_t)(dot - name) : strlen(name);
 

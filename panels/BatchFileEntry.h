@@ -17,6 +17,10 @@ static_assert(sizeof(BatchFileEntry) == 768, "fixed layout");
 // How the key colour of each photograph is found.
 enum { BATCH_KEY_ESTIMATED = 0, BATCH_KEY_PICK_POINT = 1, BATCH_KEY_FIXED = 2 };
 
+// The file name and extension of a path: what follows its last separator, double-byte
+// characters kept whole (a second byte may be a backslash).
+LPCSTR BatchFileName(LPCSTR lpszPath);
+
 // The output path of a photograph: "%s%s%s%s.png" with the folder (a backslash appended when
 // it has none at its end), the rename text before (prefix) or after the photograph's name
 // without folder and extension. FALSE, and strOut empty, when the folder is longer than 511

@@ -50,20 +50,6 @@ BOOL SamePath(LPCSTR a, LPCSTR b)
 }
 
 // File name and extension of a path.
-CString FileNameOf(LPCSTR lpszPath)
-{
-    const char* name = lpszPath;
-    for (const char* p = lpszPath; *p; ++p) {
-        if (::IsDBCSLeadByte((BYTE)*p) && p[1]) {
-            ++p;
-            continue;
-        }
-        if (*p == '\\' || *p == '/' || *p == ':')
-            name = p + 1;
-    }
-    return CString(name);
-}
-
 CLPImage* CurrentLayerImage()
 {
     CLayer* layer = g_AppContext.m_CompositeDoc.GetCurLayer();
@@ -141,7 +127,7 @@ BOOL CBatchPureDlg::OnInitDialog()
             strcpy(entry.szPath, docPath);
             m_Entries.InsertAt(0, entry);
         }
-        const CString name = FileNameOf(docPath);
+        const CString name = CString(BatchFileName(docPath));
         m_strOutDir = CString(docPath, (int)(strlen(docPath) - (size_t)name.GetLength()));
     }
 
@@ -161,7 +147,7 @@ void CBatchPureDlg::RefillList()
     m_List.ResetContent();
     for (int i = 0; i < m_Entries.GetSize(); ++i) {
         BatchFileEntry& entry = m_Entries[i];
-        const CString name = FileNameOf(entry.szPath);
+        const CString name = CString(BatchFileName(entry.szPath));
         // a name no longer than its path, which the path's buffer already bounds
         strncpy(entry.szDisplayName, name, sizeof(entry.szDisplayName) - 1);
         entry.szDisplayName[sizeof(entry.szDisplayName) - 1] = '\0';
@@ -408,7 +394,7 @@ void CBatchPureDlg::StartBatch()
 void CBatchPureDlg::Skip(SkipReason reason)
 {
     Skipped s;
-    s.strName = FileNameOf(m_Entries[m_nCurrent].szPath);
+    s.strName = CString(BatchFileName(m_Entries[m_nCurrent].szPath));
     s.reason = reason;
     m_Skipped.push_back(s);
 }
