@@ -184,14 +184,25 @@ RECT PictureBox(const Shot& s)
     return box;
 }
 
-// Waits until the canvas shows a picture of w x h at 100 %; its box in *pBox.
+// Waits until the canvas shows a picture of w x h at 100 % where it stays; its box in *pBox.
+// The picture may be drawn once before the tool box takes its room and the canvas narrows: the
+// box counts once the tool box shows and two shots in a row agree.
 ::testing::AssertionResult ShowsAtFullSize(Editor& ed, int w, int h, RECT* pBox)
 {
-    RECT box = {0, 0, 0, 0};
+    RECT box = {0, 0, 0, 0}, last = {0, 0, 0, 0};
     if (WaitUntil(
             [&] {
+                HWND toolBox = ToolBox(ed);
+                const bool laidOut = toolBox && ::IsWindowVisible(toolBox);
                 box = PictureBox(ed.ShootCanvas());
-                return box.right - box.left == w && box.bottom - box.top == h;
+                const bool same = ::EqualRect(&box, &last) != FALSE;
+                last = box;
+                if (!laidOut || box.right - box.left != w || box.bottom - box.top != h)
+                    return false;
+                if (same)
+                    return true;
+                Editor::Settle(200);
+                return false;
             },
             10000)) {
         *pBox = box;
