@@ -271,8 +271,10 @@ void CMainFrame::ShowMenu(COwnerDrawMenu& menu)
 void CMainFrame::AfterOpen()
 {
     CImageView& view = m_wndWorkspace.m_View;
-    view.SetSource(Doc());
+    // The tool box takes its room first: the canvas then lays the picture out once, at the
+    // size it keeps, instead of drawing it in the wider canvas and again a moment later.
     m_wndWorkspace.RecalcLayout();
+    view.SetSource(Doc());
     view.RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
     m_wndWorkspace.m_TabWizard.ShowTip(2, g_AppContext.GetText("afteropen"), 20, TRUE);
     m_wndWorkspace.m_ToolBox.SelectTool(nullptr);
