@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include "CodePageSystem.h"
+#include "imaging/LeadByte.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ size_t CopyWholeChars(char* dst, size_t size, const char* src)
         const size_t len = strlen(src);
         while (n < len) {
             const unsigned char b = (unsigned char)src[n];
-            const size_t step = (b >= 0x81 && b <= 0xFE && n + 1 < len) ? 2 : 1;
+            const size_t step = (IsLeadByte(b) && n + 1 < len) ? 2 : 1;
             if (n + step > size - 1)
                 break;
             n += step;
