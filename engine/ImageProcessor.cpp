@@ -13,7 +13,8 @@ CImageProcessor::CImageProcessor()
       m_pfnProgress(nullptr),
       m_nProgressLo(0),
       m_nProgressHi(0),
-      m_bAbort(0)
+      m_bAbort(0),
+      m_nRunResult(0)
 {
 }
 

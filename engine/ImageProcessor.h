@@ -63,6 +63,10 @@ public:
     int32_t m_nProgressHi;
     // Written by the user-interface thread, read by the worker.
     std::atomic<int32_t> m_bAbort;
+    // What the last run of this processor on the worker thread answered, stored before its
+    // completion is reported: the owner reads its own job's result when the notice comes,
+    // whatever job has run on the worker since.
+    std::atomic<int32_t> m_nRunResult;
 
 protected:
     bool ImageRunReady() const { return m_pSrcImage && m_pDstImage && m_pSrcImage->m_pData; }

@@ -188,6 +188,11 @@ BOOL PhotoProgramFlagFile::GetProgramPath(const BYTE* data, size_t size, char* p
     return TRUE;
 }
 
+CProcessThread* CAppContext::Worker()
+{
+    return m_pProcessThread ? m_pProcessThread : &g_ProcessThread;
+}
+
 void CAppContext::FindPhotoProgram()
 {
     char dir[MAX_PATH];

@@ -72,6 +72,9 @@ public:
     CString GetSkinPath(LPCSTR lpszFile);
     void SetProgress(int nPercent);
     CMainFrame* GetMainFrame();
+    // The worker thread every job of the program goes to: the one the context started, or the
+    // global one before the context is set up. Never null.
+    CProcessThread* Worker();
     void FindPhotoProgram();
     // The same with the flag file looked for in the given folder (no trailing separator).
     void FindPhotoProgramIn(LPCSTR lpszSystemDir);

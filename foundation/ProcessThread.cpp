@@ -67,10 +67,10 @@ void CProcessProgressDlg::OnOK() {}
 void CProcessProgressDlg::OnCancel()
 {
     if (m_pThread && m_pThread->IsBusy()) {
+        // The end of the job closes the dialog: a processor that does not look at its abort flag
+        // runs on to its end, and the dialog stays until then, answering meanwhile.
         m_pThread->CancelJob();
-        // a processor that does not look at its abort flag runs on to its end
-        while (m_pThread->IsBusy())
-            ::Sleep(100);
+        return;
     }
     CDialog::OnCancel();
 }
@@ -96,15 +96,39 @@ CProcessThread::CProcessThread()
     // a static object: the thread's end must not delete it
     m_bAutoDelete = FALSE;
     m_dlgProgress.m_pThread = this;
+    m_hIdle = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
 }
 
 CProcessThread::~CProcessThread()
 {
     Stop();
+    if (m_hIdle)
+        ::CloseHandle(m_hIdle);
 }
 
-BOOL CProcessThread::InitInstance()
+BOOL CProcessThread::WaitIdle()
 {
+    CWinThread* pThread = AfxGetThread();
+    while (m_bBusy) {
+        // What is queued already is served first: a wait wakes only for input that is new.
+        MSG msg;
+        while (m_bBusy && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage((int)msg.wParam);
+                return FALSE;
+            }
+            if (!pThread || !pThread->PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        if (!m_bBusy)
+            break;
+        const DWORD got = ::MsgWaitForMultipleObjectsEx(m_hIdle ? 1 : 0, m_hIdle ? &m_hIdle : nullptr,
+                                                        m_hIdle ? INFINITE : 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (got == WAIT_FAILED)
+            return FALSE;
+    }
     return TRUE;
 }
 
@@ -123,8 +147,12 @@ int CProcessThread::StartChannelJob(HWND notifyWnd, CImageProcessor* job, const 
 int CProcessThread::Start(WPARAM kind, HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo,
                           int hi, int noModal)
 {
-    while (m_bBusy)
-        ::Sleep(100);
+    // The job of another window or tool may still run: its notices and this thread's windows are
+    // served while this start waits for it.
+    if (!WaitIdle()) {
+        m_nResult = -1;
+        return -1;
+    }
     if (!job) {
         // Nothing to run: refused at once, without a dialog that no job would close. Its notify
         // object was meant for this job only.
@@ -148,6 +176,8 @@ int CProcessThread::Start(WPARAM kind, HWND notifyWnd, CImageProcessor* job, con
     // A cancel that came after the processor's last look at its abort flag is still set; it
     // belonged to the earlier run and must not stop this one.
     job->m_bAbort = 0;
+    if (m_hIdle)
+        ::ResetEvent(m_hIdle);
     m_bBusy = 1;
     job->SetProgressRange(lo, hi);
     job->SetCallback(ProcessProgressCallback);
@@ -205,6 +235,8 @@ void CProcessThread::EndJob()
 {
     HWND hDlg = m_hProgressDlg.exchange(kJobEnded);
     m_bBusy = 0;
+    if (m_hIdle)
+        ::SetEvent(m_hIdle);
     if (hDlg && hDlg != kJobEnded)
         ::PostMessageA(hDlg, WM_JOB_CLOSE_PROGRESS, 0, 0);
 }
@@ -243,7 +275,11 @@ void CProcessThread::OnRunJob(WPARAM wParam, LPARAM)
     const int nTag = m_nTag;
     m_bBusy = 1;
     t_pRunningJob = &job;
-    m_nResult = wParam == 0 ? processor->Process(m_pParams) : processor->ProcessChannel(m_pParams);
+    const int result = wParam == 0 ? processor->Process(m_pParams) : processor->ProcessChannel(m_pParams);
+    // The job's own result goes with it before anyone hears of the end, so that its owner reads
+    // this run's answer even when another job has run by the time the notice is handled.
+    processor->m_nRunResult = result;
+    m_nResult = result;
     t_pRunningJob = nullptr;
     // The notify object hears of the end while the worker is still busy: its owner waits for
     // the worker to be idle and may then free the object or hand the processor a new job.

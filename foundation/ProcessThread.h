@@ -3,8 +3,10 @@
 // cancels the job (where the processor polls for it). Progress and completion reach the
 // caller as messages posted to a window, as calls of an IJobNotify object, or both.
 //
-// The worker only posts messages: the user-interface thread waits for it by polling IsBusy
-// with Sleep and pumps no messages meanwhile, so a message sent from here would hang both.
+// The worker only posts messages, never sends them. The user-interface thread never sleeps on
+// the worker: it learns of a job's end from the job's notice, and where it must wait for an idle
+// worker (a new job while one runs) it goes on dispatching its messages meanwhile (WaitIdle), so
+// that its windows answer during the wait.
 #pragma once
 
 #include <atomic>
@@ -30,7 +32,9 @@ public:
     BOOL OnInitDialog() override;
     // Enter does not close the dialog.
     void OnOK() override;
-    // Esc: cancels the job and waits until the worker is idle, then ends the dialog.
+    // Esc: cancels the job; the dialog ends with the job's notice (WM_JOB_CLOSE_PROGRESS), which
+    // comes once the processor has seen the cancel or, for one that does not look, has ended.
+    // With no job running it ends at once.
     void OnCancel() override;
 
 protected:
@@ -52,15 +56,21 @@ public:
     // Stops the thread and waits for it (Stop).
     ~CProcessThread() override;
 
-    // Called on the user-interface thread; wait while the worker is busy, then hand the job
-    // over. With noModal 0 the progress dialog runs modally and its end code is returned;
-    // else noModal is returned at once. The job's own result is read with GetResult. A null
-    // job is refused: -1, from GetResult too, and no dialog.
+    // Called on the user-interface thread; wait while the worker is busy (WaitIdle), then hand
+    // the job over. With noModal 0 the progress dialog runs modally and its end code is
+    // returned; else noModal is returned at once. The job's own result is the processor's
+    // m_nRunResult, stored before its completion is reported (GetResult answers the last job
+    // run, whoever's it was). A null job is refused: -1, from GetResult too, and no dialog.
     int StartJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi, int noModal);
     int StartChannelJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi,
                         int noModal);
     void CancelJob();
     BOOL IsBusy() const;
+    // On the user-interface thread: returns once the worker is idle, dispatching the thread's
+    // messages meanwhile (the windows answer, job notices and progress are handled). FALSE when
+    // the thread's message loop was told to quit during the wait (WM_QUIT is posted again for
+    // the loop that comes next) or the wait could not be made; TRUE once idle.
+    BOOL WaitIdle();
     int GetResult() const;
     HWND GetNotifyWnd() const { return m_hNotifyWnd; }
     // The notify object of the next job; cleared by the worker once that job's completion
@@ -110,6 +120,9 @@ private:
     CCriticalSection m_notifyLock;
     unsigned m_nNotifySets = 0;
     unsigned m_nRunNotifySets = 0;
+
+    // Signalled while the worker is idle: WaitIdle sleeps on it together with the message queue.
+    HANDLE m_hIdle = nullptr;
 
     // Who closes the current job's progress dialog: null while neither the dialog nor the
     // end of the job has come, the dialog's window once it exists, or the end-of-job mark
