@@ -60,6 +60,20 @@ BOOL CMatteDoc::BeginLayer(CLayerDoc* doc)
     return m_WorkImage.DuplicateFrom(m_pSourceImage) ? TRUE : FALSE;
 }
 
+BOOL CMatteDoc::TakeKeyedResult(CLPImage* result)
+{
+    if (!result || !result->m_pData)
+        return FALSE;
+    CLPChannel matte;
+    if (!matte.FromImageChannel(result, 3))
+        return FALSE;
+    matte.Square();
+    m_Matte.SwapWith(matte);
+    m_WorkImage.SwapWith(*result);
+    result->Free();
+    return TRUE;
+}
+
 void CMatteDoc::Reset()
 {
     m_Matte.Free();

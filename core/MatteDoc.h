@@ -33,6 +33,11 @@ public:
 
     // Starts cutting out doc's current layer: a deep copy of its image becomes the work image.
     BOOL BeginLayer(CLayerDoc* doc);
+    // Takes a keyed picture (colour with the cut-out in its alpha) as the document's work image
+    // and its alpha, made square, as the matte: either both or, when memory runs out, neither
+    // (FALSE, the document as it was). The picture's buffer itself becomes the work image and
+    // result is left empty: no second copy of a photograph in a 32-bit process.
+    BOOL TakeKeyedResult(CLPImage* result);
     // Frees the matte, both contour masks and the work image; the preview settings, the
     // background picture and the source stay.
     void Reset();

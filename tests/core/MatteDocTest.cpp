@@ -283,3 +283,28 @@ TEST(MatteDoc, DrawScaledResamplesTheWorkImage)
     CMatteDoc empty;
     EXPECT_FALSE(empty.DrawScaled(&thumb, 4, 3));
 }
+
+TEST(MatteDoc, TakeKeyedResultMovesThePictureInAndSquaresItsAlpha)
+{
+    CMatteDoc doc;
+    CLPImage keyed;
+    ASSERT_EQ(0, keyed.Create(3, 1));
+    const BYTE alphas[3] = {0, 128, 255};
+    for (int x = 0; x < 3; ++x)
+        keyed.PutPixel(x, 0, CPixel::FromBGRA(10, 20, 30, alphas[x]));
+    const CPixel* buffer = keyed.m_pData;
+
+    ASSERT_TRUE(doc.TakeKeyedResult(&keyed));
+    EXPECT_EQ(buffer, doc.GetWorkImage()->m_pData) << "the keyed picture itself, not a copy";
+    EXPECT_EQ(nullptr, keyed.m_pData);
+    ASSERT_NE(nullptr, doc.GetMatte()->m_pData);
+    EXPECT_EQ(0, doc.GetMatte()->m_pData[0]);
+    EXPECT_EQ(128 * 128 / 255, doc.GetMatte()->m_pData[1]);
+    EXPECT_EQ(255, doc.GetMatte()->m_pData[2]);
+
+    // Nothing to take leaves the document as it was.
+    CLPImage empty;
+    EXPECT_FALSE(doc.TakeKeyedResult(&empty));
+    EXPECT_FALSE(doc.TakeKeyedResult(nullptr));
+    EXPECT_EQ(buffer, doc.GetWorkImage()->m_pData);
+}
