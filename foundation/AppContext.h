@@ -71,6 +71,9 @@ public:
 
     CString GetSkinPath(LPCSTR lpszFile);
     void SetProgress(int nPercent);
+    // The same as a processor's progress callback, for document work that runs on the
+    // user-interface thread: kind 1 is shown, every other kind passed over.
+    static int ShowProgress(int kind, int value);
     CMainFrame* GetMainFrame();
     void FindPhotoProgram();
     // The same with the flag file looked for in the given folder (no trailing separator).
