@@ -6,6 +6,7 @@
 #pragma once
 
 #include "classlib/Afx.h"
+#include "core/PluginResult.h"
 #include "imaging/LPImage.h"
 
 class CMainFrame;
@@ -40,7 +41,7 @@ public:
     // Started by a plug-in: the exchange file and its bytes per pixel.
     int m_bPluginMode = 0;
     int m_nPluginBpp = 3;
-    char m_szPluginFile[512];
+    char m_szPluginFile[PLUGIN_PATH_BUFFER];
     // The difference method's result (the subject shot aligned to the background shot, its alpha
     // the difference), held from the chooser until cut-out mode starts with it; empty otherwise.
     CLPImage m_DiffResult;

@@ -122,28 +122,25 @@ void CDocumentLifecycle::Save()
                 m_Frame.m_wndWorkspace.m_ToolBox.OnModeButton();
             return;
         }
-        CSaveExportDlg dlg(&m_Frame);
-        dlg.m_bExportOnly = 1;
-        dlg.m_bExportCutout = 1;
-        dlg.DoModal();
+        RunSaveDialog(1, 1);
         return;
     }
-    if (Doc()->GetLayerCount() < 1)
-        return;
-    CSaveExportDlg dlg(&m_Frame);
-    dlg.m_bExportOnly = 0;
-    dlg.m_bExportCutout = 0;
-    dlg.DoModal();
+    if (Doc()->GetLayerCount() >= 1)
+        RunSaveDialog(0, 0);
 }
 
 void CDocumentLifecycle::ExportLayer()
 {
-    if (Doc()->GetLayerCount() < 1)
-        return;
     // The dialog exports the document's current layer.
+    if (Doc()->GetLayerCount() >= 1)
+        RunSaveDialog(1, 0);
+}
+
+void CDocumentLifecycle::RunSaveDialog(int bExportOnly, int bExportCutout)
+{
     CSaveExportDlg dlg(&m_Frame);
-    dlg.m_bExportOnly = 1;
-    dlg.m_bExportCutout = 0;
+    dlg.m_bExportOnly = bExportOnly;
+    dlg.m_bExportCutout = bExportCutout;
     dlg.DoModal();
 }
 

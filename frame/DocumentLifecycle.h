@@ -31,5 +31,9 @@ public:
     void OpenCommandLinePicture(LPCSTR lpszPath);
 
 private:
+    // The save and export dialog: saving the document, or exporting only (its current layer,
+    // or the cut-out).
+    void RunSaveDialog(int bExportOnly, int bExportCutout);
+
     CMainFrame& m_Frame;
 };

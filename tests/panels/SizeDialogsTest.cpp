@@ -2,6 +2,7 @@
 // scaling behind the image size command is tested natively, with the engine).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -20,20 +21,6 @@
 using namespace dlgscript;
 
 namespace {
-
-// A pixel that tells where it came from: x in blue, y in green, alpha 0x80.
-DWORD ValueAt(int x, int y)
-{
-    return 0x80000000u | (DWORD)(y & 0xFF) << 8 | (DWORD)(x & 0xFF);
-}
-
-void MakeImage(CLPImage* image, int w, int h)
-{
-    ASSERT_EQ(0, image->Create((UINT)w, (UINT)h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image->PutPixel(x, y, CPixel::FromValue(ValueAt(x, y)));
-}
 
 // ---- the dialogs ----
 
@@ -417,7 +404,8 @@ TEST_F(SizeDialogsTest, FailedResizeIsReportedAndStillOneStep)
             if (c.imageSize) {
                 CLayer* layer = Doc().InsertNewLayer(0, LAYER_KIND_IMAGE);
                 ASSERT_NE(nullptr, layer);
-                MakeImage(&layer->m_Image, 200000, 1);
+                ASSERT_EQ(0, layer->m_Image.Create(200000, 1));
+                memset(layer->m_Image.m_pData, 0x80, layer->m_Image.m_nSize);
             } else {
                 Doc().RemoveAll();
             }
