@@ -12,6 +12,7 @@
 #include "DialogScript.h"
 #include "PanelTestUtil.h"
 #include "core/LayerHistory.h"
+#include "foundation/ProgressStatusBar.h"
 #include "panels/CanvasSizeDlg.h"
 #include "panels/ImageSizeDlg.h"
 #include "panels/NewImageDlg.h"
@@ -23,6 +24,17 @@ using namespace dlgscript;
 namespace {
 
 // ---- the dialogs ----
+
+// Notes every value the status bar is given; it has no window.
+class CRecordingStatusBar : public CProgressStatusBar {
+public:
+    void SetProgress(int nPercent) override
+    {
+        values.push_back(nPercent);
+        CProgressStatusBar::SetProgress(nPercent);
+    }
+    std::vector<int> values;
+};
 
 const DWORD kFill = 0xFF406080;
 const DWORD kMarker = 0xFF0000FF;
@@ -331,11 +343,12 @@ TEST_F(SizeDialogsTest, ImageSizeKeepsTheRatioWhileTyping)
     }
 }
 
-// Without "keep ratio" the sides are free; OK scales the document with the method chosen and
-// records one full-snapshot step under the image size's name.
+// Without "keep ratio" the sides are free; OK scales the document with the method chosen, the
+// status bar following it, and records one full-snapshot step under the image size's name.
 TEST_F(SizeDialogsTest, ImageSizeScalesTheDocumentAndIsOneStep)
 {
     ResetDocument(800, 600);
+    CRecordingStatusBar bar;
     CImageSizeDlg dlg(&MainWnd());
     std::string caption, width, height, items;
     LRESULT selected = -1;
@@ -374,6 +387,7 @@ TEST_F(SizeDialogsTest, ImageSizeScalesTheDocumentAndIsOneStep)
     // nearest neighbour: the marker at (20, 20) lands on (10, 1) exactly
     EXPECT_EQ(kMarker, BackgroundAt(10, 1));
     EXPECT_EQ(nullptr, Doc().m_SelMask.m_pData);
+    EXPECT_EQ((std::vector<int>{100, 0}), bar.values);
 
     ASSERT_EQ(2, History().GetStepCount());
     EXPECT_STREQ("图像尺寸", History().GetStep(1).szName);
