@@ -4,7 +4,7 @@
 
 #include "canvas/BlueMattingPane.h"
 #include "canvas/PanelView.h"
-#include "canvas/PluginResult.h"
+#include "core/PluginResult.h"
 #include "canvas/PropertyBar.h"
 #include "canvas/ToolBase.h"
 #include "canvas/ToolPlatform.h"

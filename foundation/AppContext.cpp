@@ -158,6 +158,13 @@ void CAppContext::SetProgress(int nPercent)
     g_StatusBarLock.Unlock();
 }
 
+int CAppContext::ShowProgress(int kind, int value)
+{
+    if (kind == 1)
+        g_AppContext.SetProgress(value);
+    return 0;
+}
+
 BOOL PhotoProgramFlagFile::GetProgramPath(const BYTE* data, size_t size, char* path)
 {
     path[0] = 0;

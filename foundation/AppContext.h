@@ -71,6 +71,9 @@ public:
 
     CString GetSkinPath(LPCSTR lpszFile);
     void SetProgress(int nPercent);
+    // The same as a processor's progress callback, for document work that runs on the
+    // user-interface thread: kind 1 is shown, every other kind passed over.
+    static int ShowProgress(int kind, int value);
     CMainFrame* GetMainFrame();
     // The worker thread every job of the program goes to: the one the context started, or the
     // global one before the context is set up. Never null.

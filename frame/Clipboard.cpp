@@ -116,14 +116,14 @@ BOOL ReadDibFromClipboard(CLPImage* image)
     return ok;
 }
 
-void ClipboardCopy(CCompositeDoc* doc)
+BOOL ClipboardCopy(CCompositeDoc* doc)
 {
     CLPImage part;
     {
         CDocLockScope lock(doc);
         CLayer* layer = doc->GetCurLayer();
         if (!layer || !layer->m_bVisible || !GetMaskedLayerPart(&layer->m_Image, layer->m_x, layer->m_y, &part, doc))
-            return;
+            return FALSE;
     }
     // A part with no visible pixel is nothing to copy: its block would be all-zero alpha, which
     // the reader takes for a picture that has no transparency at all and pastes as opaque.
@@ -133,13 +133,15 @@ void ClipboardCopy(CCompositeDoc* doc)
     while (i < count && p[i].alpha == 0)
         ++i;
     if (i == count)
-        return;
-    WriteDibToClipboard(&part, TRUE);
+        return FALSE;
+    return WriteDibToClipboard(&part, TRUE);
 }
 
 BOOL ClipboardCut(CCompositeDoc* doc, DWORD colour)
 {
-    ClipboardCopy(doc);
+    // What did not reach the clipboard is not deleted: the user could not paste it back.
+    if (!ClipboardCopy(doc))
+        return FALSE;
     return DeleteSelection(doc, colour) != 0;
 }
 

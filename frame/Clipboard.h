@@ -10,9 +10,12 @@ class CLPImage;
 
 // The part of the current layer inside the selection, the selection as its transparency.
 // Without a selection, with the layer hidden or outside the selection, or when no pixel of that
-// part is left with any opacity, nothing happens and the clipboard keeps what it holds.
-void ClipboardCopy(CCompositeDoc* doc);
+// part is left with any opacity, nothing happens and the clipboard keeps what it holds. TRUE
+// only when the part is on the clipboard.
+BOOL ClipboardCopy(CCompositeDoc* doc);
 // Copies, then deletes the selection's content with the current colour; the delete's result.
+// When the copy did not reach the clipboard (nothing to copy, or another program holds the
+// clipboard) nothing is deleted and the answer is FALSE.
 BOOL ClipboardCut(CCompositeDoc* doc, DWORD colour);
 // The clipboard's picture as a new layer above the current one, or as a new document when none
 // is open. FALSE only when the picture cannot be copied into the new layer.

@@ -16,18 +16,11 @@
 #include "frame/FrameCommands.h"
 #include "frame/SelectionCommands.h"
 #include "canvas/ImageView.h"
+#include "lpimg/ImageFileFilter.h"
 #include "lpimg/LPImageCodec.h"
 #include "panels/FileChooser.h"
 
 namespace {
-
-// The pictures a layer can be made of (project documents and PSD files bring layers of their
-// own and are opened as documents).
-const char kLayerFileFilter[] =
-    "All Image Files|*.bmp;*.jpg;*.jpeg;*.gif;*.pcx;*.tif;*.tiff;*.tga;*.png|Windows Bitmap Files(*.bmp)|*.bmp|"
-    "Jpeg Files(*.jpg;*.jpeg)|*.jpg;*.jpeg|Tagged Image File Format(*.tif;*.tiff)|*.tif;*.tiff|"
-    "Compuserve GIF(*.gif)|*.gif|Portable Network Graphics(*.png)|*.png|Zsoft PaintBrush Fils(*.pcx)|*.pcx|"
-    "Truevision Targa(*.tga)|*.tga||";
 
 bool IsBlank(char c)
 {
@@ -206,7 +199,9 @@ int OpenLayer(CCompositeDoc* doc, const CmdCall& call)
     if (i < 1 || i > count)
         return E_FAIL;
     CString path;
-    if (!ChooseFile(TRUE, kLayerFileFilter, FrameCommands()->GetWindow(), &path))
+    // A layer is made of a picture: project documents and PSD files bring layers of their own
+    // and are opened as documents.
+    if (!ChooseFile(TRUE, kImageFileFilter, FrameCommands()->GetWindow(), &path))
         return E_FAIL;
     if (!doc->ImportImageAsLayer(path, i - 1)) {
         ShowCannotOpen();

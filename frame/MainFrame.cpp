@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "classlib/MessageMap.h"
-#include "core/CutoutHistory.h"
-#include "core/LayerHistory.h"
 #include "foundation/AppContext.h"
 #include "foundation/ProcessThread.h"
 #include "frame/CmdInterpreter.h"
@@ -17,9 +15,6 @@
 #include "panels/CanvasSizeDlg.h"
 #include "panels/HtmlTipDlg.h"
 #include "panels/ImageSizeDlg.h"
-#include "panels/MattingMethodDlg.h"
-#include "panels/NewImageDlg.h"
-#include "panels/SaveExportDlg.h"
 #include "res/resource.h"
 
 CMainFrame::PFN_SHELL_EXECUTE CMainFrame::s_pfnShellExecute = ::ShellExecuteA;
@@ -104,19 +99,10 @@ BOOL IsTypingField(HWND hWnd)
     return hWnd && ::GetClassNameA(hWnd, cls, (int)sizeof cls) && _stricmp(cls, "Edit") == 0;
 }
 
-// The program's name, string 128.
-CString ProgramName()
-{
-    CString name;
-    name.LoadString(IDR_MAINFRAME);
-    return name;
-}
-
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_Documents(*this), m_Cutout(*this)
 {
-    m_szPluginFile[0] = 0;
     memset(m_szTypedKeys, 0, sizeof m_szTypedKeys);
     CToolBox& toolBox = m_wndWorkspace.m_ToolBox;
     toolBox.SetTipPanel(&m_wndWorkspace.m_TabWizard);
@@ -284,69 +270,22 @@ void CMainFrame::AfterOpen()
 
 void CMainFrame::EnterCutoutMode()
 {
-    // The layer and history panes are hidden here too once they are in the program.
-    m_wndWorkspace.m_TabStack.SavePaneStates();
-    m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabMask, FALSE);
-    CMatteDoc& matte = g_AppContext.m_MatteDoc;
-    matte.BeginLayer(Doc());
-    m_wndWorkspace.m_View.SetSource(&matte);
-    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
-    if (history) {
-        history->Reset();
-        history->AddStep(&matte, 255, 0, g_AppContext.GetTextBuf("createsel"));
-    }
-    if (m_DiffResult.m_pData) {
-        // The difference method: cut-out mode starts with the aligned shot and its difference
-        // as the matte, one step the user can go back from.
-        CLPImage* work = matte.GetWorkImage();
-        work->SwapWith(m_DiffResult);
-        if (matte.m_Matte.FromImageChannel(work, 3)) {
-            matte.SetModified();
-            if (history)
-                history->AddStep(&matte, 255, 0, "差异对比法");
-        } else {
-            // No memory for the matte: the work image goes back to the layer's copy.
-            work->SwapWith(m_DiffResult);
-        }
-        RefreshToolButtons();
-    }
-    m_DiffResult.Free();
-    ShowMenu(m_menuCutout);
+    m_Cutout.Enter();
 }
 
-void CMainFrame::ReturnToEditMode()
-{
-    CTabStack& stack = m_wndWorkspace.m_TabStack;
-    stack.RestorePaneStates();
-    // The layout was saved with the method's pane already shown: edit mode has none.
-    stack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, FALSE);
-    m_wndWorkspace.m_View.SetSource(Doc());
-    g_AppContext.m_MatteDoc.Reset();
-    ShowMenu(m_menuMain);
-}
-
-// The selection wizard, which applies the finished cut-out to the document, is not in the
-// program yet: leaving cut-out mode returns to the document as it was.
 void CMainFrame::LeaveCutoutMode()
 {
-    if (g_AppContext.m_pCutoutHistory)
-        g_AppContext.m_pCutoutHistory->Reset();
-    if (m_bPluginMode)
-        EndProcess(0);
-    ReturnToEditMode();
+    m_Cutout.Leave();
 }
 
 void CMainFrame::OnCancelReturn()
 {
-    if (m_bPluginMode)
-        EndProcess(0);
-    m_wndWorkspace.m_ToolBox.SetMode(FALSE, -1, FALSE);
-    ReturnToEditMode();
+    m_Cutout.CancelReturn();
 }
 
 void CMainFrame::OnConfirmReturn()
 {
-    m_wndWorkspace.m_ToolBox.OnModeButton();
+    m_Cutout.ConfirmReturn();
 }
 
 void CMainFrame::ClearTool()
@@ -426,133 +365,50 @@ void CMainFrame::ProcessCommandLine(LPCSTR lpszCommandLine)
     }
     if (!args.szPath[0])
         return;
-    snprintf(m_szPluginFile, sizeof m_szPluginFile, "%s", args.szPath);
+    snprintf(m_Cutout.m_szPluginFile, sizeof m_Cutout.m_szPluginFile, "%s", args.szPath);
     // The plug-in hand-over is not in the program yet: its exchange file is no picture.
     if (args.bPlugin) {
         ShowCannotOpen();
         return;
     }
-    // The opened picture is the first step, as after every other open: the first edit can
-    // then be undone, and closing after it asks.
-    CLayerDoc loaded;
-    if (!loaded.OpenImageFile(args.szPath) || !AdoptDocument(&loaded)) {
-        ShowCannotOpen();
-        return;
-    }
-    AfterOpen();
+    m_Documents.OpenCommandLinePicture(args.szPath);
 }
 
 // ---- the document life cycle ----
 
 BOOL CMainFrame::ConfirmDiscard()
 {
-    CLayerHistory* history = g_AppContext.m_pLayerHistory;
-    if (Doc()->GetLayerCount() < 1 || !history || !history->CanUndo())
-        return TRUE;
-    return MessageBox(g_AppContext.GetText("savewar"), nullptr, MB_YESNO | MB_ICONQUESTION) != IDNO;
+    return m_Documents.ConfirmDiscard();
 }
 
 void CMainFrame::SetDocumentTitle()
 {
-    const char* path = g_AppContext.m_szDocPath;
-    const char* name = path;
-    for (const char* c = path; *c; c++)
-        if (*c == '\\' || *c == '/')
-            name = c + 1;
-    CString title = ProgramName();
-    title += " - ";
-    title += name;
-    SetWindowText(title);
+    m_Documents.SetDocumentTitle();
 }
 
 void CMainFrame::OnFileNew()
 {
-    if (!ConfirmDiscard())
-        return;
-    CNewImageDlg dlg(this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    // The new picture is made aside: a size whose memory cannot be had leaves the open
-    // document as it was.
-    CLayerDoc made;
-    if (!made.CreateFilled(dlg.m_nWidth, dlg.m_nHeight, 0xFFFFFFFF)) {
-        MessageBox("内存不足，无法创建这么大的图片。", nullptr, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    if (!AdoptDocument(&made))
-        return;
-    // A new picture has no file yet: neither saving nor the title may name the old one.
-    g_AppContext.m_szDocPath[0] = 0;
-    AfterOpen();
-    SetWindowText(ProgramName());
+    m_Documents.New();
 }
 
 void CMainFrame::OnFileOpen()
 {
-    if (IsCutoutMode() || !ConfirmDiscard())
-        return;
-    if (g_AppContext.m_CmdInterpreter.Execute("Doc_open") != 0)
-        return;
-    AfterOpen();
-    SetDocumentTitle();
+    m_Documents.Open();
 }
 
 void CMainFrame::OnFileClose()
 {
-    if (!ConfirmDiscard())
-        return;
-    CCompositeDoc* doc = Doc();
-    {
-        CDocLockScope lock(doc);
-        doc->RemoveAll();
-    }
-    doc->OnLayersChanged();
-    if (g_AppContext.m_pLayerHistory)
-        g_AppContext.m_pLayerHistory->Reset();
-    if (g_AppContext.m_pCutoutHistory)
-        g_AppContext.m_pCutoutHistory->Reset();
-    m_wndWorkspace.m_ToolBox.ShowWindow(SW_HIDE);
-    m_wndWorkspace.m_View.SetSource(nullptr);
-    // the canvas takes the tool box's room at once, and nothing of the closed picture or of
-    // the tool box stays on the screen
-    m_wndWorkspace.RecalcLayout();
-    m_wndWorkspace.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ShowMenu(m_menuEmpty);
-    g_AppContext.m_szDocPath[0] = 0;
-    SetWindowText(ProgramName());
+    m_Documents.Close();
 }
 
 void CMainFrame::OnFileSave()
 {
-    if (IsCutoutMode()) {
-        if (!g_AppContext.m_MatteDoc.m_Matte.m_pData) {
-            if (MessageBox(g_AppContext.GetText("backtocompose"), nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                m_wndWorkspace.m_ToolBox.OnModeButton();
-            return;
-        }
-        CSaveExportDlg dlg(this);
-        dlg.m_bExportOnly = 1;
-        dlg.m_bExportCutout = 1;
-        dlg.DoModal();
-        return;
-    }
-    if (Doc()->GetLayerCount() < 1)
-        return;
-    CSaveExportDlg dlg(this);
-    dlg.m_bExportOnly = 0;
-    dlg.m_bExportCutout = 0;
-    dlg.DoModal();
+    m_Documents.Save();
 }
 
 void CMainFrame::OnExportLayer()
 {
-    if (Doc()->GetLayerCount() < 1)
-        return;
-    // The dialog exports the document's current layer.
-    CSaveExportDlg dlg(this);
-    dlg.m_bExportOnly = 1;
-    dlg.m_bExportCutout = 0;
-    dlg.DoModal();
+    m_Documents.ExportLayer();
 }
 
 void CMainFrame::OnDropFiles(HDROP hDropInfo)
@@ -570,13 +426,7 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
 
 void CMainFrame::OpenDroppedFile(LPCSTR lpszPath)
 {
-    // A drop replaces the document as an open does, so it asks the same question first.
-    if (!lpszPath || IsCutoutMode() || !ConfirmDiscard())
-        return;
-    if (LoadImageOrProject(lpszPath) != 0)
-        return;
-    AfterOpen();
-    SetDocumentTitle();
+    m_Documents.OpenDropped(lpszPath);
 }
 
 void CMainFrame::OnHelpFinder()
@@ -793,17 +643,14 @@ void CMainFrame::OnCanvasSize()
 
 // ---- the tool box's host ----
 
-// The inside/outside pane is not in the program yet: for it there is nothing to show or expand.
 void CMainFrame::ShowMethodPane(int nPane, BOOL bShow)
 {
-    if (nPane == METHOD_PANE_BLUEMATTING)
-        m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, bShow);
+    m_Cutout.ShowMethodPane(nPane, bShow);
 }
 
 void CMainFrame::ExpandMethodPane(int nPane)
 {
-    if (nPane == METHOD_PANE_BLUEMATTING)
-        m_wndWorkspace.m_TabStack.ExpandPane(&m_wndWorkspace.m_TabBlueMatting, TRUE);
+    m_Cutout.ExpandMethodPane(nPane);
 }
 
 BOOL CMainFrame::HasMethodChooser()
@@ -813,20 +660,7 @@ BOOL CMainFrame::HasMethodChooser()
 
 int CMainFrame::RunMethodChooser(int* pnResult)
 {
-    // A result left from an earlier chooser never reaches a later cut-out.
-    m_DiffResult.Free();
-    CMattingMethodDlg dlg(this);
-    const int answer = (int)dlg.DoModal();
-    if (pnResult)
-        *pnResult = dlg.m_nResult;
-    if (answer != IDOK)
-        return answer;
-    // The chooser's batch settings and its difference result live only as long as the chooser.
-    if (dlg.m_nResult == 3)
-        m_wndWorkspace.m_TabBlueMatting.TakeBatch(dlg.m_BatchDlg);
-    else if (dlg.m_nResult == 4 && dlg.m_nDiffCode == 0)
-        m_DiffResult.SwapWith(dlg.m_DiffResult);
-    return answer;
+    return m_Cutout.RunMethodChooser(pnResult);
 }
 
 IBlueMattingPane* CMainFrame::GetBlueMattingPane()

@@ -1,6 +1,8 @@
 // The program's one top-level window: the bars, the menus of the three states (no document,
-// edit mode, cut-out mode), the workspace, the start-up tick, and the document life cycle
-// (new, open, drop, close, save, export).
+// edit mode, cut-out mode), the workspace, the start-up tick, the keyboard shortcuts and the
+// commands. What happens to the document (new, open, drop, close, save, export, the question
+// before work is lost, the title) is its document life cycle's; entering and leaving cut-out
+// mode is its cut-out mode controller's. The window's handlers hand over to them.
 #pragma once
 
 #include "canvas/PropertyBar.h"
@@ -10,10 +12,11 @@
 #include "foundation/ImgButtonST.h"
 #include "foundation/OwnerDrawMenu.h"
 #include "foundation/ProgressStatusBar.h"
+#include "frame/CutoutModeController.h"
+#include "frame/DocumentLifecycle.h"
 #include "frame/FrameCommands.h"
 #include "frame/ShortcutKeys.h"
 #include "frame/WorkspaceWnd.h"
-#include "imaging/LPImage.h"
 
 // What the editor's command line asks for: a plug-in hand-over ("-i" and a digit) or a picture,
 // and the path.
@@ -50,7 +53,8 @@ public:
 
     // The start-up tick: opens the tip pane, runs the command line, hides the splash window.
     void RunFirstTick(LPCSTR lpszCommandLine);
-    // A picture named on the command line (a plug-in hand-over is not in the program yet).
+    // A picture named on the command line (a plug-in hand-over is not in the program yet: its
+    // exchange file is kept and refused as a picture).
     void ProcessCommandLine(LPCSTR lpszCommandLine);
     // Leading blanks skipped; "-i" and a digit (any case) select the plug-in hand-over; the
     // path is the text in double quotes or the rest of the line. FALSE when the path does not
@@ -60,6 +64,8 @@ public:
     FrameUiState GetUiState();
     // Title: the program's name, " - " and the file name of the document's path.
     void SetDocumentTitle();
+    // Shows the menu of a state.
+    void ShowMenu(COwnerDrawMenu& menu);
 
     // The document commands.
     void OnFileNew();
@@ -74,9 +80,9 @@ public:
     void OpenDroppedFile(LPCSTR lpszPath);
 
     // IToolBoxHost
-    BOOL IsPluginMode() override { return m_bPluginMode; }
-    LPCSTR GetPluginFile() override { return m_szPluginFile; }
-    int GetPluginBpp() override { return m_nPluginBpp; }
+    BOOL IsPluginMode() override { return m_Cutout.m_bPluginMode; }
+    LPCSTR GetPluginFile() override { return m_Cutout.m_szPluginFile; }
+    int GetPluginBpp() override { return m_Cutout.m_nPluginBpp; }
     void ShowMethodPane(int nPane, BOOL bShow) override;
     void ExpandMethodPane(int nPane) override;
     BOOL HasMethodChooser() override;
@@ -104,16 +110,12 @@ public:
     CReBar m_wndReBar;
     CDialogBar m_wndToolBar;
     CPropertyBar m_wndPropertyBar;
-    int m_bPluginMode = 0;
-    int m_nPluginBpp = 3;
-    char m_szPluginFile[512];
     // The last four keys typed with Ctrl that have no shortcut, the newest last.
     char m_szTypedKeys[5];
     // How often the access code was typed (the hidden note shown).
     int m_nHiddenNotes = 0;
-    // The difference method's result (the subject shot aligned to the background shot, its alpha
-    // the difference), held from the chooser until cut-out mode starts with it; empty otherwise.
-    CLPImage m_DiffResult;
+    CDocumentLifecycle m_Documents;
+    CCutoutModeController m_Cutout;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -151,10 +153,6 @@ protected:
     void OnDeleteSelection();
     void OnDeleteOutside();
     void OnSegmentDeflate();
-    // Shows the menu of a state.
-    void ShowMenu(COwnerDrawMenu& menu);
-    // Back to edit mode from cut-out mode: panes, canvas, matte and menu.
-    void ReturnToEditMode();
 
     DECLARE_MESSAGE_MAP()
 };

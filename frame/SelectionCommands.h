@@ -1,8 +1,8 @@
 // The selection commands of the layered document: select all, none and the inverse, delete
 // inside or outside the selection, and shrink the selection to the segments that lie wholly
-// inside it. Each changes the document under its lock, tells it that the layers changed and
-// records one step in the layer history. A result of 0 is a refusal (the interpreter answers
-// E_FAIL).
+// inside it. The change itself is core/SelectionEdit's or engine/SegmentShrink's; here the
+// document is told that its layers changed and the change becomes one step in the layer
+// history. A result of 0 is a refusal (the interpreter answers E_FAIL).
 #pragma once
 
 #include "imaging/WinTypes.h"

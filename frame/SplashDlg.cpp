@@ -4,6 +4,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/TopDownDib.h"
+#include "imaging/LeadByte.h"
 #include "res/resource.h"
 
 static_assert(CSplashDlg::IDD == IDD_SPLASH, "the splash window is dialog 100");
@@ -24,7 +25,7 @@ CString HiddenNote()
     LPCSTR p = text;
     if (!p || !*p)
         return CString();
-    p += (::IsDBCSLeadByte((BYTE)p[0]) && p[1]) ? 2 : 1;
+    p += CharBytes(p);
     return CString(p);
 }
 

@@ -91,7 +91,7 @@ void CImageSizeDlg::OnOK()
     if (!UpdateData(TRUE))
         return;
     CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
-    if (!ResizeDocument(&doc, m_nWidth, m_nHeight, m_nMethod))
+    if (!ResizeDocument(&doc, m_nWidth, m_nHeight, m_nMethod, CAppContext::ShowProgress))
         MessageBox(g_AppContext.GetTextBuf("except"));
     // the history holds the state after the attempt, even of a resize that stopped half-way
     if (g_AppContext.m_pLayerHistory)

@@ -4,7 +4,7 @@
 
 #include "foundation/NumEdit.h"
 #include "foundation/SkinDialog.h"
-#include "panels/ResizeDocument.h"
+#include "engine/ResizeDocument.h"
 
 class CImageSizeDlg : public CSkinDialog {
 public:

@@ -441,6 +441,34 @@ TEST_F(ClipboardCopyTest, CutThroughTheInterpreterCopiesThenDeletesAsOneStep)
     EXPECT_TRUE(before == frametest::Capture(doc));
 }
 
+// Ctrl+X deletes only what reached the clipboard: with nothing to copy, or with the clipboard
+// held by another program, the document, its history and the clipboard stay as they were.
+TEST_F(ClipboardCopyTest, CutDeletesNothingThatDidNotReachTheClipboard)
+{
+    struct Case {
+        const char* what;
+        bool hidden, held;
+    } cases[] = {{"hidden layer", true, false}, {"clipboard held by another program", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        doc.GetLayer(1)->m_bVisible = c.hidden ? 0 : 1;
+        const DocState before = frametest::Capture(doc);
+        const size_t steps = frametest::Steps().size();
+        if (c.held) {
+            ASSERT_TRUE(OpenClipboard(OtherProgram()));
+        }
+        EXPECT_NE(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Cut"));
+        if (c.held)
+            CloseClipboard();
+        EXPECT_TRUE(before == frametest::Capture(doc)) << frametest::Capture(doc).Describe();
+        EXPECT_EQ(steps, frametest::Steps().size());
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+        EXPECT_EQ((Bytes{'o', 'l', 'd', 0}), ClipboardBlock(CF_TEXT));
+        TearDown();
+    }
+}
+
 TEST_F(ClipboardCopyTest, CopyAndPasteThroughTheInterpreter)
 {
     ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("UI_Copy"));

@@ -15,10 +15,12 @@
 #include "engine/ImageProcessor.h"
 #include "foundation/ProcessThread.h"
 #include "frame/CmdInterpreter.h"
+#include "frame/DocumentLifecycle.h"
 #include "frame/MainFrame.h"
 #include "frame/ShortcutKeys.h"
 #include "frame/SplashDlg.h"
 #include "frame/WorkspaceLayout.h"
+#include "panels/MattingMethodDlg.h"
 #include "res/resource.h"
 #include "tests/classlib/DialogAnswerer.h"
 #include "tests/common/TestUtil.h"
@@ -629,6 +631,121 @@ TEST_F(MainFrameTest, TheTitleNamesTheOpenedPictureAndNotAProject)
     EXPECT_EQ(ProgramName() + " - ", TitleOf(frame));
 }
 
+// A double-byte character may end in the byte of a backslash ("乗" is 0x81 0x5C): the title
+// keeps such a file name whole.
+TEST_F(MainFrameTest, TheTitleKeepsDoubleByteFileNamesWhole)
+{
+    ASSERT_TRUE(frame);
+    struct Row {
+        const char* path;
+        const char* name;
+    } rows[] = {
+        {"C:\\图片\\乗表.bmp", "乗表.bmp"},
+        {"C:\\乗\\a.bmp", "a.bmp"},
+        {"D:/照片/乗", "乗"},
+        {"plain.bmp", "plain.bmp"},
+        {"C:\\dir\\", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_STREQ(r.name, CDocumentLifecycle::FileNameOf(r.path)) << r.path;
+    strcpy(g_AppContext.m_szDocPath, rows[0].path);
+    frame->SetDocumentTitle();
+    EXPECT_EQ(ProgramName() + " - 乗表.bmp", TitleOf(frame));
+}
+
+// A keying made in cut-out mode is work as much as an edit of the layers: closing the
+// document, a new one or ending the program asks first, and No keeps the cut-out.
+TEST_F(MainFrameTest, CutoutWorkAsksBeforeItIsDiscarded)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("keyed.bmp").c_str());
+    ASSERT_FALSE(g_AppContext.m_pLayerHistory->CanUndo());
+    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
+    const HWND hWnd = frame->m_hWnd;
+    struct Way {
+        const char* name;
+        UINT message, id;
+    } ways[] = {
+        {"close", WM_COMMAND, ID_FILE_CLOSE},
+        {"new", WM_COMMAND, ID_FILE_NEW},
+        {"exit", WM_COMMAND, ID_APP_EXIT},
+        {"window closed", WM_CLOSE, 0},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frame->EnterCutoutMode();
+        ASSERT_EQ(1, history->GetStepCount());
+        history->AddStep(&g_AppContext.m_MatteDoc, 255, 0, "keyed");
+        ASSERT_EQ(2, history->GetStepCount());
+        const DocState before = Capture(g_AppContext.m_CompositeDoc);
+        {
+            BoxAnswerer boxes(IDNO);
+            // a dialog that the command opens without asking first is closed unseen
+            dlgscript::DialogScript script({});
+            frame->SendMessage(way.message, way.id);
+            ASSERT_EQ(1u, boxes.texts.size());
+            EXPECT_EQ(Text("savewar"), boxes.texts[0]);
+        }
+        ASSERT_TRUE(::IsWindow(hWnd));
+        EXPECT_TRUE(frame->IsCutoutMode());
+        EXPECT_EQ(frame->m_menuCutout.m_hMenu, Menu());
+        EXPECT_EQ(2, history->GetStepCount());
+        EXPECT_TRUE(before == Capture(g_AppContext.m_CompositeDoc));
+        frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
+    }
+    // Cancelled back to edit mode, the cut-out is given up: nothing is left to ask about.
+    {
+        BoxAnswerer boxes(IDNO);
+        frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+        EXPECT_EQ(0, boxes.m_nDialogs);
+    }
+    EXPECT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
+}
+
+// Without memory for the copy of the layer that cut-out mode works on, the mode button tells
+// the user and leaves the editor in edit mode, the document as it was.
+TEST_F(MainFrameTest, ACutoutWithoutMemoryForTheLayerStaysInEditMode)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("no-memory.bmp", 8, 6).c_str());
+    const DocState before = Capture(g_AppContext.m_CompositeDoc);
+    CLPImage& image = g_AppContext.m_CompositeDoc.GetCurLayer()->m_Image;
+    {
+        BoxAnswerer boxes(IDOK);
+        // The single colour is chosen; by then the layer claims a size whose copy cannot be
+        // allocated (the real pixels are never read at that size).
+        dlgscript::DialogScript script({[&image](CDialog* d) {
+            static_cast<CMattingMethodDlg*>(d)->m_nResult = 1;
+            image.m_nWidth = image.m_nHeight = 40000;
+            d->EndDialog(IDOK);
+        }});
+        frame->m_wndWorkspace.m_ToolBox.OnModeButton();
+        image.m_nWidth = 8;
+        image.m_nHeight = 6;
+        EXPECT_EQ(1u, script.m_nDone);
+        EXPECT_EQ(1u, boxes.texts.size());
+    }
+    EXPECT_FALSE(frame->IsCutoutMode());
+    EXPECT_FALSE(frame->m_wndWorkspace.m_ToolBox.IsCutout());
+    EXPECT_EQ(frame->m_menuMain.m_hMenu, Menu());
+    EXPECT_EQ(&g_AppContext.m_CompositeDoc, Source());
+    EXPECT_EQ(nullptr, g_AppContext.m_MatteDoc.m_WorkImage.m_pData);
+    EXPECT_TRUE(before == Capture(g_AppContext.m_CompositeDoc));
+    // With the memory there, the same button enters cut-out mode.
+    {
+        dlgscript::DialogScript script({[](CDialog* d) {
+            static_cast<CMattingMethodDlg*>(d)->m_nResult = 1;
+            d->EndDialog(IDOK);
+        }});
+        frame->m_wndWorkspace.m_ToolBox.OnModeButton();
+    }
+    EXPECT_TRUE(frame->IsCutoutMode());
+    EXPECT_EQ(frame->m_menuCutout.m_hMenu, Menu());
+    ASSERT_TRUE(g_AppContext.m_MatteDoc.m_WorkImage.m_pData);
+    EXPECT_EQ(8u, g_AppContext.m_MatteDoc.m_WorkImage.m_nWidth);
+    frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
+}
+
 TEST_F(MainFrameTest, OpenAndDropDoNothingInCutoutMode)
 {
     ASSERT_TRUE(frame);
@@ -741,7 +858,7 @@ TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
         EXPECT_EQ(Text("can't open"), boxes.texts[0]);
         EXPECT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
         EXPECT_EQ(frame->m_menuEmpty.m_hMenu, Menu());
-        EXPECT_EQ(0, frame->m_bPluginMode);
+        EXPECT_EQ(0, frame->m_Cutout.m_bPluginMode);
     }
 }
 
@@ -1112,13 +1229,13 @@ TEST_F(MainFrameTest, ADifferenceResultIsTheStartingMatteOnce)
             before[y * 8 + x] = layer.GetPixel(x, y);
 
     auto diffPixel = [](int x, int y) { return (DWORD)(x * 30 + y) << 24 | 0x00405060u | (DWORD)x; };
-    ASSERT_EQ(0, frame->m_DiffResult.Create(8, 6));
+    ASSERT_EQ(0, frame->m_Cutout.m_DiffResult.Create(8, 6));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            frame->m_DiffResult.PutPixel(x, y, CPixel::FromValue(diffPixel(x, y)));
+            frame->m_Cutout.m_DiffResult.PutPixel(x, y, CPixel::FromValue(diffPixel(x, y)));
     frame->EnterCutoutMode();
     CMatteDoc& matte = g_AppContext.m_MatteDoc;
-    EXPECT_EQ(nullptr, frame->m_DiffResult.m_pData);
+    EXPECT_EQ(nullptr, frame->m_Cutout.m_DiffResult.m_pData);
     ASSERT_TRUE(matte.m_Matte.m_pData);
     ASSERT_TRUE(matte.m_WorkImage.m_pData);
     ASSERT_EQ(8, matte.m_Matte.m_nWidth);
@@ -1150,12 +1267,12 @@ TEST_F(MainFrameTest, ADifferenceResultIsTheStartingMatteOnce)
 TEST_F(MainFrameTest, ACancelledChooserHoldsNoDifferenceResult)
 {
     ASSERT_TRUE(frame);
-    ASSERT_EQ(0, frame->m_DiffResult.Create(4, 4));
+    ASSERT_EQ(0, frame->m_Cutout.m_DiffResult.Create(4, 4));
     dlgscript::DialogScript script({[](CDialog* dlg) { dlg->EndDialog(IDCANCEL); }});
     int result = -1;
     EXPECT_EQ(IDCANCEL, frame->RunMethodChooser(&result));
     EXPECT_EQ(1u, script.m_nDone);
-    EXPECT_EQ(nullptr, frame->m_DiffResult.m_pData);
+    EXPECT_EQ(nullptr, frame->m_Cutout.m_DiffResult.m_pData);
 }
 
 }  // namespace

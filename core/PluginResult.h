@@ -4,7 +4,7 @@
 #include "imaging/LPImage.h"
 #include "imaging/WinTypes.h"
 
-// The size of the main frame's exchange-path buffer, terminating zero included.
+// The size of the editor's exchange-path buffer, terminating zero included.
 const size_t PLUGIN_PATH_BUFFER = 512;
 
 // Writes the image where the plug-in looks for it. With 3 bytes a pixel handed over: a PSD file

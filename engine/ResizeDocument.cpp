@@ -1,16 +1,21 @@
-#include "panels/ResizeDocument.h"
+#include "engine/ResizeDocument.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/CubicResize.h"
-#include "foundation/AppContext.h"
 #include "imaging/LPChannel.h"
 #include "imaging/Resize.h"
 #include "imaging/WorkBuffer.h"
 #include "lpimg/LPImageCodec.h"
 
 namespace {
+
+void Report(ProgressProc pfnProgress, int percent)
+{
+    if (pfnProgress)
+        pfnProgress(1, percent);
+}
 
 // The codec's nearest-neighbour pick: pixel (x, y) takes source (x * W / w, y * H / h).
 BOOL ResampleNearest(const CLPImage* src, CLPImage* dst, UINT width, UINT height)
@@ -86,7 +91,7 @@ BOOL ResampleImage(const CLPImage* src, CLPImage* dst, UINT width, UINT height, 
     }
 }
 
-BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
+BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method, ProgressProc pfnProgress)
 {
     if (!doc)
         return FALSE;
@@ -116,7 +121,7 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
             // nothing to scale, only its place, and the layers above it still have to follow.
             layer->m_x = x;
             layer->m_y = y;
-            g_AppContext.SetProgress((i * 100 + 100) / count);
+            Report(pfnProgress, (i * 100 + 100) / count);
             continue;
         } else if (!ScaleSide(image.m_nWidth, fx, &w) || !ScaleSide(image.m_nHeight, fy, &h)) {
             break;
@@ -130,7 +135,7 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
             layer->m_x = x;
             layer->m_y = y;
         }
-        g_AppContext.SetProgress((i * 100 + 100) / count);
+        Report(pfnProgress, (i * 100 + 100) / count);
     }
     // Nothing changed when the background could not be scaled. Once it is, the canvas is the
     // background's size and the selection (of the old canvas's size) goes, whatever happens to
@@ -138,7 +143,7 @@ BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method)
     if (i == 0 && count > 0)
         return FALSE;
     doc->m_SelMask.Free();
-    g_AppContext.SetProgress(0);
+    Report(pfnProgress, 0);
     doc->UpdateSizeFromBackground();
     return i == count;
 }

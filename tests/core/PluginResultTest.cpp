@@ -1,7 +1,7 @@
 // The cut-out result handed back to a Photoshop plug-in: the raw exchange file read back byte by
 // byte, the PSD beside it for pictures that came without alpha, and the refusals that must leave
 // no file the plug-in could take for a result.
-#include "canvas/PluginResult.h"
+#include "core/PluginResult.h"
 
 #include "imaging/ByteOrder.h"
 #include "tests/common/TestUtil.h"

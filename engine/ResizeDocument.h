@@ -1,8 +1,8 @@
-// Scaling of pictures and of the whole layered document: the image size command, the lens blur
-// dialog's reduced copy of the document and the main frame use these.
+// Scaling of pictures and of the whole layered document, behind the image size command.
 #pragma once
 
 #include "core/LayerDoc.h"
+#include "engine/ImageProcessor.h"
 #include "imaging/LPImage.h"
 
 // Resampling methods of ResampleImage, in the order the image size dialog lists them.
@@ -20,8 +20,9 @@ BOOL ResampleImage(const CLPImage* src, CLPImage* dst, UINT width, UINT height, 
 
 // Scales every layer of doc by the ratio of width x height to the background's size: the
 // background becomes width x height, each other layer and its offset are scaled by the same
-// factors (a layer without pixels only has its offset scaled). The status bar follows layer by
-// layer; afterwards there is no selection and the canvas is the background's size. FALSE at the
-// first layer that cannot be scaled: the layers before it stay scaled, and the canvas still
-// follows the background.
-BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method);
+// factors (a layer without pixels only has its offset scaled). The whole runs under the
+// document's lock. pfnProgress (when given) is told kind 1 with the per cent done after each
+// layer and 0 at the end; afterwards there is no selection and the canvas is the background's
+// size. FALSE at the first layer that cannot be scaled: the layers before it stay scaled, and
+// the canvas still follows the background.
+BOOL ResizeDocument(CLayerDoc* doc, int width, int height, int method, ProgressProc pfnProgress);

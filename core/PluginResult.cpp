@@ -1,4 +1,4 @@
-#include "canvas/PluginResult.h"
+#include "core/PluginResult.h"
 
 #include <cstdio>
 #include <cstring>
