@@ -28,6 +28,7 @@ struct CBandPool::Job {
     int rows;
     int bandRows;
     int bands;
+    int threads;  // helpers of slots from this on stay out
     int next = 0;     // the next band to hand out
     int running = 0;  // bands being worked on by helpers
     bool stop = false;
@@ -78,7 +79,7 @@ void CBandPool::Helper(int slot)
 {
     std::unique_lock<std::mutex> lk(m_lock);
     for (;;) {
-        m_wake.wait(lk, [&] { return m_quit || (m_job && !m_job->stop && m_job->next < m_job->bands); });
+        m_wake.wait(lk, [&] { return m_quit || (m_job && slot < m_job->threads && !m_job->stop && m_job->next < m_job->bands); });
         if (m_quit)
             return;
         Job& job = *m_job;
@@ -109,31 +110,32 @@ bool CBandPool::RunHere(int rows, int bandRows, const Work& work, const Done& do
     return true;
 }
 
-bool CBandPool::Run(int rows, int minRows, const Work& work, const Done& done)
+bool CBandPool::Run(int rows, int minRows, const Work& work, const Done& done, int threads)
 {
     if (rows <= 0)
         return true;
     if (minRows < 1)
         minRows = 1;
-    int bands = m_threads * kBandsPerThread;
+    if (threads <= 0 || threads > m_threads)
+        threads = m_threads;
+    int bands = threads * kBandsPerThread;
     if (bands < kLeastBands)
         bands = kLeastBands;
     int bandRows = (rows + bands - 1) / bands;
     if (bandRows < minRows)
         bandRows = minRows;
-    return RunBands(rows, bandRows, work, done);
+    return RunBands(rows, bandRows, threads, work, done);
 }
 
 bool CBandPool::RunRowsInOrder(int rows, const Work& work, const Done& done)
 {
     if (rows <= 0)
         return true;
-    return RunBands(rows, 1, work, done);
+    return RunBands(rows, 1, m_threads, work, done);
 }
 
-bool CBandPool::RunBands(int rows, int bandRows, const Work& work, const Done& done)
+bool CBandPool::RunBands(int rows, int bandRows, int threads, const Work& work, const Done& done)
 {
-    const int threads = m_threads;
     const int bands = (rows + bandRows - 1) / bandRows;
 
     bool expected = false;
@@ -145,11 +147,12 @@ bool CBandPool::RunBands(int rows, int bandRows, const Work& work, const Done& d
     job.rows = rows;
     job.bandRows = bandRows;
     job.bands = bands;
+    job.threads = threads;
     job.finished.assign((size_t)bands, 0);
 
     std::unique_lock<std::mutex> lk(m_lock);
     // Helpers start with the first run that wants them.
-    while ((int)m_helpers.size() < threads - 1) {
+    while ((int)m_helpers.size() < m_threads - 1) {
         const int slot = (int)m_helpers.size() + 1;
         m_helpers.emplace_back([this, slot] { Helper(slot); });
     }

@@ -33,8 +33,9 @@ public:
     // Runs work over rows [0, rows) in bands of at least minRows rows; true when every band
     // ran and no `done` said stop. Another run that is going on (on another thread, or the one
     // that called this from inside its band) makes this one run all its bands on the calling
-    // thread, as slot 0 of its own.
-    bool Run(int rows, int minRows, const Work& work, const Done& done = Done());
+    // thread, as slot 0 of its own. threads: at most this many threads (slots 0 ..
+    // threads - 1), for work whose buffers for each thread are large; 0: all.
+    bool Run(int rows, int minRows, const Work& work, const Done& done = Done(), int threads = 0);
     // Runs work one row at a time, the rows handed out in order: for a loop whose row y reads
     // what row y - 1 writes, each row waiting in its work (WaitFor) until the row above is far
     // enough. Every row handed out is being worked on, so the lowest never waits.
@@ -55,7 +56,7 @@ private:
     void Helper(int slot);
     void StopHelpers();
     bool RunHere(int rows, int bandRows, const Work& work, const Done& done);
-    bool RunBands(int rows, int bandRows, const Work& work, const Done& done);
+    bool RunBands(int rows, int bandRows, int threads, const Work& work, const Done& done);
 
     int m_threads = 1;
     std::atomic<bool> m_busy{false};

@@ -1,5 +1,7 @@
 #include "CubicResize.h"
 
+#include "BandPool.h"
+
 #include "imaging/WorkBuffer.h"
 
 #include <cmath>
@@ -311,40 +313,61 @@ HRESULT CCubicResize::Process(const void* params)
 
     const int band = 16;  // rows turned on their side at a time
     Plans columns, rows;
-    Scratch vscratch, hscratch;
-    std::vector<uint32_t> across, down, result;  // band x sw, sw x band, W x band
     if (!BuildPlans(sh, H, m_fB, m_fC, columns) || !BuildPlans(sw, W, m_fB, m_fC, rows) ||
-        !vscratch.Prepare(columns.maxSlots, (size_t)sw * 4) || !hscratch.Prepare(rows.maxSlots, (size_t)band * 4) ||
-        !TryResize(across, (size_t)band * sw) || !TryResize(down, (size_t)sw * band) ||
-        !TryResize(result, (size_t)W * band) || dst->Create((UINT)W, (UINT)H) != 0)
+        dst->Create((UINT)W, (UINT)H) != 0)
         return E_FAIL;
+    // The work lines of each thread: band x sw, sw x band and W x band samples.
+    struct Lines {
+        Scratch vscratch, hscratch;
+        std::vector<uint32_t> across, down, result;
+    };
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    std::vector<Lines> lines;
+    if (!TryResize(lines, (size_t)pool.Threads()))
+        return E_FAIL;
+    for (Lines& l : lines)
+        if (!l.vscratch.Prepare(columns.maxSlots, (size_t)sw * 4) || !l.hscratch.Prepare(rows.maxSlots, (size_t)band * 4) ||
+            !TryResize(l.across, (size_t)band * sw) || !TryResize(l.down, (size_t)sw * band) ||
+            !TryResize(l.result, (size_t)W * band))
+            return E_FAIL;
 
     const BYTE* srcBytes = (const BYTE*)src->m_pData;
     auto srcRow = [&](int i) { return srcBytes + (size_t)i * sw * 4; };
-    const BYTE* downBytes = (const BYTE*)down.data();
-    auto downColumn = [&](int i) { return downBytes + (size_t)i * band * 4; };
-    bool halfway = false;
-    for (int k0 = 0; k0 < H; k0 += band) {
-        const int n = H - k0 < band ? H - k0 : band;
-        for (int r = 0; r < n; ++r)
-            ApplyPlan(columns, columns.lines[(size_t)k0 + r], srcRow, (size_t)sw * 4, vscratch,
-                      (BYTE*)(across.data() + (size_t)r * sw));
-        for (int x = 0; x < sw; ++x)
+    // bands of `band` output rows, by their number
+    auto work = [&](int slot, int b0, int b1) {
+        Lines& l = lines[(size_t)slot];
+        const BYTE* downBytes = (const BYTE*)l.down.data();
+        auto downColumn = [&](int i) { return downBytes + (size_t)i * band * 4; };
+        for (int k0 = b0 * band; k0 < b1 * band && k0 < H; k0 += band) {
+            const int n = H - k0 < band ? H - k0 : band;
             for (int r = 0; r < n; ++r)
-                down[(size_t)x * band + r] = across[(size_t)r * sw + x];
-        for (int x = 0; x < W; ++x)
-            ApplyPlan(rows, rows.lines[x], downColumn, (size_t)n * 4, hscratch, (BYTE*)(result.data() + (size_t)x * band));
-        for (int r = 0; r < n; ++r) {
-            BYTE* out = (BYTE*)dst->GetBuffer(0, k0 + r);
+                ApplyPlan(columns, columns.lines[(size_t)k0 + r], srcRow, (size_t)sw * 4, l.vscratch,
+                          (BYTE*)(l.across.data() + (size_t)r * sw));
+            for (int x = 0; x < sw; ++x)
+                for (int r = 0; r < n; ++r)
+                    l.down[(size_t)x * band + r] = l.across[(size_t)r * sw + x];
             for (int x = 0; x < W; ++x)
-                memcpy(out + (size_t)x * 4, &result[(size_t)x * band + r], 4);
+                ApplyPlan(rows, rows.lines[x], downColumn, (size_t)n * 4, l.hscratch,
+                          (BYTE*)(l.result.data() + (size_t)x * band));
+            for (int r = 0; r < n; ++r) {
+                BYTE* out = (BYTE*)dst->GetBuffer(0, k0 + r);
+                for (int x = 0; x < W; ++x)
+                    memcpy(out + (size_t)x * 4, &l.result[(size_t)x * band + r], 4);
+            }
         }
-        if (!halfway && k0 + n >= (H + 1) / 2) {
+        return true;
+    };
+    bool halfway = false;
+    auto done = [&](int bandsDone) {
+        if (!halfway && (int64_t)bandsDone * band >= (H + 1) / 2) {
             ReportProgress(40);
             ReportProgress(50);
             halfway = true;
         }
-    }
+        return true;
+    };
+    if (!pool.Run((H + band - 1) / band, 1, work, done))
+        return E_FAIL;
     ReportProgress(90);
     ReportProgress(100);
     return 0;
