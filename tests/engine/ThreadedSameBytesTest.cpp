@@ -1,0 +1,277 @@
+// The processors that run on the band pool give, on several threads, the bytes and the
+// progress reports of one thread, the reports from the calling thread alone; Esc at a
+// report stops them where it stops them on one thread.
+#include "engine/BandPool.h"
+#include "engine/BlueMatting.h"
+#include "engine/CubicResize.h"
+#include "engine/GaussBlur.h"
+#include "engine/MaskExpand.h"
+#include "engine/QuadWarp.h"
+
+#include "tests/engine/EngineTestUtil.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace enginetest;
+using engine::CBandPool;
+
+namespace {
+
+// A blue or grey backdrop with noise, a subject disc with a soft edge, fine strands of the
+// subject's colour across the backdrop (edges for the refinement) and a dark patch.
+void MakeScene(CLPImage* img, int w, int h, bool neutral)
+{
+    ASSERT_EQ(img->Create((UINT)w, (UINT)h), 0);
+    uint32_t seed = 7;
+    const int cx = w / 2, cy = h / 2, r = w / 4;
+    const int kb = neutral ? 128 : 200, kg = neutral ? 128 : 60, kr = neutral ? 128 : 20;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = (int)(seed >> 27) - 16;
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            int a = (r * r - d2) / (r / 2);
+            a = a < 0 ? 0 : (a > 8 ? 8 : a);
+            if ((x + 2 * y) % 37 < 2 || (3 * x - y + 1000) % 53 == 0)
+                a = a > 5 ? a : 5;
+            auto mix = [&](int f, int k) {
+                const int v = (a * f + (8 - a) * (k + noise)) / 8;
+                return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+            };
+            CPixel p = CPixel::FromBGRA(mix(110, kb), mix(150, kg), mix(220, kr), 255);
+            if (x > w - w / 5 && y > h - h / 5)
+                p = CPixel::FromBGRA(30, 12, 10, 255);
+            img->PutPixel(x, y, p);
+        }
+}
+
+// Reports recorded with the thread they came from.
+struct Reports {
+    static std::vector<int>& Values()
+    {
+        static std::vector<int> v;
+        return v;
+    }
+    static std::thread::id& Expected()
+    {
+        static std::thread::id id;
+        return id;
+    }
+    static bool& Elsewhere()
+    {
+        static bool b = false;
+        return b;
+    }
+    static int Record(int, int value)
+    {
+        Values().push_back(value);
+        if (std::this_thread::get_id() != Expected())
+            Elsewhere() = true;
+        return 0;
+    }
+};
+
+struct Output {
+    std::vector<BYTE> bytes;
+    std::vector<int> reports;
+};
+
+template <class Raster>
+std::vector<BYTE> BytesOf(const Raster& r, int bytesPerSample)
+{
+    const BYTE* p = (const BYTE*)r.m_pData;
+    return std::vector<BYTE>(p, p + (size_t)r.m_nWidth * r.m_nHeight * bytesPerSample);
+}
+
+// One processor run: sets the callback on its processor and returns what it made.
+struct Case {
+    const char* name;
+    std::function<std::vector<BYTE>(ProgressProc)> run;
+};
+
+BlueMattingParams Keying(CPixel key, bool shadow, bool jpeg, bool feather)
+{
+    BlueMattingParams p;
+    memset(&p, 0, sizeof(p));
+    p.crKey = key;
+    p.nTolerance = 50;
+    p.nLevelLow = 10;
+    p.nLevelHigh = 240;
+    p.bIncludeShadow = shadow;
+    p.bBackCalc = TRUE;
+    p.bJpegOptimize = jpeg;
+    p.bFeather = feather;
+    return p;
+}
+
+std::vector<Case> Cases()
+{
+    auto keying = [](bool neutral, BlueMattingParams p) {
+        return [neutral, p](ProgressProc report) {
+            CLPImage src, dst;
+            MakeScene(&src, 263, 331, neutral);
+            CBlueMatting m;
+            m.SetImages(&src, &dst);
+            m.SetCallback(report);
+            m.SetProgressRange(0, 100);
+            EXPECT_EQ(m.Process(&p), 0);
+            return BytesOf(dst, 4);
+        };
+    };
+    auto blurImage = [](double sigma) {
+        return [sigma](ProgressProc) {
+            CLPImage src, dst;
+            MakeScene(&src, 211, 389, false);
+            CGaussBlur b;
+            b.SetImages(&src, &dst);
+            EXPECT_EQ(b.Process(&sigma), 0);
+            return BytesOf(dst, 4);
+        };
+    };
+    auto blurChannel = [](double sigma) {
+        return [sigma](ProgressProc) {
+            CLPChannel src, dst;
+            NoiseChannel(&src, 307, 401, 5);
+            CGaussBlur b;
+            b.SetChannels(&src, &dst);
+            EXPECT_EQ(b.ProcessChannel(&sigma), 0);
+            return BytesOf(dst, 1);
+        };
+    };
+    auto resize = [](int w, int h) {
+        return [w, h](ProgressProc report) {
+            CLPImage src, dst;
+            MakeScene(&src, 240, 180, false);
+            CCubicResize c;
+            c.SetImages(&src, &dst);
+            c.SetCallback(report);
+            c.SetProgressRange(0, 100);
+            const int size[2] = {w, h};
+            EXPECT_EQ(c.Process(size), 0);
+            return BytesOf(dst, 4);
+        };
+    };
+    auto warp = [](BOOL absolute) {
+        return [absolute](ProgressProc) {
+            CLPImage src, dst;
+            MakeScene(&src, 150, 120, false);
+            QuadWarpParams p;
+            memset(&p, 0, sizeof(p));
+            const double ax[6] = {0.05, 0.02, 0.1, 0.8, 0.1, 0.02}, ay[6] = {0.01, 0.06, -0.1, 0.1, 0.8, 0.05};
+            memcpy(p.ax, ax, sizeof(ax));
+            memcpy(p.ay, ay, sizeof(ay));
+            if (absolute)
+                for (int i = 0; i < 6; ++i) {
+                    p.ax[i] /= i < 3 ? 40000.0 : 200.0;
+                    p.ay[i] /= i < 3 ? 40000.0 : 200.0;
+                }
+            p.nWidth = 190;
+            p.nHeight = 230;
+            p.crFill = Bgra(1, 2, 3, 4);
+            p.bAbsolute = absolute;
+            p.nOffsetX = absolute ? -7 : 0;
+            p.nOffsetY = absolute ? 5 : 0;
+            CQuadWarp q;
+            q.SetImages(&src, &dst);
+            EXPECT_EQ(q.Process(&p), 0);
+            return BytesOf(dst, 4);
+        };
+    };
+    auto expand = [](int radius, bool inPlace) {
+        return [radius, inPlace](ProgressProc report) {
+            CLPChannel src, dst;
+            NoiseChannel(&src, 233, 517, 11);
+            for (UINT i = 0; i < src.m_nSize; ++i)
+                src.m_pData[i] = src.m_pData[i] > 250 ? 255 : src.m_pData[i] / 4;
+            CMaskExpand e;
+            e.SetChannels(&src, inPlace ? &src : &dst);
+            e.SetCallback(report);
+            e.SetProgressRange(0, 100);
+            EXPECT_EQ(e.ProcessChannel(&radius), 0);
+            return BytesOf(inPlace ? src : dst, 1);
+        };
+    };
+    return {
+        {"colour key, shadow cleaned, chroma smoothed, feathered", keying(false, Keying(Bgra(200, 60, 20, 255), false, true, true))},
+        {"colour key with the shadow", keying(false, Keying(Bgra(200, 60, 20, 255), true, false, false))},
+        {"neutral key, feathered", keying(true, Keying(Bgra(128, 128, 128, 255), false, false, true))},
+        {"neutral key", keying(true, Keying(Bgra(128, 128, 128, 255), false, false, false))},
+        {"Gaussian image sigma 2", blurImage(2.0)},
+        {"Gaussian image sigma 9 (shrunk)", blurImage(9.0)},
+        {"Gaussian channel sigma 0.5", blurChannel(0.5)},
+        {"Gaussian channel sigma 2.4", blurChannel(2.4)},
+        {"cubic down", resize(97, 61)},
+        {"cubic up", resize(413, 301)},
+        {"warp relative", warp(FALSE)},
+        {"warp absolute", warp(TRUE)},
+        {"expand radius 1", expand(1, false)},
+        {"shrink radius 4 in place", expand(-4, true)},
+        {"expand radius 40", expand(40, false)},
+    };
+}
+
+Output RunOn(const Case& c, int threads)
+{
+    CBandPool::Shared().SetThreads(threads);
+    Reports::Values().clear();
+    Reports::Expected() = std::this_thread::get_id();
+    Output out;
+    out.bytes = c.run(&Reports::Record);
+    out.reports = Reports::Values();
+    CBandPool::Shared().SetThreads(0);
+    return out;
+}
+
+}  // namespace
+
+TEST(ThreadedSameBytes, EveryThreadCountGivesOneThreadsBytesAndReports)
+{
+    Reports::Elsewhere() = false;
+    for (const Case& c : Cases()) {
+        const Output one = RunOn(c, 1);
+        ASSERT_FALSE(one.bytes.empty()) << c.name;
+        for (int threads : {2, 5, 8}) {
+            const Output many = RunOn(c, threads);
+            EXPECT_TRUE(many.bytes == one.bytes) << c.name << " on " << threads << " threads";
+            EXPECT_EQ(many.reports, one.reports) << c.name << " on " << threads << " threads";
+        }
+    }
+    EXPECT_FALSE(Reports::Elsewhere()) << "a report came from another thread than the caller's";
+}
+
+// Esc at a report: the run fails and reports no more than it does on one thread, where Esc
+// is looked at after the same reports.
+TEST(ThreadedSameBytes, EscAtAReportStopsAsOnOneThread)
+{
+    CLPImage src, dst;
+    MakeScene(&src, 263, 331, false);
+    const BlueMattingParams p = Keying(Bgra(200, 60, 20, 255), false, true, true);
+    CLPChannel ch, out;
+    NoiseChannel(&ch, 200, 900, 3);
+    auto escAt = [&](bool keying, int at, int threads) {
+        CBandPool::Shared().SetThreads(threads);
+        CBlueMatting m;
+        CMaskExpand e;
+        CImageProcessor& proc = keying ? (CImageProcessor&)m : (CImageProcessor&)e;
+        m.SetImages(&src, &dst);
+        e.SetChannels(&ch, &out);
+        proc.SetCallback(&abortat::Report);
+        proc.SetProgressRange(0, 100);
+        abortat::target = &proc;
+        abortat::at = at;
+        abortat::reports = 0;
+        int radius = 3;
+        EXPECT_EQ(keying ? m.Process(&p) : e.ProcessChannel(&radius), E_FAIL) << "Esc at report " << at;
+        abortat::target = nullptr;
+        CBandPool::Shared().SetThreads(0);
+        return abortat::reports;
+    };
+    for (int at : {1, 3, 8, 20, 33})
+        EXPECT_EQ(escAt(true, at, 6), escAt(true, at, 1)) << "keying, Esc at report " << at;
+    for (int at : {1, 4})
+        EXPECT_EQ(escAt(false, at, 6), escAt(false, at, 1)) << "shrink, Esc at report " << at;
+}
