@@ -5,6 +5,7 @@
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
+#include "engine/LensBlur.h"
 #include "engine/MaskExpand.h"
 #include "engine/QuadWarp.h"
 
@@ -195,7 +196,45 @@ std::vector<Case> Cases()
             return BytesOf(inPlace ? src : dst, 1);
         };
     };
+    auto lens = [](double radius, int threshold, int strength, bool protect) {
+        return [=](ProgressProc report) {
+            CLPImage src, dst;
+            MakeScene(&src, 150, 230, false);
+            for (int i = 0; i < 40; ++i)  // highlights
+                src.PutPixel((i * 37) % 150, (i * 53) % 230, Bgra(255, 250, 245, 255));
+            LensBlurParams p;
+            FillChannel(&p.iris, 64, 64, 0);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const int d2 = (2 * x - 63) * (2 * x - 63) + (2 * y - 63) * (2 * y - 63);
+                    *p.iris.GetPixelPtr(x, y) = (BYTE)(d2 < 50 * 50 ? 255 : (d2 < 60 * 60 ? 120 : 0));
+                }
+            CLPChannel depth, mask;
+            FillChannel(&depth, 150, 230, 0);
+            FillChannel(&mask, 150, 230, 0);
+            for (int y = 0; y < 230; ++y)
+                for (int x = 0; x < 150; ++x) {
+                    *depth.GetPixelPtr(x, y) = (BYTE)(((x / 23 + y / 17) % 3) * 100 + (x * y) % 50);
+                    *mask.GetPixelPtr(x, y) = (BYTE)((x - 75) * (x - 75) + (y - 115) * (y - 115) < 900 ? 255 : 0);
+                }
+            p.pDepth = &depth;
+            p.pProtect = protect ? &mask : nullptr;
+            p.dRadius = radius;
+            p.nThreshold = threshold;
+            p.nStrength = strength;
+            CLensBlur* l = new CLensBlur;  // 256 KB of kernels
+            l->SetImages(&src, &dst);
+            l->SetCallback(report);
+            l->SetProgressRange(0, 100);
+            EXPECT_EQ(l->Process(&p), 0);
+            delete l;
+            return BytesOf(dst, 4);
+        };
+    };
     return {
+        {"lens blur", lens(9.5, 220, 30, false)},
+        {"lens blur, tap by tap", lens(12, 240, 1000, false)},
+        {"lens blur, half-size pass, protected", lens(40, 200, 20, true)},
         {"colour key, shadow cleaned, chroma smoothed, feathered", keying(false, Keying(Bgra(200, 60, 20, 255), false, true, true))},
         {"colour key with the shadow", keying(false, Keying(Bgra(200, 60, 20, 255), true, false, false))},
         {"neutral key, feathered", keying(true, Keying(Bgra(128, 128, 128, 255), false, false, true))},
