@@ -5,9 +5,11 @@
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
+#include "engine/InoutMatting.h"
 #include "engine/LensBlur.h"
 #include "engine/MaskExpand.h"
 #include "engine/QuadWarp.h"
+#include "engine/SmartInpaint.h"
 
 #include "tests/engine/EngineTestUtil.h"
 
@@ -231,7 +233,51 @@ std::vector<Case> Cases()
             return BytesOf(dst, 4);
         };
     };
+    auto inpaint = [](int patch, BOOL blurHole, bool atTheBorder) {
+        return [=](ProgressProc report) {
+            CLPImage src, dst;
+            MakeScene(&src, 180, 150, false);
+            CLPChannel hole;
+            FillChannel(&hole, 180, 150, 0);
+            const int cx = atTheBorder ? 4 : 90, cy = 70;
+            for (int y = 0; y < 150; ++y)
+                for (int x = 0; x < 180; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 22 * 22)
+                        *hole.GetPixelPtr(x, y) = 255;
+            InpaintParams p = {&hole, patch, 0, 1, blurHole};
+            CSmartInpaint ip;
+            ip.SetImages(&src, &dst);
+            ip.SetCallback(report);
+            ip.SetProgressRange(0, 100);
+            EXPECT_EQ(ip.Process(&p), 0);
+            return BytesOf(dst, 4);
+        };
+    };
+    auto inout = [](ProgressProc report) {
+        CLPImage src, dst;
+        MakeScene(&src, 160, 200, false);
+        CLPChannel inside, outside;
+        FillChannel(&inside, 160, 200, 0);
+        FillChannel(&outside, 160, 200, 0);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const int d2 = (x - 80) * (x - 80) + (y - 100) * (y - 100);
+                *inside.GetPixelPtr(x, y) = (BYTE)(d2 < 25 * 25 ? 255 : 0);
+                *outside.GetPixelPtr(x, y) = (BYTE)(d2 < 55 * 55 ? 255 : 0);
+            }
+        InoutParams p{&inside, &outside, 0, 0};
+        CInoutMatting m;
+        m.SetImages(&src, &dst);
+        m.SetCallback(report);
+        m.SetProgressRange(0, 100);
+        EXPECT_EQ(m.Process(&p), 0);
+        return BytesOf(dst, 4);
+    };
     return {
+        {"smart inpaint, patch 8", inpaint(8, FALSE, false)},
+        {"smart inpaint, patch 16, soft edge", inpaint(16, TRUE, false)},
+        {"smart inpaint, patch 26, at the border", inpaint(26, FALSE, true)},
+        {"inside/outside matting", inout},
         {"lens blur", lens(9.5, 220, 30, false)},
         {"lens blur, tap by tap", lens(12, 240, 1000, false)},
         {"lens blur, half-size pass, protected", lens(40, 200, 20, true)},
