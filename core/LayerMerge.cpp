@@ -3,6 +3,7 @@
 #include "LayerDoc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +198,51 @@ BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer)
     return TRUE;
 }
 
+namespace {
+
+std::atomic<MergeBandRunner> g_mergeBandRunner{nullptr};
+
+void RunMergeBands(size_t rows, size_t bandRows, MergeBandWork work, void* ctx)
+{
+    if (MergeBandRunner runner = g_mergeBandRunner.load()) {
+        runner(rows, bandRows, work, ctx);
+        return;
+    }
+    for (size_t y0 = 0; y0 < rows; y0 += bandRows)
+        work(ctx, y0, std::min(rows, y0 + bandRows));
+}
+
+// One band of the whole-document merge: the background, then every layer over it.
+struct MergeBands {
+    CLayerDoc* doc;
+    CLPImage* dst;
+    const CLPImage* back;
+
+    static void Work(void* ctx, size_t y0, size_t y1)
+    {
+        const MergeBands& m = *(const MergeBands*)ctx;
+        const size_t w = m.back->m_nWidth;
+        // The background is opaque colour whatever its own alpha, opacity or visibility.
+        const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
+        const uint32_t* s = (const uint32_t*)m.back->GetBuffer(0, (int)y0);
+        uint32_t* d = (uint32_t*)m.dst->GetBuffer(0, (int)y0);
+        for (size_t i = 0, n = w * (y1 - y0); i < n; i++)
+            d[i] = s[i] | opaque;
+        for (int i = 1; i < m.doc->GetLayerCount(); i++) {
+            const CLayer* layer = m.doc->GetLayer(i);
+            if (layer->m_bVisible && layer->m_Image.m_pData)
+                BlendLayerRows(m.dst, layer, (long long)y0, (long long)y1);
+        }
+    }
+};
+
+}  // namespace
+
+void SetMergeBandRunner(MergeBandRunner runner)
+{
+    g_mergeBandRunner.store(runner);
+}
+
 BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
 {
     CLayer* bg = doc->GetLayer(0);
@@ -206,23 +252,12 @@ BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
     if (dst->Create(back.m_nWidth, back.m_nHeight) != 0)
         return FALSE;
     // Band by band, every layer in turn, so that the band of the composite stays in the
-    // cache while the layers stream past it; each pixel still sees the layers in order.
+    // cache while the layers stream past it; each pixel still sees the layers in order. The
+    // bands are independent: the runner may take several at once.
     const size_t w = back.m_nWidth, h = back.m_nHeight;
     const size_t band = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
-    const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
-    for (size_t y0 = 0; y0 < h; y0 += band) {
-        const size_t y1 = std::min(h, y0 + band);
-        // The background is opaque colour whatever its own alpha, opacity or visibility.
-        const uint32_t* s = (const uint32_t*)back.GetBuffer(0, (int)y0);
-        uint32_t* d = (uint32_t*)dst->GetBuffer(0, (int)y0);
-        for (size_t i = 0, n = w * (y1 - y0); i < n; i++)
-            d[i] = s[i] | opaque;
-        for (int i = 1; i < doc->GetLayerCount(); i++) {
-            const CLayer* layer = doc->GetLayer(i);
-            if (layer->m_bVisible && layer->m_Image.m_pData)
-                BlendLayerRows(dst, layer, (long long)y0, (long long)y1);
-        }
-    }
+    MergeBands bands = {doc, dst, &back};
+    RunMergeBands(h, band, &MergeBands::Work, &bands);
     if (bSelAlpha) {
         const CLPChannel& sel = doc->m_SelMask;
         for (UINT y = 0; y < dst->m_nHeight; y++) {

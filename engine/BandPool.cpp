@@ -1,5 +1,8 @@
 #include "BandPool.h"
 
+#include "core/LayerMerge.h"
+
+#include <algorithm>
 #include <new>
 
 namespace engine {
@@ -20,6 +23,19 @@ int MachineThreads()
         return 1;
     return n > (unsigned)kMostThreads ? kMostThreads : (int)n;
 }
+
+// The whole-document merge's bands on the pool: numbered bands of bandRows rows each.
+void RunMergeBands(size_t rows, size_t bandRows, MergeBandWork work, void* ctx)
+{
+    const size_t bands = (rows + bandRows - 1) / bandRows;
+    CBandPool::Shared().Run((int)bands, 1, [&](int, int b0, int b1) {
+        work(ctx, (size_t)b0 * bandRows, std::min(rows, (size_t)b1 * bandRows));
+        return true;
+    });
+}
+
+// Wherever the engine is linked, merging runs on its pool.
+const bool kMergeOnThePool = (SetMergeBandRunner(&RunMergeBands), true);
 
 }  // namespace
 

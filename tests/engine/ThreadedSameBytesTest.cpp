@@ -1,6 +1,9 @@
 // The processors that run on the band pool give, on several threads, the bytes and the
 // progress reports of one thread, the reports from the calling thread alone; Esc at a
 // report stops them where it stops them on one thread.
+#include "core/Layer.h"
+#include "core/LayerDoc.h"
+#include "core/LayerMerge.h"
 #include "engine/BandPool.h"
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
@@ -273,7 +276,29 @@ std::vector<Case> Cases()
         EXPECT_EQ(m.Process(&p), 0);
         return BytesOf(dst, 4);
     };
+    // layers of noise in every blend mode, some moved partly off the picture, some at part
+    // opacity, over a background of noise
+    auto merge = [](ProgressProc) {
+        CLayerDoc doc;
+        EXPECT_TRUE(doc.CreateFilled(301, 257, 0xff808080));
+        NoiseBytes((BYTE*)doc.GetLayer(0)->m_Image.m_pData, (size_t)301 * 257 * 4, 1);
+        for (int i = 1; i < BLEND_MODE_COUNT; ++i) {
+            CLayer* layer = doc.InsertNewLayer(doc.GetLayerCount() - 1, LAYER_KIND_IMAGE);
+            if (!layer)
+                return std::vector<BYTE>();
+            NoiseBytes((BYTE*)layer->m_Image.m_pData, (size_t)layer->m_Image.m_nWidth * layer->m_Image.m_nHeight * 4,
+                       (uint32_t)i + 1);
+            layer->m_nBlendMode = (BYTE)i;
+            layer->m_nOpacity = (BYTE)(i % 3 == 0 ? 140 : 255);
+            layer->m_x = i % 2 ? 13 * i : -7 * i;
+            layer->m_y = i % 4 ? -11 * i : 9 * i;
+        }
+        CLPImage dst;
+        EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
+        return BytesOf(dst, 4);
+    };
     return {
+        {"merging layers", merge},
         {"smart inpaint, patch 8", inpaint(8, FALSE, false)},
         {"smart inpaint, patch 16, soft edge", inpaint(16, TRUE, false)},
         {"smart inpaint, patch 26, at the border", inpaint(26, FALSE, true)},
