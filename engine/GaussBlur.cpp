@@ -1,6 +1,7 @@
 #include "GaussBlur.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 #include "imaging/Resize.h"
 #include "imaging/WorkBuffer.h"
 
@@ -12,6 +13,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 using engine::TryAssign;
@@ -59,12 +63,80 @@ int WindowSum(const int* wt, int n, int i, int count)
 // Where the whole window lies inside the line: out[q] = (k0 x centre[q] + sum over t of
 // kt x (lo[t][q] + hi[t][q])) / d for q below len, the division truncating; lo[t] and hi[t]
 // are the samples t steps before and after. A sum stays below 255 x 2^11.
+#ifdef FL_HAVE_AVX2
+// Two samples' terms in 16-bit lanes, the sum of tap t's lower and upper sample, for the
+// thirty-two samples at `at`: bytes 0-7 and 16-23 in lo8, 8-15 and 24-31 in hi8.
+FL_AVX2 inline void TapPair256(const BYTE* a, const BYTE* b, __m256i* lo8, __m256i* hi8)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i va = _mm256_loadu_si256((const __m256i*)a), vb = _mm256_loadu_si256((const __m256i*)b);
+    *lo8 = _mm256_add_epi16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero));
+    *hi8 = _mm256_add_epi16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero));
+}
+
+FL_AVX2 inline void Weigh256(__m256i* acc, __m256i u0, __m256i u1, __m256i v0, __m256i v1, __m256i kk)
+{
+    acc[0] = _mm256_add_epi32(acc[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(u0, v0), kk));
+    acc[1] = _mm256_add_epi32(acc[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(u0, v0), kk));
+    acc[2] = _mm256_add_epi32(acc[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(u1, v1), kk));
+    acc[3] = _mm256_add_epi32(acc[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(u1, v1), kk));
+}
+
+// The SSE2 loop below thirty-two samples at a time: each 128-bit half of a register holds
+// what an SSE2 register holds there, and the unpacking and packing stay within the halves,
+// so every sum, product and rounding is the SSE2 form's. Returns how many samples it made.
+template <int N>
+FL_AVX2 size_t FilterInteriorAvx2(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt,
+                                  uint32_t d, BYTE* out, size_t len)
+{
+    const int n = N;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 recip = _mm256_set1_ps(1.0f / (float)d), half = _mm256_set1_ps(0.5f);
+    __m256i k[8];
+    for (int t = 0; t < n; t += 2) {
+        const int k2 = t + 1 < n ? wt[t + 1] : 0;
+        k[t / 2] = _mm256_set1_epi32((int)((uint32_t)wt[t] | ((uint32_t)k2 << 16)));
+    }
+    size_t q = 0;
+    for (; q + 32 <= len; q += 32) {
+        __m256i acc[4] = {zero, zero, zero, zero};
+        const __m256i c = _mm256_loadu_si256((const __m256i*)(centre + q));
+        __m256i v0 = zero, v1 = zero;
+        if (n > 1)
+            TapPair256(lo[1] + q, hi[1] + q, &v0, &v1);
+        Weigh256(acc, _mm256_unpacklo_epi8(c, zero), _mm256_unpackhi_epi8(c, zero), v0, v1, k[0]);
+        int t = 2;
+        for (; t + 1 < n; t += 2) {
+            __m256i u0, u1;
+            TapPair256(lo[t] + q, hi[t] + q, &u0, &u1);
+            TapPair256(lo[t + 1] + q, hi[t + 1] + q, &v0, &v1);
+            Weigh256(acc, u0, u1, v0, v1, k[t / 2]);
+        }
+        if (t < n) {
+            __m256i u0, u1;
+            TapPair256(lo[t] + q, hi[t] + q, &u0, &u1);
+            Weigh256(acc, u0, u1, zero, zero, k[t / 2]);
+        }
+        __m256i r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(acc[j]), half), recip));
+        _mm256_storeu_si256((__m256i*)(out + q),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3])));
+    }
+    return q;
+}
+#endif
+
 template <int N>
 void FilterInteriorN(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, uint32_t d,
                      BYTE* out, size_t len)
 {
     const int n = N;
     size_t q = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        q = FilterInteriorAvx2<N>(centre, lo, hi, wt, d, out, len);
+#endif
 #ifdef __SSE2__
     // Sixteen samples at a time: the terms (the centre, then each pair of taps added) in
     // 16-bit lanes, two terms interleaved so that one multiply-add weighs both into 32 bits.

@@ -1,6 +1,7 @@
 #include "MaskExpand.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 
 #include "imaging/WorkBuffer.h"
 
@@ -15,6 +16,10 @@
 #define FL_EXPAND_SSE2 1
 #endif
 
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
+#endif
+
 using engine::TryResize;
 
 namespace {
@@ -25,6 +30,9 @@ struct MaxOp {
 #ifdef FL_EXPAND_SSE2
     static __m128i Pick(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
 #endif
+#ifdef FL_HAVE_AVX2
+    FL_AVX2 static __m256i Pick(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
+#endif
 };
 
 struct MinOp {
@@ -33,7 +41,39 @@ struct MinOp {
 #ifdef FL_EXPAND_SSE2
     static __m128i Pick(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
 #endif
+#ifdef FL_HAVE_AVX2
+    FL_AVX2 static __m256i Pick(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+#endif
 };
+
+#ifdef FL_HAVE_AVX2
+// The loops below 32 samples a step, where the processor has AVX2; how many they did. The
+// same order of reads and writes as theirs, so out may be a and b may lie ahead of it.
+template <class Op>
+FL_AVX2 size_t PickRowAvx2(BYTE* out, const BYTE* a, const BYTE* b, size_t n)
+{
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i va = _mm256_loadu_si256((const __m256i*)(a + x));
+        const __m256i vb = _mm256_loadu_si256((const __m256i*)(b + x));
+        _mm256_storeu_si256((__m256i*)(out + x), Op::Pick(va, vb));
+    }
+    return x;
+}
+
+template <class Op>
+FL_AVX2 size_t PickRow3Avx2(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
+{
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i va = _mm256_loadu_si256((const __m256i*)(a + x));
+        const __m256i vb = _mm256_loadu_si256((const __m256i*)(b + x));
+        const __m256i vc = _mm256_loadu_si256((const __m256i*)(c + x));
+        _mm256_storeu_si256((__m256i*)(out + x), Op::Pick(Op::Pick(va, vb), vc));
+    }
+    return x;
+}
+#endif
 
 // out[x] = Pick(a[x], b[x]) for x < n; out may be a, and b may lie ahead of out in the same
 // buffer (each step reads before it writes, and never what an earlier step wrote).
@@ -41,6 +81,10 @@ template <class Op>
 void PickRow(BYTE* out, const BYTE* a, const BYTE* b, size_t n)
 {
     size_t x = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        x = PickRowAvx2<Op>(out, a, b, n);
+#endif
 #ifdef FL_EXPAND_SSE2
     for (; x + 16 <= n; x += 16) {
         const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));
@@ -83,6 +127,10 @@ template <class Op>
 void PickRow3(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
 {
     size_t x = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        x = PickRow3Avx2<Op>(out, a, b, c, n);
+#endif
 #ifdef FL_EXPAND_SSE2
     for (; x + 16 <= n; x += 16) {
         const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));

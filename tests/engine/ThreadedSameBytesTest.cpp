@@ -1,11 +1,13 @@
 // The processors that run on the band pool give, on several threads, the bytes and the
 // progress reports of one thread, the reports from the calling thread alone; Esc at a
-// report stops them where it stops them on one thread.
+// report stops them where it stops them on one thread. Their AVX2 loops give the bytes of
+// their SSE2 loops.
 #include "core/Layer.h"
 #include "core/LayerDoc.h"
 #include "core/LayerMerge.h"
 #include "engine/BandPool.h"
 #include "engine/BlueMatting.h"
+#include "engine/Cpu.h"
 #include "engine/CubicResize.h"
 #include "engine/GaussBlur.h"
 #include "engine/InoutMatting.h"
@@ -324,15 +326,17 @@ std::vector<Case> Cases()
     };
 }
 
-Output RunOn(const Case& c, int threads)
+Output RunOn(const Case& c, int threads, bool avx2 = true)
 {
     CBandPool::Shared().SetThreads(threads);
+    engine::AllowAvx2(avx2);
     Reports::Values().clear();
     Reports::Expected() = std::this_thread::get_id();
     Output out;
     out.bytes = c.run(&Reports::Record);
     out.reports = Reports::Values();
     CBandPool::Shared().SetThreads(0);
+    engine::AllowAvx2(true);
     return out;
 }
 
@@ -351,6 +355,21 @@ TEST(ThreadedSameBytes, EveryThreadCountGivesOneThreadsBytesAndReports)
         }
     }
     EXPECT_FALSE(Reports::Elsewhere()) << "a report came from another thread than the caller's";
+}
+
+// Where the processor has AVX2, the wider loops give the bytes of the SSE2 ones, on one
+// thread and on several.
+TEST(ThreadedSameBytes, AvxGivesTheSse2Bytes)
+{
+    if (!engine::UseAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    for (const Case& c : Cases()) {
+        const Output sse2 = RunOn(c, 1, false);
+        for (int threads : {1, 4}) {
+            const Output avx2 = RunOn(c, threads, true);
+            EXPECT_TRUE(avx2.bytes == sse2.bytes) << c.name << " on " << threads << " threads";
+        }
+    }
 }
 
 // Esc at a report: the run fails and reports no more than it does on one thread, where Esc
