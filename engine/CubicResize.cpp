@@ -1,6 +1,7 @@
 #include "CubicResize.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 
 #include "imaging/WorkBuffer.h"
 
@@ -11,6 +12,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 using engine::TryResize;
@@ -178,11 +182,67 @@ bool BuildPlans(int c, int lines, float B, float C, Plans& plans)
     return true;
 }
 
+#ifdef FL_HAVE_AVX2
+// MergeLines and CombineLines below, 32 bytes a step where the processor has AVX2: each
+// 128-bit half of a register holds what an SSE2 register holds there, and the unpacking and
+// packing stay within the halves, so the bytes are theirs. They return how many they made.
+FL_AVX2 size_t MergeLinesAvx2(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
+{
+    size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16((short)share), wb = _mm256_set1_epi16((short)(256 - share));
+    for (; i + 32 <= len; i += 32) {
+        const __m256i a = _mm256_loadu_si256((const __m256i*)(p + i));
+        const __m256i b = _mm256_loadu_si256((const __m256i*)(q + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wb));
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wb));
+        _mm256_storeu_si256((__m256i*)(d + i), _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return i;
+}
+
+FL_AVX2 inline __m256i CombineQuarter(__m256i ai, __m256i bi, __m256 vp, __m256 vn, __m256 vd)
+{
+    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    __m256 v = _mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ai), vp), _mm256_mul_ps(_mm256_cvtepi32_ps(bi), vn)), vd);
+    v = _mm256_min_ps(_mm256_max_ps(v, lo), hi);
+    const __m256i t = _mm256_cvttps_epi32(v);
+    const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(t)), half, _CMP_GE_OQ);
+    return _mm256_sub_epi32(t, _mm256_castps_si256(up));
+}
+
+FL_AVX2 size_t CombineLinesAvx2(const BYTE* p, const BYTE* q, float wp, float wn, float fd, BYTE* out, size_t len)
+{
+    size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 vp = _mm256_set1_ps(wp), vn = _mm256_set1_ps(wn), vd = _mm256_set1_ps(fd);
+    for (; i + 32 <= len; i += 32) {
+        const __m256i a = _mm256_loadu_si256((const __m256i*)(p + i));
+        const __m256i b = _mm256_loadu_si256((const __m256i*)(q + i));
+        const __m256i a0 = _mm256_unpacklo_epi8(a, zero), a1 = _mm256_unpackhi_epi8(a, zero);
+        const __m256i b0 = _mm256_unpacklo_epi8(b, zero), b1 = _mm256_unpackhi_epi8(b, zero);
+        const __m256i r0 = CombineQuarter(_mm256_unpacklo_epi16(a0, zero), _mm256_unpacklo_epi16(b0, zero), vp, vn, vd);
+        const __m256i r1 = CombineQuarter(_mm256_unpackhi_epi16(a0, zero), _mm256_unpackhi_epi16(b0, zero), vp, vn, vd);
+        const __m256i r2 = CombineQuarter(_mm256_unpacklo_epi16(a1, zero), _mm256_unpacklo_epi16(b1, zero), vp, vn, vd);
+        const __m256i r3 = CombineQuarter(_mm256_unpackhi_epi16(a1, zero), _mm256_unpackhi_epi16(b1, zero), vp, vn, vd);
+        _mm256_storeu_si256((__m256i*)(out + i),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+    }
+    return i;
+}
+#endif
+
 // d = (share x p + (256 - share) x q) / 256 for every byte; the sum is at most 256 x 255, so
 // 16-bit lanes hold it.
 void MergeLines(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
 {
     size_t i = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        i = MergeLinesAvx2(p, q, share, d, len);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i wa = _mm_set1_epi16((short)share), wb = _mm_set1_epi16((short)(256 - share));
@@ -206,6 +266,10 @@ void MergeLines(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
 void CombineLines(const BYTE* p, const BYTE* q, float wp, float wn, float fd, BYTE* out, size_t len)
 {
     size_t i = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        i = CombineLinesAvx2(p, q, wp, wn, fd, out, len);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128 vp = _mm_set1_ps(wp), vn = _mm_set1_ps(wn), vd = _mm_set1_ps(fd);
