@@ -2,8 +2,9 @@
 
 #include "LayerDoc.h"
 
+#include "imaging/BandRunner.h"
+
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -200,25 +201,13 @@ BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer)
 
 namespace {
 
-std::atomic<MergeBandRunner> g_mergeBandRunner{nullptr};
-
-void RunMergeBands(size_t rows, size_t bandRows, MergeBandWork work, void* ctx)
-{
-    if (MergeBandRunner runner = g_mergeBandRunner.load()) {
-        runner(rows, bandRows, work, ctx);
-        return;
-    }
-    for (size_t y0 = 0; y0 < rows; y0 += bandRows)
-        work(ctx, y0, std::min(rows, y0 + bandRows));
-}
-
 // One band of the whole-document merge: the background, then every layer over it.
 struct MergeBands {
     CLayerDoc* doc;
     CLPImage* dst;
     const CLPImage* back;
 
-    static void Work(void* ctx, size_t y0, size_t y1)
+    static bool Work(void* ctx, size_t y0, size_t y1)
     {
         const MergeBands& m = *(const MergeBands*)ctx;
         const size_t w = m.back->m_nWidth;
@@ -233,15 +222,11 @@ struct MergeBands {
             if (layer->m_bVisible && layer->m_Image.m_pData)
                 BlendLayerRows(m.dst, layer, (long long)y0, (long long)y1);
         }
+        return true;
     }
 };
 
 }  // namespace
-
-void SetMergeBandRunner(MergeBandRunner runner)
-{
-    g_mergeBandRunner.store(runner);
-}
 
 BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
 {
@@ -257,7 +242,7 @@ BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
     const size_t w = back.m_nWidth, h = back.m_nHeight;
     const size_t band = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
     MergeBands bands = {doc, dst, &back};
-    RunMergeBands(h, band, &MergeBands::Work, &bands);
+    imaging::RunBands(h, band, &MergeBands::Work, &bands);
     if (bSelAlpha) {
         const CLPChannel& sel = doc->m_SelMask;
         for (UINT y = 0; y < dst->m_nHeight; y++) {

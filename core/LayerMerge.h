@@ -111,14 +111,6 @@ inline int OverTransparent(const BYTE* l, int lowerCov, const BYTE* b, int upper
     return m;
 }
 
-// How a merge runs its bands of rows: work(ctx, y0, y1) for bands that together cover rows
-// [0, rows), each independent of the others, perhaps several at once on other threads; it
-// returns when every band is done. The engine's thread pool puts itself here; without it
-// the bands run one after another on the calling thread.
-typedef void (*MergeBandWork)(void* ctx, size_t y0, size_t y1);
-typedef void (*MergeBandRunner)(size_t rows, size_t bandRows, MergeBandWork work, void* ctx);
-void SetMergeBandRunner(MergeBandRunner runner);
-
 BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha);
 BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer);
 BOOL MergeRect(CLayerDoc* doc, CLPImage* dst, RECT* rect, int step);

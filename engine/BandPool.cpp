@@ -1,6 +1,6 @@
 #include "BandPool.h"
 
-#include "core/LayerMerge.h"
+#include "imaging/BandRunner.h"
 
 #include <algorithm>
 #include <new>
@@ -24,18 +24,16 @@ int MachineThreads()
     return n > (unsigned)kMostThreads ? kMostThreads : (int)n;
 }
 
-// The whole-document merge's bands on the pool: numbered bands of bandRows rows each.
-void RunMergeBands(size_t rows, size_t bandRows, MergeBandWork work, void* ctx)
+// The row loops below the engine (the resizes, merging the layers) on the pool, in bands of
+// at least minRows rows.
+bool RunImagingBands(size_t rows, size_t minRows, imaging::BandWork work, void* ctx)
 {
-    const size_t bands = (rows + bandRows - 1) / bandRows;
-    CBandPool::Shared().Run((int)bands, 1, [&](int, int b0, int b1) {
-        work(ctx, (size_t)b0 * bandRows, std::min(rows, (size_t)b1 * bandRows));
-        return true;
-    });
+    return CBandPool::Shared().Run((int)rows, (int)minRows,
+                                   [&](int, int y0, int y1) { return work(ctx, (size_t)y0, (size_t)y1); });
 }
 
-// Wherever the engine is linked, merging runs on its pool.
-const bool kMergeOnThePool = (SetMergeBandRunner(&RunMergeBands), true);
+// Wherever the engine is linked, they run on its threads.
+const bool kImagingOnThePool = (imaging::SetBandRunner(&RunImagingBands), true);
 
 }  // namespace
 

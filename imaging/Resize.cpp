@@ -1,5 +1,7 @@
 #include "Resize.h"
 
+#include "BandRunner.h"
+
 #include "WorkBuffer.h"
 
 #include <algorithm>
@@ -227,11 +229,9 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
         }
     }
 
-    // Horizontal interpolation of a source row, kept for the output rows that share it: the
-    // same numbers as forming it anew for each.
     const size_t len = (size_t)w * 4;
-    std::vector<uint16_t> rowA, rowB, bias;
-    if (!TryResize(rowA, len) || !TryResize(rowB, len) || !TryResize(bias, len))
+    std::vector<uint16_t> bias;
+    if (!TryResize(bias, len))
         return 0;
     for (size_t q = 0; q < len; ++q)
         bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
@@ -246,46 +246,55 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
     auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
         LerpRow(origin + (size_t)j * stride, ix.data(), wl.data(), wr.data(), out.data(), w);
     };
-    int topRow = -1, bottomRow = -1;
-    std::vector<uint16_t>* top = &rowA;
-    std::vector<uint16_t>* bottom = &rowB;
+    // Bands of output rows, perhaps on several threads, each with its own horizontally
+    // interpolated source rows, kept for the output rows that share them: the same numbers as
+    // forming them anew for each.
+    auto band = [&](size_t b0, size_t b1) {
+        std::vector<uint16_t> rowA, rowB;
+        if (!TryResize(rowA, len) || !TryResize(rowB, len))
+            return false;
+        int topRow = -1, bottomRow = -1;
+        std::vector<uint16_t>* top = &rowA;
+        std::vector<uint16_t>* bottom = &rowB;
 
-    for (int y = 0; y < h; ++y) {
-        const int j = jy[y], g = gy[y];
-        BYTE* out = (BYTE*)dst->GetBuffer(0, y);
-        if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
-            // no row below: this row alone, in full precision
-            const BYTE* row0 = origin + (size_t)j * stride;
-            for (int x = 0; x < w; ++x) {
-                const BYTE* L = row0 + (size_t)ix[x] * 4;
-                const int f = fx[x];
-                for (int b = 0; b < 4; ++b)
-                    out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
+        for (int y = (int)b0; y < (int)b1; ++y) {
+            const int j = jy[y], g = gy[y];
+            BYTE* out = (BYTE*)dst->GetBuffer(0, y);
+            if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
+                // no row below: this row alone, in full precision
+                const BYTE* row0 = origin + (size_t)j * stride;
+                for (int x = 0; x < w; ++x) {
+                    const BYTE* L = row0 + (size_t)ix[x] * 4;
+                    const int f = fx[x];
+                    for (int b = 0; b < 4; ++b)
+                        out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
+                }
+                continue;
             }
-            continue;
-        }
-        const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
-        if (topRow != j && bottomRow != j && !reused) {
-            // neither source row is at hand nor wanted again (a shrink): interpolate and
-            // blend in one go
-            LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
-                          wr.data(), g, out, w);
-            continue;
-        }
-        if (topRow != j) {
-            if (bottomRow == j) {
-                std::swap(top, bottom);
-                topRow = j;
-            } else {
-                lerpRow(j, *top);
-                topRow = j;
+            const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
+            if (topRow != j && bottomRow != j && !reused) {
+                // neither source row is at hand nor wanted again (a shrink): interpolate and
+                // blend in one go
+                LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
+                              wr.data(), g, out, w);
+                continue;
             }
-            lerpRow(j + 1, *bottom);
-            bottomRow = j + 1;
+            if (topRow != j) {
+                if (bottomRow == j) {
+                    std::swap(top, bottom);
+                    topRow = j;
+                } else {
+                    lerpRow(j, *top);
+                    topRow = j;
+                }
+                lerpRow(j + 1, *bottom);
+                bottomRow = j + 1;
+            }
+            BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
         }
-        BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
-    }
-    return 1;
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
 int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int x0, int y0, int rw, int rh)
@@ -323,11 +332,8 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         return 0;
     for (int x = 0; x < w; ++x)
         ir[x] = fx[x] ? ix[x] + 1 : ix[x];
-    // The horizontal step, L x (255 - f) + R x f, kept for the output rows that share the
-    // source row; it fits 16 bits.
-    std::vector<uint16_t> rowA, rowB, wl, wr;
-    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w) || !TryResize(wl, (size_t)w) ||
-        !TryResize(wr, (size_t)w))
+    std::vector<uint16_t> wl, wr;
+    if (!TryResize(wl, (size_t)w) || !TryResize(wr, (size_t)w))
         return 0;
     for (int x = 0; x < w; ++x) {
         wl[x] = (uint16_t)(255 - fx[x]);
@@ -359,53 +365,62 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         for (; x < w; ++x)
             out[x] = (uint16_t)(row[ix[x]] * wl[x] + row[ir[x]] * wr[x]);
     };
-    int topRow = -1, bottomRow = -1;
-    std::vector<uint16_t>* top = &rowA;
-    std::vector<uint16_t>* bottom = &rowB;
+    // Bands of output rows, perhaps on several threads, each with its own horizontal steps,
+    // L x (255 - f) + R x f, kept for the output rows that share the source row; they fit
+    // 16 bits.
+    auto band = [&](size_t b0, size_t b1) {
+        std::vector<uint16_t> rowA, rowB;
+        if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w))
+            return false;
+        int topRow = -1, bottomRow = -1;
+        std::vector<uint16_t>* top = &rowA;
+        std::vector<uint16_t>* bottom = &rowB;
 
-    for (int y = 0; y < h; ++y) {
-        const int j = jy[y], g = gy[y];
-        const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
-        if (topRow != j) {
-            if (bottomRow == j) {
-                std::swap(top, bottom);
-                bottomRow = -1;
-            } else {
-                lerpRow(j, *top);
+        for (int y = (int)b0; y < (int)b1; ++y) {
+            const int j = jy[y], g = gy[y];
+            const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
+            if (topRow != j) {
+                if (bottomRow == j) {
+                    std::swap(top, bottom);
+                    bottomRow = -1;
+                } else {
+                    lerpRow(j, *top);
+                }
+                topRow = j;
             }
-            topRow = j;
-        }
-        // the row below only where it is weighed
-        const bool both = !below && g;
-        if (both && bottomRow != j + 1) {
-            lerpRow(j + 1, *bottom);
-            bottomRow = j + 1;
-        }
-        const uint16_t* t = top->data();
-        const uint16_t* u = bottom->data();
-        BYTE* out = dst->GetPixelPtr(0, y);
-        int x = 0;
-#ifdef __SSE2__
-        // the high half of a 16 x 16-bit product is the shift by 16
-        const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
-        for (; x + 16 <= w; x += 16) {
-            __m128i r[2];
-            for (int k = 0; k < 2; ++k) {
-                r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
+            // the row below only where it is weighed
+            const bool both = !below && g;
+            if (both && bottomRow != j + 1) {
+                lerpRow(j + 1, *bottom);
+                bottomRow = j + 1;
+            }
+            const uint16_t* t = top->data();
+            const uint16_t* u = bottom->data();
+            BYTE* out = dst->GetPixelPtr(0, y);
+            int x = 0;
+    #ifdef __SSE2__
+            // the high half of a 16 x 16-bit product is the shift by 16
+            const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+            for (; x + 16 <= w; x += 16) {
+                __m128i r[2];
+                for (int k = 0; k < 2; ++k) {
+                    r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
+                    if (both)
+                        r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+                }
+                _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
+            }
+    #endif
+            for (; x < w; ++x) {
+                uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
                 if (both)
-                    r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+                    v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
+                out[x] = (BYTE)v;
             }
-            _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
         }
-#endif
-        for (; x < w; ++x) {
-            uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
-            if (both)
-                v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
-            out[x] = (BYTE)v;
-        }
-    }
-    return 1;
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
 namespace {
