@@ -15,6 +15,7 @@
 #include "engine/MaskExpand.h"
 #include "engine/QuadWarp.h"
 #include "engine/SmartInpaint.h"
+#include "imaging/Resize.h"
 
 #include "tests/engine/EngineTestUtil.h"
 
@@ -299,7 +300,25 @@ std::vector<Case> Cases()
         EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
         return BytesOf(dst, 4);
     };
+    auto bilinear = [](int w, int h, bool channel) {
+        return [=](ProgressProc) {
+            CLPImage src, dst;
+            MakeScene(&src, 230, 190, false);
+            if (!channel) {
+                EXPECT_EQ(ResizeImageRect(&src, &dst, w, h, 7, 5, 200, 170), 1);
+                return BytesOf(dst, 4);
+            }
+            CLPChannel ch, out;
+            EXPECT_TRUE(ch.FromImageChannel(&src, 1));
+            EXPECT_EQ(ResizeChannelRect(&ch, &out, w, h, 3, 0, -1, -1), 1);
+            return BytesOf(out, 1);
+        };
+    };
     return {
+        {"bilinear image down", bilinear(71, 97, false)},
+        {"bilinear image up", bilinear(517, 439, false)},
+        {"bilinear channel down", bilinear(61, 83, true)},
+        {"bilinear channel up", bilinear(431, 529, true)},
         {"merging layers", merge},
         {"smart inpaint, patch 8", inpaint(8, FALSE, false)},
         {"smart inpaint, patch 16, soft edge", inpaint(16, TRUE, false)},
