@@ -432,11 +432,8 @@ template <int LANES, class Acc>
 bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float sx, float sy, int64_t divisor)
 {
     std::vector<int> col, before, beyond;
-    std::vector<Acc> acc0, acc1;
     const size_t rowLen = (size_t)w * LANES;
-    // one sample more: a split that reaches past the last output column adds nothing there
-    if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw) ||
-        !TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0))
+    if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw))
         return false;
 
     // Split of every source column between its output column and the next.
@@ -462,120 +459,156 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
                 beyond[x] = 0;
         }
     }
+    // The same for the rows: the output row each source row starts in and its parts there
+    // and in the next. The boundaries accumulate in single precision, so they are walked once
+    // from the top; first[r] is the first source row that starts in output row r or below.
+    std::vector<int> rowOut, partIn, partNext, first;
+    if (!TryResize(rowOut, (size_t)sh) || !TryResize(partIn, (size_t)sh) || !TryResize(partNext, (size_t)sh) ||
+        !TryResize(first, (size_t)h + 1))
+        return false;
+    {
+        int r = 0;
+        float by = sy;
+        for (int y = 0; y < sh; ++y) {
+            while (r < h - 1 && by <= (float)y) {
+                ++r;
+                by += sy;
+            }
+            int vb, vy;
+            if ((float)(y + 1) <= by) {
+                vb = 1024;
+                vy = 0;
+            } else if (by > (float)y) {
+                vy = (int)(((float)(y + 1) - by) * 1024.0f);
+                vb = 1024 - vy;
+            } else {
+                vb = vy = 0;
+            }
+            if (r + 1 >= h)
+                vy = 0;
+            rowOut[y] = r;
+            partIn[y] = vb;
+            partNext[y] = vy;
+        }
+        int y = 0;
+        for (int o = 0; o <= h; ++o) {
+            while (y < sh && rowOut[y] < o)
+                ++y;
+            first[o] = y;
+        }
+    }
 
     // The quotient in double precision is the integer quotient: both are integers far below
     // 2^53, so the rounding cannot carry it across an integer.
     const double dd = (double)divisor;
-    auto emit = [&](int r, std::vector<Acc>& acc) {
-        BYTE* d = dst + (size_t)r * rowLen;
-        for (size_t k = 0; k < rowLen; ++k) {
-            const int64_t v = (int64_t)((double)acc[k] / dd);
-            d[k] = (BYTE)(v > 255 ? 255 : v);
-        }
-    };
-    // A source pixel adds value x (horizontal part) x (vertical part) / 1024, truncated; with
-    // the whole height (1024) that is value x horizontal part exactly, so the rows that lie
-    // wholly in one output row are first summed per source column (the sums are exact
-    // integers, their order does not matter) and spread over the output columns once.
-    // Every product fits 31 bits (255 x 1024 x 1024).
-    std::vector<Acc> columns;
-    if (!TryAssign(columns, (size_t)sw * LANES, (Acc)0))
-        return false;
-    bool pending = false;
-    auto gather = [&](const BYTE* s) {
-        const size_t len = (size_t)sw * LANES;
-        Acc* c = columns.data();
-        size_t k = 0;
+    // Bands of output rows, perhaps on several threads. A source pixel adds value x
+    // (horizontal part) x (vertical part) / 1024, truncated; with the whole height (1024)
+    // that is value x horizontal part exactly, so the rows that lie wholly in one output row
+    // are first summed per source column (the sums are exact integers, their order does not
+    // matter) and spread over the output columns once. Every product fits 31 bits
+    // (255 x 1024 x 1024).
+    auto band = [&](size_t b0, size_t b1) {
+        const int r0 = (int)b0, r1 = (int)b1;
+        std::vector<Acc> acc0, acc1, columns;
+        // one sample more: a split that reaches past the last output column adds nothing there
+        if (!TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0) ||
+            !TryAssign(columns, (size_t)sw * LANES, (Acc)0))
+            return false;
+        auto emit = [&](int r, std::vector<Acc>& acc) {
+            BYTE* d = dst + (size_t)r * rowLen;
+            for (size_t k = 0; k < rowLen; ++k) {
+                const int64_t v = (int64_t)((double)acc[k] / dd);
+                d[k] = (BYTE)(v > 255 ? 255 : v);
+            }
+        };
+        bool pending = false;
+        auto gather = [&](const BYTE* s) {
+            const size_t len = (size_t)sw * LANES;
+            Acc* c = columns.data();
+            size_t k = 0;
 #ifdef __SSE2__
-        if (sizeof(Acc) == 4) {
-            const __m128i zero = _mm_setzero_si128();
-            for (; k + 16 <= len; k += 16) {
-                const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
-                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-                const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                          _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-                for (int j = 0; j < 4; ++j) {
-                    __m128i* o = (__m128i*)(c + k + 4 * j);
-                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+            if (sizeof(Acc) == 4) {
+                const __m128i zero = _mm_setzero_si128();
+                for (; k + 16 <= len; k += 16) {
+                    const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
+                    const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                    const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                              _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+                    for (int j = 0; j < 4; ++j) {
+                        __m128i* o = (__m128i*)(c + k + 4 * j);
+                        _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+                    }
                 }
             }
-        }
 #endif
-        for (; k < len; ++k)
-            c[k] += (Acc)s[k];
-        pending = true;
-    };
-    auto spread = [&](std::vector<Acc>& acc) {
-        if (!pending)
-            return;
-        Acc* a = acc.data();
-        Acc* c = columns.data();
-        for (int x = 0; x < sw; ++x) {
-            Acc* o = a + (size_t)col[x] * LANES;
-            const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
-            for (int l = 0; l < LANES; ++l) {
-                const Acc v = c[(size_t)x * LANES + l];
-                o[l] += v * hb;
-                o[l + LANES] += v * hy;
-                c[(size_t)x * LANES + l] = 0;
+            for (; k < len; ++k)
+                c[k] += (Acc)s[k];
+            pending = true;
+        };
+        auto spread = [&](std::vector<Acc>& acc) {
+            if (!pending)
+                return;
+            Acc* a = acc.data();
+            Acc* c = columns.data();
+            for (int x = 0; x < sw; ++x) {
+                Acc* o = a + (size_t)col[x] * LANES;
+                const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
+                for (int l = 0; l < LANES; ++l) {
+                    const Acc v = c[(size_t)x * LANES + l];
+                    o[l] += v * hb;
+                    o[l + LANES] += v * hy;
+                    c[(size_t)x * LANES + l] = 0;
+                }
             }
-        }
-        pending = false;
-    };
-    auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
-        if (!vp)
-            return;
-        Acc* a = acc.data();
-        for (int x = 0; x < sw; ++x) {
-            Acc* o = a + (size_t)col[x] * LANES;
-            const int hb = before[x], hy = beyond[x];
-            for (int l = 0; l < LANES; ++l) {
-                const int v = s[(size_t)x * LANES + l];
-                o[l] += (Acc)((v * hb * vp) >> 10);
-                o[l + LANES] += (Acc)((v * hy * vp) >> 10);
+            pending = false;
+        };
+        auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
+            if (!vp)
+                return;
+            Acc* a = acc.data();
+            for (int x = 0; x < sw; ++x) {
+                Acc* o = a + (size_t)col[x] * LANES;
+                const int hb = before[x], hy = beyond[x];
+                for (int l = 0; l < LANES; ++l) {
+                    const int v = s[(size_t)x * LANES + l];
+                    o[l] += (Acc)((v * hb * vp) >> 10);
+                    o[l + LANES] += (Acc)((v * hy * vp) >> 10);
+                }
             }
-        }
-    };
+        };
+        auto row = [&](int y) { return src + (size_t)y * sw * LANES; };
 
-    int r = 0;
-    float by = sy;
-    for (int y = 0; y < sh; ++y) {
-        while (r < h - 1 && by <= (float)y) {
-            spread(acc0);
-            emit(r, acc0);
-            acc0.swap(acc1);
-            std::fill(acc1.begin(), acc1.end(), (Acc)0);
-            ++r;
-            by += sy;
+        // what the source rows of the output row above give to the band's first row
+        if (r0 > 0)
+            for (int y = first[r0 - 1]; y < first[r0]; ++y)
+                add(row(y), acc0, partNext[y]);
+        int r = r0;
+        for (int y = first[r0]; y < first[r1]; ++y) {
+            while (r < rowOut[y]) {
+                spread(acc0);
+                emit(r, acc0);
+                acc0.swap(acc1);
+                std::fill(acc1.begin(), acc1.end(), (Acc)0);
+                ++r;
+            }
+            if (partIn[y] == 1024) {
+                // the whole row in output row r (its next part is then 0)
+                gather(row(y));
+                continue;
+            }
+            add(row(y), acc0, partIn[y]);
+            if (r + 1 < r1)  // the band below adds it to its own first row
+                add(row(y), acc1, partNext[y]);
         }
-        int vb, vy;
-        if ((float)(y + 1) <= by) {
-            vb = 1024;
-            vy = 0;
-        } else if (by > (float)y) {
-            vy = (int)(((float)(y + 1) - by) * 1024.0f);
-            vb = 1024 - vy;
-        } else {
-            vb = vy = 0;
-        }
-        if (r + 1 >= h)
-            vy = 0;
-        const BYTE* s = src + (size_t)y * sw * LANES;
-        if (vb == 1024) {
-            // the whole row in output row r (vy is then 0)
-            gather(s);
-            continue;
-        }
-        add(s, acc0, vb);
-        add(s, acc1, vy);
-    }
-    spread(acc0);
-    emit(r, acc0);
-    if (r + 1 < h)
-        emit(r + 1, acc1);
-    for (int rest = r + 2; rest < h; ++rest)
-        memset(dst + (size_t)rest * rowLen, 0, rowLen);
-    return true;
+        spread(acc0);
+        emit(r, acc0);
+        if (r + 1 < r1)
+            emit(r + 1, acc1);
+        for (int rest = r + 2; rest < r1; ++rest)
+            memset(dst + (size_t)rest * rowLen, 0, rowLen);
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 8, band);
 }
 
 bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)

@@ -314,7 +314,26 @@ std::vector<Case> Cases()
             return BytesOf(out, 1);
         };
     };
+    auto area = [](int w, int h, bool channel) {
+        return [=](ProgressProc) {
+            CLPImage src, dst;
+            MakeScene(&src, 230, 390, false);
+            if (!channel) {
+                EXPECT_EQ(dst.Create((UINT)w, (UINT)h), 0);
+                EXPECT_EQ(ShrinkImageArea(&src, &dst, w, h), 1);
+                return BytesOf(dst, 4);
+            }
+            CLPChannel ch, out;
+            EXPECT_TRUE(ch.FromImageChannel(&src, 2));
+            EXPECT_EQ(out.Create(w, h), 0);
+            EXPECT_EQ(ShrinkChannelArea(&ch, &out, w, h), 1);
+            return BytesOf(out, 1);
+        };
+    };
     return {
+        {"area image by 3", area(76, 130, false)},
+        {"area image by 1.37 x 2.9", area(168, 134, false)},
+        {"area channel by 2.2 x 1.1", area(104, 354, true)},
         {"bilinear image down", bilinear(71, 97, false)},
         {"bilinear image up", bilinear(517, 439, false)},
         {"bilinear channel down", bilinear(61, 83, true)},
