@@ -1,6 +1,7 @@
 #include "LensBlur.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 #include "GaussBlur.h"
 #include "imaging/Resize.h"
 
@@ -21,6 +22,9 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define FL_LENS_SSE2 1
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -313,6 +317,43 @@ struct RingRows {
     uint32_t* Sums(int slot, int plane) { return sums.data() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
 };
 
+#ifdef FL_HAVE_AVX2
+// The gather's sums of blue, green, red and (away from the sides, unless inside) weight for
+// the eight pixels whose windows start at `base` in the ring's rows, eight lanes where the
+// SSE2 gather has four: the same wrapping 32-bit additions of the same products, so the same
+// sums. The interleaved taps are put together in 128-bit halves, so that lane i is pixel i.
+FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* pairs, int ky0, int ky1, int y,
+                         int base, bool inside, uint32_t lanes[4][8])
+{
+    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    const int planes = inside ? 3 : 4;
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const int slot = (y + ky - 32) & 63;
+        const KernelRow& kr = krows[ky];
+        if (kr.runEnd > kr.runBegin)
+            for (int c = 0; c < planes; ++c) {
+                const uint32_t* sum = ring.Sums(slot, c) + base;
+                const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(sum + kr.runEnd)),
+                                                   _mm256_loadu_si256((const __m256i*)(sum + kr.runBegin)));
+                acc[c] = _mm256_add_epi32(acc[c], _mm256_sub_epi32(_mm256_slli_epi32(d, 8), d));  // 255 d
+            }
+        for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
+            const TapPair& t = pairs[i];
+            const __m256i wt = _mm256_set1_epi32(t.weights);
+            for (int c = 0; c < planes; ++c) {
+                const int16_t* v = ring.Values(slot, c) + base;
+                const __m128i t0 = _mm_loadu_si128((const __m128i*)(v + t.k0));
+                const __m128i t1 = _mm_loadu_si128((const __m128i*)(v + t.k1));
+                const __m256i both = _mm256_set_m128i(_mm_unpackhi_epi16(t0, t1), _mm_unpacklo_epi16(t0, t1));
+                acc[c] = _mm256_add_epi32(acc[c], _mm256_madd_epi16(both, wt));
+            }
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        _mm256_storeu_si256((__m256i*)lanes[c], acc[c]);
+}
+#endif
+
 }  // namespace
 
 void CLensBlur::Convolve(CLPImage* src)
@@ -389,6 +430,9 @@ void CLensBlur::Convolve(CLPImage* src)
     };
 
     CLPImage* dst = m_pDstImage;
+#ifdef FL_HAVE_AVX2
+    const bool avx2 = engine::UseAvx2();
+#endif
     // Bands of rows, each with its own ring, which it fills first with the rows above its
     // first row that the kernels reach.
     auto band = [&](int slot, int y0, int y1) {
@@ -434,7 +478,21 @@ void CLensBlur::Convolve(CLPImage* src)
                     };
                     out[px] = CPixel::FromBGRA(level(sum[0]), level(sum[1]), level(sum[2]), 255);
                 };
-    #ifdef FL_LENS_SSE2
+#ifdef FL_HAVE_AVX2
+                for (; avx2 && x + 8 <= end; x += 8) {
+                    const bool inside = x >= 32 && x + 8 + 32 <= w;
+                    uint32_t lanes[4][8];
+                    GatherEight(ring, krows, pairs, ky0, ky1, y, x - 32 + M, inside, lanes);
+                    for (int i = 0; i < 8; ++i) {
+                        const uint32_t weight =
+                            inside ? (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0])
+                                   : lanes[3][i];
+                        const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], weight};
+                        finish(x + i, sum);
+                    }
+                }
+#endif
+#ifdef FL_LENS_SSE2
                 for (; x + 4 <= end; x += 4) {
                     // Away from the sides every tap of the rows lies in the picture: the weight
                     // is the rows' sum and needs no plane of its own.
@@ -488,7 +546,7 @@ void CLensBlur::Convolve(CLPImage* src)
                         finish(x + i, sum);
                     }
                 }
-    #endif
+#endif
                 for (; x < end; ++x) {
                     uint32_t sum[4] = {0, 0, 0, 0};
                     const int base = x - 32 + M;

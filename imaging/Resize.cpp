@@ -398,7 +398,7 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
             const uint16_t* u = bottom->data();
             BYTE* out = dst->GetPixelPtr(0, y);
             int x = 0;
-    #ifdef __SSE2__
+#ifdef __SSE2__
             // the high half of a 16 x 16-bit product is the shift by 16
             const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
             for (; x + 16 <= w; x += 16) {
@@ -410,7 +410,7 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
                 }
                 _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
             }
-    #endif
+#endif
             for (; x < w; ++x) {
                 uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
                 if (both)
