@@ -3,7 +3,6 @@
 #include "imaging/BandRunner.h"
 
 #include <algorithm>
-#include <new>
 
 namespace engine {
 
@@ -141,13 +140,6 @@ bool CBandPool::Run(int rows, int minRows, const Work& work, const Done& done, i
     return RunBands(rows, bandRows, threads, work, done);
 }
 
-bool CBandPool::RunRowsInOrder(int rows, const Work& work, const Done& done)
-{
-    if (rows <= 0)
-        return true;
-    return RunBands(rows, 1, m_threads, work, done);
-}
-
 bool CBandPool::RunBands(int rows, int bandRows, int threads, const Work& work, const Done& done)
 {
     const int bands = (rows + bandRows - 1) / bandRows;
@@ -210,31 +202,6 @@ bool CBandPool::RunBands(int rows, int bandRows, int threads, const Work& work, 
     lk.unlock();
     m_busy.store(false);
     return ok && !job.failed;
-}
-
-bool CRowProgress::Init(int rows)
-{
-    try {
-        std::vector<std::atomic<int>> at((size_t)(rows > 0 ? rows : 0));
-        m_at.swap(at);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (std::atomic<int>& a : m_at)
-        a.store(0, std::memory_order_relaxed);
-    return true;
-}
-
-void CRowProgress::WaitFor(int row, int value) const
-{
-    if (row < 0)
-        return;
-    const std::atomic<int>& at = m_at[(size_t)row];
-    // The row above is on another core and usually a short way ahead: spin a little, then
-    // give the core away, which a busy machine needs.
-    for (int spins = 0; at.load(std::memory_order_acquire) < value; ++spins)
-        if (spins >= 64)
-            std::this_thread::yield();
 }
 
 }  // namespace engine

@@ -36,10 +36,6 @@ public:
     // thread, as slot 0 of its own. threads: at most this many threads (slots 0 ..
     // threads - 1), for work whose buffers for each thread are large; 0: all.
     bool Run(int rows, int minRows, const Work& work, const Done& done = Done(), int threads = 0);
-    // Runs work one row at a time, the rows handed out in order: for a loop whose row y reads
-    // what row y - 1 writes, each row waiting in its work (WaitFor) until the row above is far
-    // enough. Every row handed out is being worked on, so the lowest never waits.
-    bool RunRowsInOrder(int rows, const Work& work, const Done& done = Done());
 
     // Threads that run bands, the calling one among them: 0 is one per core. Not while a run
     // is going on.
@@ -65,21 +61,7 @@ private:
     std::condition_variable m_finished;  // the calling thread waits here for bands
     std::vector<std::thread> m_helpers;
     Job* m_job = nullptr;
-    unsigned m_generation = 0;
     bool m_quit = false;
-};
-
-// How far each row of a RunRowsInOrder loop has got, for the row below to wait on: a value
-// per row that only rises, written by the row's own thread.
-class CRowProgress {
-public:
-    bool Init(int rows);
-    void Set(int row, int value) { m_at[(size_t)row].store(value, std::memory_order_release); }
-    // Waits until row has got to at least value; a row below 0 counts as done.
-    void WaitFor(int row, int value) const;
-
-private:
-    std::vector<std::atomic<int>> m_at;
 };
 
 // The `done` of a row loop that reported after every `every`-th row (rows 0, every, ...):

@@ -17,7 +17,6 @@
 #endif
 
 using engine::CBandPool;
-using engine::CRowProgress;
 using engine::EveryRows;
 using engine::TryResize;
 
@@ -568,83 +567,65 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         return false;
 
     const CPixel key = m_params.crKey;
-    // The rows go in order to the threads, each row in steps of a few columns; a step waits
-    // until the row above is done three columns past it. Then, as one thread would have it,
-    // the rows above are refined wherever the 7 x 7 window reaches, and the rows below not
-    // yet: their own steps wait on this row in the same way.
-    CRowProgress progress;
-    if (h > 6 && !progress.Init(h))
-        return false;
-    const int kStep = 64;
-    auto refine = [&](int, int r0, int r1) {
-        for (int y = r0 + 3; y < r1 + 3; ++y) {
-            for (int x0 = 3; x0 < w - 3; x0 += kStep) {
-                const int x1 = x0 + kStep < w - 3 ? x0 + kStep : w - 3;
-                progress.WaitFor(y - 1 >= 3 ? y - 1 : -1, x1 + 3);
-                for (int x = x0; x < x1; ++x) {
-                    const int e = *edges.GetPixelPtr(x, y);
-                    if (!e)
+    // In place, row after row on this thread: a pixel sees the refined pixels above and to
+    // its left, which ties each row to the one before. Only the edge pixels do the work, a
+    // small share of the keying's time; the threads waiting on each other step by step cost
+    // more than they gain.
+    for (int y = 3; y < h - 3; ++y) {
+        for (int x = 3; x < w - 3; ++x) {
+            const int e = *edges.GetPixelPtr(x, y);
+            if (!e)
+                continue;
+            // Local foreground: the 7 x 7 neighbours that are neither key-coloured nor
+            // transparent, weighed by both. In place, so the refined alpha above and to the
+            // left already counts.
+            int64_t sr = 0, sg = 0, sb = 0, sw = 0;
+            for (int v = y - 3; v <= y + 3; ++v) {
+                const BYTE* hue = m_hue.GetPixelPtr(0, v);
+                const CPixel* s = src->GetBuffer(0, v);
+                const CPixel* d = dst->GetBuffer(0, v);
+                for (int u = x - 3; u <= x + 3; ++u) {
+                    const int dh = HueDistance(hue[u], keyHue);
+                    if (dh <= 16 || d[u].alpha == 0)
                         continue;
-                    // Local foreground: the 7 x 7 neighbours that are neither key-coloured nor
-                    // transparent, weighed by both. In place, so the refined alpha above and to the
-                    // left already counts.
-                    int64_t sr = 0, sg = 0, sb = 0, sw = 0;
-                    for (int v = y - 3; v <= y + 3; ++v) {
-                        const BYTE* hue = m_hue.GetPixelPtr(0, v);
-                        const CPixel* s = src->GetBuffer(0, v);
-                        const CPixel* d = dst->GetBuffer(0, v);
-                        for (int u = x - 3; u <= x + 3; ++u) {
-                            const int dh = HueDistance(hue[u], keyHue);
-                            if (dh <= 16 || d[u].alpha == 0)
-                                continue;
-                            const int64_t wt = (int64_t)dh * d[u].alpha;
-                            sr += wt * s[u].red;
-                            sg += wt * s[u].green;
-                            sb += wt * s[u].blue;
-                            sw += wt;
-                        }
-                    }
-                    if (sw < 1)
-                        continue;
-                    const int fr = (int)(sr / sw), fg = (int)(sg / sw), fb = (int)(sb / sw);
-                    const CPixel c = *src->GetBuffer(x, y);
-                    auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
-                        return ISqrt((int64_t)(r1 - r2) * (r1 - r2) + (int64_t)(g1 - g2) * (g1 - g2) + (int64_t)(b1 - b2) * (b1 - b2));
-                    };
-                    const int m = dist(fr, fg, fb, key.red, key.green, key.blue);
-                    const int i = dist(c.red, c.green, c.blue, key.red, key.green, key.blue);
-                    const int j = dist(c.red, c.green, c.blue, fr, fg, fb);
-                    if (i + j == 0 || m < 16 || j > m || i + j > 2 * m)
-                        continue;
-                    // projection of the colour on the line from the key to the foreground
-                    int alpha = (i * i + m * m - j * j) * 255 / (2 * m * m);
-                    if (alpha < 0)
-                        continue;
-                    if (alpha > 255)
-                        alpha = 255;
-                    CPixel* d = dst->GetBuffer(x, y);
-                    d->red = (BYTE)((fr * e + d->red * (255 - e)) / 255);
-                    d->green = (BYTE)((fg * e + d->green * (255 - e)) / 255);
-                    d->blue = (BYTE)((fb * e + d->blue * (255 - e)) / 255);
-                    d->alpha = (BYTE)((alpha * e + d->alpha * (255 - e)) / 255);
+                    const int64_t wt = (int64_t)dh * d[u].alpha;
+                    sr += wt * s[u].red;
+                    sg += wt * s[u].green;
+                    sb += wt * s[u].blue;
+                    sw += wt;
                 }
-                progress.Set(y, x1 + 3 < w ? x1 : w);
             }
-            progress.Set(y, w);
+            if (sw < 1)
+                continue;
+            const int fr = (int)(sr / sw), fg = (int)(sg / sw), fb = (int)(sb / sw);
+            const CPixel c = *src->GetBuffer(x, y);
+            auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
+                return ISqrt((int64_t)(r1 - r2) * (r1 - r2) + (int64_t)(g1 - g2) * (g1 - g2) + (int64_t)(b1 - b2) * (b1 - b2));
+            };
+            const int m = dist(fr, fg, fb, key.red, key.green, key.blue);
+            const int i = dist(c.red, c.green, c.blue, key.red, key.green, key.blue);
+            const int j = dist(c.red, c.green, c.blue, fr, fg, fb);
+            if (i + j == 0 || m < 16 || j > m || i + j > 2 * m)
+                continue;
+            // projection of the colour on the line from the key to the foreground
+            int alpha = (i * i + m * m - j * j) * 255 / (2 * m * m);
+            if (alpha < 0)
+                continue;
+            if (alpha > 255)
+                alpha = 255;
+            CPixel* d = dst->GetBuffer(x, y);
+            d->red = (BYTE)((fr * e + d->red * (255 - e)) / 255);
+            d->green = (BYTE)((fg * e + d->green * (255 - e)) / 255);
+            d->blue = (BYTE)((fb * e + d->blue * (255 - e)) / 255);
+            d->alpha = (BYTE)((alpha * e + d->alpha * (255 - e)) / 255);
         }
-        return true;
-    };
-    int reportY = 3;
-    auto done = [&](int rowsDone) {
-        for (; reportY < rowsDone + 3; ++reportY)
-            if (reportY % 32 == 0) {
-                ReportProgress(75 + (20 * reportY) / h);
-                if (TestAbort())
-                    return false;
-            }
-        return true;
-    };
-    return pool.RunRowsInOrder(h - 6, refine, done);
+        if (y % 32 == 0) {
+            ReportProgress(75 + (20 * y) / h);
+            if (TestAbort())
+                return false;
+        }
+    }
+    return true;
 }
 
 int CColorKeyMatting::TestAbort()

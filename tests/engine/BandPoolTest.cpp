@@ -11,7 +11,6 @@
 #include <vector>
 
 using engine::CBandPool;
-using engine::CRowProgress;
 
 namespace {
 
@@ -143,34 +142,6 @@ TEST(BandPool, RunsThatMeetStillDoEveryRow)
     other.join();
     EXPECT_TRUE(a.AllOnce());
     EXPECT_TRUE(b.AllOnce());
-}
-
-TEST(BandPool, RowsInOrderSeeTheRowAboveAsOneThreadWould)
-{
-    // Each cell is one more than the cell above and to the right: a row may only go as far
-    // as the row above has got past it.
-    const int w = 300, h = 200;
-    std::vector<int> serial((size_t)w * h), threaded((size_t)w * h);
-    auto fill = [&](std::vector<int>& v, int threads) {
-        PoolThreads set(threads);
-        CRowProgress progress;
-        ASSERT_TRUE(progress.Init(h));
-        CBandPool::Shared().RunRowsInOrder(h, [&](int, int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                for (int x0 = 0; x0 < w; x0 += 16) {
-                    const int x1 = x0 + 16 < w ? x0 + 16 : w;
-                    progress.WaitFor(y - 1, x1 + 1 < w ? x1 + 1 : w);
-                    for (int x = x0; x < x1; ++x)
-                        v[(size_t)y * w + x] = y == 0 ? x : v[(size_t)(y - 1) * w + (x + 1 < w ? x + 1 : x)] + 1;
-                    progress.Set(y, x1);
-                }
-            }
-            return true;
-        });
-    };
-    fill(serial, 1);
-    fill(threaded, 6);
-    EXPECT_EQ(serial, threaded);
 }
 
 TEST(BandPool, OneThreadRunsEverythingOnTheCallingThread)
