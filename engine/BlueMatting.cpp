@@ -132,24 +132,29 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
-    if (!mask.FromImageChannel(dst, 3))
+    if (mask.Create(w, h) != 0)
         return false;
-    // Everything next to the opaque subject counts as touching it. A pixel that is not opaque
-    // itself touches it when any of the three columns around it holds an opaque pixel in the
-    // three rows around it (its own place among them is not opaque).
     CBandPool& pool = CBandPool::Shared();
     std::vector<BYTE> opaqueColumns;
     if (!engine::TryResize(opaqueColumns, (size_t)pool.Threads() * w))
         return false;
-    auto touching = [&](int slot, int b0, int b1) {
+    // The mask starts as the alpha. Everything next to the opaque subject counts as touching
+    // it. A pixel that is not opaque itself touches it when any of the three columns around it
+    // holds an opaque pixel in the three rows around it (its own place among them is not
+    // opaque).
+    auto touching = [&](int slot, int y0, int y1) {
         BYTE* column = opaqueColumns.data() + (size_t)slot * w;
-        for (int y = b0 + 1; y < b1 + 1; ++y) {
-            const CPixel* a0 = dst->GetBuffer(0, y - 1);
+        for (int y = y0; y < y1; ++y) {
             const CPixel* a1 = dst->GetBuffer(0, y);
+            BYTE* m = mask.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x)
+                m[x] = a1[x].alpha;
+            if (y == 0 || y == h - 1)
+                continue;
+            const CPixel* a0 = dst->GetBuffer(0, y - 1);
             const CPixel* a2 = dst->GetBuffer(0, y + 1);
             for (int x = 0; x < w; ++x)
                 column[x] = (BYTE)((a0[x].alpha == 255) | (a1[x].alpha == 255) | (a2[x].alpha == 255));
-            BYTE* m = mask.GetPixelPtr(0, y);
             for (int x = 1; x < w - 1; ++x) {
                 if (m[x] == 255)
                     continue;
@@ -158,7 +163,7 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
         }
         return true;
     };
-    if (!pool.Run(h - 2, 8, touching))
+    if (!pool.Run(h, 8, touching))
         return false;
     ReportProgress(85);
     if (TestAbort())

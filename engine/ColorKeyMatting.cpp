@@ -161,9 +161,12 @@ void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
     BYTE table[256];
     if (!image || !image->m_pData || !BuildAlphaLevels(table, low, high))
         return;
-    const size_t n = (size_t)image->m_nWidth * image->m_nHeight;
-    for (size_t k = 0; k < n; ++k)
-        image->m_pData[k].alpha = table[image->m_pData[k].alpha];
+    const size_t w = image->m_nWidth;
+    CBandPool::Shared().Run((int)image->m_nHeight, 16, [&](int, int y0, int y1) {
+        for (size_t k = (size_t)y0 * w, end = (size_t)y1 * w; k < end; ++k)
+            image->m_pData[k].alpha = table[image->m_pData[k].alpha];
+        return true;
+    });
 }
 
 int CColorKeyMatting::HueOf(int r, int g, int b)
