@@ -4,15 +4,26 @@
 // and JPG optimisation on, no feathering). Besides the time, the peak memory of a run: the
 // growth of the process's resident peak over what was resident before, read from
 // /proc/self/status after the kernel has been told to start the peak afresh (clear_refs 5).
-// The first run on a new processor makes its work pictures; later runs reuse them.
+// The first run on a new processor makes its work pictures; later runs reuse them. Both on 1
+// and on 4 threads of the engine's pool.
+//
+// Then the batch review's work on 20 photographs of that size, one after another as the
+// worker takes them: each read from a JPEG file, keyed, and written as a PNG with its alpha,
+// on 1 and on 4 threads, with the time each of the three steps took.
+#include "engine/BandPool.h"
 #include "engine/BlueMatting.h"
+#include "lpimg/LPImageCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +100,7 @@ const BlueMattingParams kPaneDefaults = {kBackdrop, 50, 32, 255, TRUE, TRUE, TRU
 
 void BM_BlueMattingPaneDefaults(benchmark::State& state)
 {
+    engine::CBandPool::Shared().SetThreads((int)state.range(0));
     const CLPImage& photo = Photo();
     if (!photo.m_pData) {
         state.SkipWithError("no memory for the photograph");
@@ -129,6 +141,63 @@ void BM_BlueMattingPaneDefaults(benchmark::State& state)
     state.counters["key_is_colour"] = m.m_bColorKey ? 1 : 0;
 }
 
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_BatchCutout(benchmark::State& state)
+{
+    engine::CBandPool::Shared().SetThreads((int)state.range(0));
+    const int kPhotos = 20;
+    char dir[] = "/tmp/fl-batch-XXXXXX";
+    if (!Photo().m_pData || !mkdtemp(dir)) {
+        state.SkipWithError("no photograph or no folder for the batch");
+        return;
+    }
+    const std::string in = std::string(dir) + "/photo.jpg", out = std::string(dir) + "/cut.png";
+    CLPImageCodec codec;
+    if (!codec.SaveJpegFile(in.c_str(), &Photo(), 90, 72)) {
+        state.SkipWithError("the photograph was not written");
+        return;
+    }
+    double decode = 0, key = 0, write = 0;
+    CLPImage src, dst;
+    CBlueMatting m;
+    for (auto _ : state) {
+        for (int i = 0; i < kPhotos; ++i) {
+            auto t = std::chrono::steady_clock::now();
+            if (!codec.LoadFile(in.c_str(), &src)) {
+                state.SkipWithError("the photograph was not read");
+                break;
+            }
+            decode += Seconds(t);
+            t = std::chrono::steady_clock::now();
+            BlueMattingParams p = kPaneDefaults;
+            m.SetImages(&src, &dst);
+            if (m.Process(&p) != 0) {
+                state.SkipWithError("the keying failed");
+                break;
+            }
+            key += Seconds(t);
+            t = std::chrono::steady_clock::now();
+            if (!codec.SaveFileWithAlpha(out.c_str(), &dst)) {
+                state.SkipWithError("the cut-out was not written");
+                break;
+            }
+            write += Seconds(t);
+        }
+    }
+    const double runs = (double)state.iterations() * kPhotos;
+    state.counters["decode_ms"] = decode / runs * 1e3;
+    state.counters["key_ms"] = key / runs * 1e3;
+    state.counters["write_ms"] = write / runs * 1e3;
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir);
+}
+
 }  // namespace
 
-BENCHMARK(BM_BlueMattingPaneDefaults)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlueMattingPaneDefaults)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchCutout)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -275,7 +275,7 @@ void CvPolygonToMask(benchmark::State& state, int points)
     return 0;
 }();
 
-void BM_InoutMatting(benchmark::State& state)
+void OursInoutMatting(benchmark::State& state)
 {
     CLPImage src, dst;
     src.DuplicateFrom(&Picture());
@@ -290,6 +290,12 @@ void BM_InoutMatting(benchmark::State& state)
     }
     Report(state);
 }
+
+// No OpenCV routine does this: ours alone, on 1 and 4 threads.
+[[maybe_unused]] const int kInoutPairs = [] {
+    bench::PairWith("InoutMatting", OursInoutMatting, "-", nullptr);
+    return 0;
+}();
 
 void BM_WatershedSegmenter(benchmark::State& state)
 {
@@ -326,7 +332,6 @@ void BM_SnakeContour(benchmark::State& state)
 
 BENCHMARK(BM_MaskFeather)->Unit(benchmark::kMillisecond);
 // lasso points
-BENCHMARK(BM_InoutMatting)->Unit(benchmark::kMillisecond)->Iterations(1);
 // smoothness: 10 the commands' default, 50 the inside/outside pane's
 BENCHMARK(BM_WatershedSegmenter)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SnakeContour)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,12 @@
 // Merging a document of ten 12-megapixel layers (4000 x 3000) into one picture, against
 // memcpy of one layer: the summary gives the merge's reading speed as a fraction of the
-// machine's copying speed.
+// machine's copying speed on as many threads.
 #include "Versus.h"
 
 #include "core/Layer.h"
 #include "core/LayerDoc.h"
 #include "core/LayerMerge.h"
+#include "engine/BandPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,11 +67,17 @@ void OursMerge(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)(kLayerBytes * kLayers));
 }
 
+// memcpy of one layer, in bands on as many threads as the merge has: the machine's copying
+// speed on that many cores.
 void Memcpy(benchmark::State& state)
 {
     std::vector<BYTE> from(kLayerBytes, 1), to(kLayerBytes, 0);
+    const size_t rowBytes = (size_t)kW * 4;
     for (auto _ : state) {
-        memcpy(to.data(), from.data(), kLayerBytes);
+        engine::CBandPool::Shared().Run(kH, 1, [&](int, int y0, int y1) {
+            memcpy(to.data() + (size_t)y0 * rowBytes, from.data() + (size_t)y0 * rowBytes, (size_t)(y1 - y0) * rowBytes);
+            return true;
+        });
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }

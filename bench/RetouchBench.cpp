@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifdef FL_HAVE_OPENCV
+#include <opencv2/photo.hpp>
+#endif
+
 namespace {
 
 const int kWidth = 4000, kHeight = 3000;
@@ -54,28 +58,57 @@ const CLPImage& Scene()
 }
 
 // An object of about 100 000 pixels in the middle of the scene, to be removed.
-void BM_SmartInpaint(benchmark::State& state)
+void HoleInScene(CLPImage* src, CLPChannel* hole)
 {
-    CLPImage src, dst;
-    src.DuplicateFrom(&Scene());
-    CLPChannel hole;
-    hole.Create(kWidth, kHeight);
+    src->DuplicateFrom(&Scene());
+    hole->Create(kWidth, kHeight);
     const int r = 178;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const bool in = (x - 2000) * (x - 2000) + (y - 1500) * (y - 1500) <= r * r;
-            *hole.GetPixelPtr(x, y) = in ? 255 : 0;
+            *hole->GetPixelPtr(x, y) = in ? 255 : 0;
             if (in)
-                src.PutPixel(x, y, CPixel::FromBGRA(0, 0, 255, 255));
+                src->PutPixel(x, y, CPixel::FromBGRA(0, 0, 255, 255));
         }
+}
+
+void OursSmartInpaint(benchmark::State& state, int patch)
+{
+    CLPImage src, dst;
+    CLPChannel hole;
+    HoleInScene(&src, &hole);
     CSmartInpaint inpaint;
-    InpaintParams params = {&hole, (int)state.range(0), 0, 1, TRUE};
+    InpaintParams params = {&hole, patch, 0, 1, TRUE};
     for (auto _ : state) {
         inpaint.SetImages(&src, &dst);
         if (inpaint.Process(&params) != 0)
             state.SkipWithError("inpaint failed");
     }
 }
+
+#ifdef FL_HAVE_OPENCV
+// OpenCV's inpainting of the same hole (Telea's method, on the colour planes).
+void CvInpaint(benchmark::State& state)
+{
+    CLPImage src;
+    CLPChannel hole;
+    HoleInScene(&src, &hole);
+    cv::Mat bgr, out;
+    cv::cvtColor(bench::AsMat(src), bgr, cv::COLOR_BGRA2BGR);
+    const cv::Mat mask = bench::AsMat(hole);
+    for (auto _ : state) {
+        cv::inpaint(bgr, mask, out, 5, cv::INPAINT_TELEA);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+#endif
+
+[[maybe_unused]] const int kInpaintPairs = [] {
+    using S = benchmark::State;
+    bench::Pair("SmartInpaint/patch 16", [](S& s) { OursSmartInpaint(s, 16); }, FL_WITH_OPENCV(CvInpaint));
+    bench::Pair("SmartInpaint/patch 32", [](S& s) { OursSmartInpaint(s, 32); }, FL_WITH_OPENCV(CvInpaint));
+    return 0;
+}();
 
 // Flat depth at a given radius, and a ground plane (depth growing towards the bottom).
 void LensBlur(benchmark::State& state, bool plane, int radius)
@@ -167,6 +200,5 @@ void BM_DiffAlign(benchmark::State& state)
 }  // namespace
 
 // cell sizes 8 (full-size search), 16 and 32 (shrunk search)
-BENCHMARK(BM_SmartInpaint)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LensBlurGroundPlane)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffAlign)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@
 //
 // with the OpenCV side written inside #ifdef FL_HAVE_OPENCV. Each side is an ordinary
 // benchmark body; the pair runs as "Vs/<name>/ours" then "Vs/<name>/OpenCV", one after the
-// other, so that both see the same machine.
+// other, so that both see the same machine; then both again on four threads.
 #pragma once
 
 #include "imaging/LPChannel.h"
@@ -39,6 +39,10 @@ void Pair(const char* name, Body ours, Body opencv);
 // (SetBytesProcessed), the summary also gives ours as a fraction of the reference's
 // throughput.
 void PairWith(const char* name, Body ours, const char* refName, Body reference);
+
+// Threads for our processors (the engine's band pool) and for OpenCV alike. Each side of a
+// pair runs once on 1 thread and once on 4, with "/1t" and "/4t" at the end of its name.
+void SetThreads(int n);
 
 // Runs the benchmarks selected on the command line and prints the summary of the pairs.
 int Main(int argc, char** argv);

@@ -2,6 +2,8 @@
 
 #include "LayerDoc.h"
 
+#include "imaging/BandRunner.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -197,6 +199,41 @@ BOOL BlendLayerOnto(CLPImage* dst, CLayer* layer)
     return TRUE;
 }
 
+namespace {
+
+// Rows of the whole-document merge, in blocks of `block` rows: each block the background,
+// then every layer over it, so that the block of the composite stays in the cache while the
+// layers stream past it; each pixel still sees the layers in order.
+struct MergeBands {
+    CLayerDoc* doc;
+    CLPImage* dst;
+    const CLPImage* back;
+    size_t block;
+
+    static bool Work(void* ctx, size_t from, size_t to)
+    {
+        const MergeBands& m = *(const MergeBands*)ctx;
+        const size_t w = m.back->m_nWidth;
+        // The background is opaque colour whatever its own alpha, opacity or visibility.
+        const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
+        for (size_t y0 = from; y0 < to; y0 += m.block) {
+            const size_t y1 = std::min(to, y0 + m.block);
+            const uint32_t* s = (const uint32_t*)m.back->GetBuffer(0, (int)y0);
+            uint32_t* d = (uint32_t*)m.dst->GetBuffer(0, (int)y0);
+            for (size_t i = 0, n = w * (y1 - y0); i < n; i++)
+                d[i] = s[i] | opaque;
+            for (int i = 1; i < m.doc->GetLayerCount(); i++) {
+                const CLayer* layer = m.doc->GetLayer(i);
+                if (layer->m_bVisible && layer->m_Image.m_pData)
+                    BlendLayerRows(m.dst, layer, (long long)y0, (long long)y1);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
 {
     CLayer* bg = doc->GetLayer(0);
@@ -205,24 +242,11 @@ BOOL MergeLayers(CLayerDoc* doc, CLPImage* dst, BOOL bSelAlpha)
     const CLPImage& back = bg->m_Image;
     if (dst->Create(back.m_nWidth, back.m_nHeight) != 0)
         return FALSE;
-    // Band by band, every layer in turn, so that the band of the composite stays in the
-    // cache while the layers stream past it; each pixel still sees the layers in order.
+    // Blocks of 64 KB of the composite; bands of them may go to other threads at once.
     const size_t w = back.m_nWidth, h = back.m_nHeight;
-    const size_t band = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
-    const uint32_t opaque = CPixel::FromBGRA(0, 0, 0, 255).Value();
-    for (size_t y0 = 0; y0 < h; y0 += band) {
-        const size_t y1 = std::min(h, y0 + band);
-        // The background is opaque colour whatever its own alpha, opacity or visibility.
-        const uint32_t* s = (const uint32_t*)back.GetBuffer(0, (int)y0);
-        uint32_t* d = (uint32_t*)dst->GetBuffer(0, (int)y0);
-        for (size_t i = 0, n = w * (y1 - y0); i < n; i++)
-            d[i] = s[i] | opaque;
-        for (int i = 1; i < doc->GetLayerCount(); i++) {
-            const CLayer* layer = doc->GetLayer(i);
-            if (layer->m_bVisible && layer->m_Image.m_pData)
-                BlendLayerRows(dst, layer, (long long)y0, (long long)y1);
-        }
-    }
+    const size_t block = std::max<size_t>(1, (64 * 1024) / std::max<size_t>(1, w * 4));
+    MergeBands bands = {doc, dst, &back, block};
+    imaging::RunBands(h, block, &MergeBands::Work, &bands);
     if (bSelAlpha) {
         const CLPChannel& sel = doc->m_SelMask;
         for (UINT y = 0; y < dst->m_nHeight; y++) {

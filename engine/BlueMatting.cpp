@@ -1,5 +1,6 @@
 #include "BlueMatting.h"
 
+#include "BandPool.h"
 #include "ColorKeyMatting.h"
 #include "GaussBlur.h"
 #include "imaging/WorkBuffer.h"
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+using engine::CBandPool;
+using engine::EveryRows;
 
 namespace {
 
@@ -56,14 +60,17 @@ bool CBlueMatting::NeutralAlpha(bool fill)
         }
         m_lumaAlpha[luma] = (BYTE)a;
     }
-    for (int y = 0; fill && y < h; ++y) {
-        const CPixel* s = src->GetBuffer(0, y);
-        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x)
-            alpha[x] = m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)];
-        if (y % 64 == 0 && TestAbort())
-            return false;
-    }
+    auto band = [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const CPixel* s = src->GetBuffer(0, y);
+            BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x)
+                alpha[x] = m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)];
+        }
+        return true;
+    };
+    if (fill && !CBandPool::Shared().Run(h, 16, band, EveryRows(64, [&](int) { return !TestAbort(); })))
+        return false;
     // the destination still holds the unchanged copy of the source made at the start
     return true;
 }
@@ -82,66 +89,82 @@ bool CBlueMatting::Compose(bool fromLuma)
         for (int i = 0; i < 256; ++i)
             levels[i] = (BYTE)i;
     const CPixel cleared = CPixel::FromBGRA(0, 0, 0, levels[0]);
-    for (int y = 0; y < h; ++y) {
-        const CPixel* s = src->GetBuffer(0, y);
-        CPixel* d = dst->GetBuffer(0, y);
-        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            const int a = fromLuma ? m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)] : alpha[x];
-            if (a == 0) {
-                alpha[x] = 0;  // the soft curve keeps 0
-                d[x] = cleared;
-                continue;
+    if (tables)
+        unmix.MakeAll();
+    auto band = [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const CPixel* s = src->GetBuffer(0, y);
+            CPixel* d = dst->GetBuffer(0, y);
+            BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x) {
+                const int a = fromLuma ? m_lumaAlpha[CLPImageCodec::Luma(s[x].red, s[x].green, s[x].blue)] : alpha[x];
+                if (a == 0) {
+                    alpha[x] = 0;  // the soft curve keeps 0
+                    d[x] = cleared;
+                    continue;
+                }
+                CPixel p = s[x];  // the destination's copy of the source
+                if (tables) {
+                    const BYTE* row = unmix.Row(a);
+                    p.blue = row[s[x].blue];
+                    p.green = row[256 + s[x].green];
+                    p.red = row[512 + s[x].red];
+                } else if (m_params.bBackCalc) {
+                    p.red = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                    p.green = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                    p.blue = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                }
+                const BYTE soft = m_softCurve[a];
+                alpha[x] = soft;
+                p.alpha = levels[soft];
+                d[x] = p;  // one store of the whole pixel
             }
-            CPixel p = s[x];  // the destination's copy of the source
-            if (tables) {
-                const BYTE* row = unmix.Row(a);
-                p.blue = row[s[x].blue];
-                p.green = row[256 + s[x].green];
-                p.red = row[512 + s[x].red];
-            } else if (m_params.bBackCalc) {
-                p.red = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
-                p.green = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
-                p.blue = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
-            }
-            const BYTE soft = m_softCurve[a];
-            alpha[x] = soft;
-            p.alpha = levels[soft];
-            d[x] = p;  // one store of the whole pixel
         }
-        if (y % 40 == 0) {
-            ReportProgress(60 + (20 * y) / h);
-            if (TestAbort())
-                return false;
-        }
-    }
-    return true;
+        return true;
+    };
+    return CBandPool::Shared().Run(h, 8, band, EveryRows(40, [&](int y) {
+        ReportProgress(60 + (20 * y) / h);
+        return !TestAbort();
+    }));
 }
 
 bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)dst->m_nWidth, h = (int)dst->m_nHeight;
-    if (!mask.FromImageChannel(dst, 3))
+    if (mask.Create(w, h) != 0)
         return false;
-    // Everything next to the opaque subject counts as touching it. A pixel that is not opaque
-    // itself touches it when any of the three columns around it holds an opaque pixel in the
-    // three rows around it (its own place among them is not opaque).
-    std::vector<BYTE> opaqueColumn((size_t)w);
-    for (int y = 1; y < h - 1; ++y) {
-        const CPixel* a0 = dst->GetBuffer(0, y - 1);
-        const CPixel* a1 = dst->GetBuffer(0, y);
-        const CPixel* a2 = dst->GetBuffer(0, y + 1);
-        BYTE* column = opaqueColumn.data();
-        for (int x = 0; x < w; ++x)
-            column[x] = (BYTE)((a0[x].alpha == 255) | (a1[x].alpha == 255) | (a2[x].alpha == 255));
-        BYTE* m = mask.GetPixelPtr(0, y);
-        for (int x = 1; x < w - 1; ++x) {
-            if (m[x] == 255)
+    CBandPool& pool = CBandPool::Shared();
+    std::vector<BYTE> opaqueColumns;
+    if (!engine::TryResize(opaqueColumns, (size_t)pool.Threads() * w))
+        return false;
+    // The mask starts as the alpha. Everything next to the opaque subject counts as touching
+    // it. A pixel that is not opaque itself touches it when any of the three columns around it
+    // holds an opaque pixel in the three rows around it (its own place among them is not
+    // opaque).
+    auto touching = [&](int slot, int y0, int y1) {
+        BYTE* column = opaqueColumns.data() + (size_t)slot * w;
+        for (int y = y0; y < y1; ++y) {
+            const CPixel* a1 = dst->GetBuffer(0, y);
+            BYTE* m = mask.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x)
+                m[x] = a1[x].alpha;
+            if (y == 0 || y == h - 1)
                 continue;
-            m[x] = (column[x - 1] | column[x] | column[x + 1]) ? 255 : 0;
+            const CPixel* a0 = dst->GetBuffer(0, y - 1);
+            const CPixel* a2 = dst->GetBuffer(0, y + 1);
+            for (int x = 0; x < w; ++x)
+                column[x] = (BYTE)((a0[x].alpha == 255) | (a1[x].alpha == 255) | (a2[x].alpha == 255));
+            for (int x = 1; x < w - 1; ++x) {
+                if (m[x] == 255)
+                    continue;
+                m[x] = (column[x - 1] | column[x] | column[x + 1]) ? 255 : 0;
+            }
         }
-    }
+        return true;
+    };
+    if (!pool.Run(h, 8, touching))
+        return false;
     ReportProgress(85);
     if (TestAbort())
         return false;
@@ -156,18 +179,21 @@ bool CBlueMatting::CleanDarkFringe(CLPChannel& mask, CLPChannel& blurred)
     if (TestAbort())
         return false;
     // Dark pixels away from the subject are shadow on the backdrop: fade them out.
-    for (int y = 0; y < h; ++y) {
-        CPixel* d = dst->GetBuffer(0, y);
-        const BYTE* b = blurred.GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            if (b[x] >= 128 || d[x].GetGray2() >= 16)
-                continue;
-            int a = d[x].alpha * (2 * b[x]) / 255;
-            d[x].alpha = (BYTE)(a < 16 ? 0 : a);
+    auto fade = [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            CPixel* d = dst->GetBuffer(0, y);
+            const BYTE* b = blurred.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x) {
+                if (b[x] >= 128 || d[x].GetGray2() >= 16)
+                    continue;
+                int a = d[x].alpha * (2 * b[x]) / 255;
+                d[x].alpha = (BYTE)(a < 16 ? 0 : a);
+            }
         }
-        if (y % 64 == 0 && TestAbort())
-            return false;
-    }
+        return true;
+    };
+    if (!pool.Run(h, 16, fade, EveryRows(64, [&](int) { return !TestAbort(); })))
+        return false;
     ReportProgress(100);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ColorKeyMatting.h"
 
+#include "BandPool.h"
 #include "GaussBlur.h"
 #include "imaging/WorkBuffer.h"
 
@@ -14,6 +15,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+using engine::CBandPool;
+using engine::EveryRows;
+using engine::TryResize;
 
 namespace {
 
@@ -156,9 +161,12 @@ void CColorKeyMatting::ApplyAlphaLevels(CLPImage* image, int low, int high)
     BYTE table[256];
     if (!image || !image->m_pData || !BuildAlphaLevels(table, low, high))
         return;
-    const size_t n = (size_t)image->m_nWidth * image->m_nHeight;
-    for (size_t k = 0; k < n; ++k)
-        image->m_pData[k].alpha = table[image->m_pData[k].alpha];
+    const size_t w = image->m_nWidth;
+    CBandPool::Shared().Run((int)image->m_nHeight, 16, [&](int, int y0, int y1) {
+        for (size_t k = (size_t)y0 * w, end = (size_t)y1 * w; k < end; ++k)
+            image->m_pData[k].alpha = table[image->m_pData[k].alpha];
+        return true;
+    });
 }
 
 int CColorKeyMatting::HueOf(int r, int g, int b)
@@ -182,48 +190,59 @@ bool CColorKeyMatting::SmoothChroma()
     if (!src || !src->m_pData || m_smoothed.Create(src->m_nWidth, src->m_nHeight) != 0)
         return false;
     const int w = (int)m_smoothed.m_nWidth, h = (int)m_smoothed.m_nHeight;
-    // Row by row while the rows are in the cache: each row is copied and turned into YUV
-    // when the blocks first need it, and back into RGB once the blocks are done with it.
-    int inYuv = 0;
-    auto toYuv = [&](int until) {
-        for (; inYuv < until && inYuv < h; ++inYuv) {
-            CPixel* row = m_smoothed.GetBuffer(0, inYuv);
-            memcpy(row, src->GetBuffer(0, inYuv), (size_t)w * sizeof(CPixel));
-            CLPImageCodec::RGB2YUV(row, w);
-        }
+    auto toYuv = [&](BYTE* out, int y) {
+        memcpy(out, src->GetBuffer(0, y), (size_t)w * sizeof(CPixel));
+        CLPImageCodec::RGB2YUV((CPixel*)out, w);
     };
     auto toRgb = [&](int y) { CLPImageCodec::YUV2RGB(m_smoothed.GetBuffer(0, y), w); };
     // Fill the odd positions of every whole 2 x 2 block of the even grid from its corners:
     // the colour differences only, the luma is left as it is. The blocks of rows i and i + 1
-    // read row i + 2 and write no row after i + 1.
-    int i = 0;
-    for (; i + 2 < h; i += 2) {
-        toYuv(i + 3);
-        BYTE* r0 = (BYTE*)m_smoothed.GetBuffer(0, i);
-        BYTE* r1 = (BYTE*)m_smoothed.GetBuffer(0, i + 1);
-        const BYTE* r2 = (const BYTE*)m_smoothed.GetBuffer(0, i + 2);
-        for (int j = 0; j + 2 < w; j += 2) {
-            const BYTE* p00 = r0 + 4 * j;
-            const BYTE* p20 = r0 + 4 * (j + 2);
-            const BYTE* p02 = r2 + 4 * j;
-            const BYTE* p22 = r2 + 4 * (j + 2);
-            BYTE* p10 = r0 + 4 * (j + 1);
-            BYTE* p01 = r1 + 4 * j;
-            BYTE* p11 = r1 + 4 * (j + 1);
-            for (int b = 0; b < 2; ++b) {
-                p10[b] = (BYTE)((p00[b] + p20[b]) / 2);
-                p01[b] = (BYTE)((p00[b] + p02[b]) / 2);
-                p11[b] = (BYTE)((p00[b] + p20[b] + p02[b] + p22[b]) / 4);
-            }
-        }
-        toRgb(i);
-        toRgb(i + 1);
-        if (i % 64 == 0 && TestAbort())
+    // read the even positions of row i + 2, which nothing writes, and write no row after
+    // i + 1. Bands of block rows: each copies its rows and turns them into YUV as the blocks
+    // need them, and back into RGB once the blocks are done with them; the row after a band
+    // is another band's, so the band reads its own YUV copy of it.
+    const int blockRows = h >= 3 ? (h - 1) / 2 : 0;
+    CBandPool& pool = CBandPool::Shared();
+    std::vector<std::vector<BYTE>> nextRows((size_t)pool.Threads());
+    for (std::vector<BYTE>& row : nextRows)
+        if (!TryResize(row, (size_t)w * sizeof(CPixel)))
             return false;
-    }
-    toYuv(h);
-    for (; i < h; ++i)
+    auto band = [&](int slot, int b0, int b1) {
+        BYTE* own = (BYTE*)m_smoothed.GetBuffer(0, 2 * b0);
+        toYuv(own, 2 * b0);
+        for (int b = b0; b < b1; ++b) {
+            const int i = 2 * b;
+            BYTE* r0 = (BYTE*)m_smoothed.GetBuffer(0, i);
+            BYTE* r1 = (BYTE*)m_smoothed.GetBuffer(0, i + 1);
+            BYTE* r2 = b + 1 < b1 ? (BYTE*)m_smoothed.GetBuffer(0, i + 2) : nextRows[(size_t)slot].data();
+            toYuv(r1, i + 1);
+            toYuv(r2, i + 2);
+            for (int j = 0; j + 2 < w; j += 2) {
+                const BYTE* p00 = r0 + 4 * j;
+                const BYTE* p20 = r0 + 4 * (j + 2);
+                const BYTE* p02 = r2 + 4 * j;
+                const BYTE* p22 = r2 + 4 * (j + 2);
+                BYTE* p10 = r0 + 4 * (j + 1);
+                BYTE* p01 = r1 + 4 * j;
+                BYTE* p11 = r1 + 4 * (j + 1);
+                for (int c = 0; c < 2; ++c) {
+                    p10[c] = (BYTE)((p00[c] + p20[c]) / 2);
+                    p01[c] = (BYTE)((p00[c] + p02[c]) / 2);
+                    p11[c] = (BYTE)((p00[c] + p20[c] + p02[c] + p22[c]) / 4);
+                }
+            }
+            toRgb(i);
+            toRgb(i + 1);
+        }
+        return true;
+    };
+    if (!pool.Run(blockRows, 8, band, EveryRows(32, [&](int) { return !TestAbort(); })))
+        return false;
+    // the rows below the last whole block go through YUV and back unchanged
+    for (int i = 2 * blockRows; i < h; ++i) {
+        toYuv((BYTE*)m_smoothed.GetBuffer(0, i), i);
         toRgb(i);
+    }
     return true;
 }
 
@@ -233,20 +252,23 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     if (m_hue.Create(w, h) != 0 || m_alpha.Create(w, h) != 0)
         return false;
-    uint32_t histograms[4][256];
-    memset(histograms, 0, sizeof(histograms));
+    CBandPool& pool = CBandPool::Shared();
+    // a set of histograms for each thread, added up afterwards: the counts are the same
+    std::vector<uint32_t> histogramSets;
+    if (!TryResize(histogramSets, (size_t)pool.Threads() * 4 * 256))
+        return false;
     const int64_t count = (int64_t)w * h;
 
-    // Progress after the first pixel and every 40000 after it: the pixels go by in runs
-    // that end there, each run in blocks whose square roots go two at a time.
+    // Progress after the first pixel and every 40000 after it, as each band of rows is done;
+    // a band's pixels go in blocks whose square roots go two at a time.
     ReportProgress(5);
-    const int kBlock = 256;
-    int32_t sumSquares[kBlock], weight[kBlock];
-    int64_t reportAt = 0;
-    for (int64_t k = 0; k < count;) {
-        const int64_t runEnd = reportAt + 1 < count ? reportAt + 1 : count;
-        while (k < runEnd) {
-            const int n = (int)(runEnd - k < (int64_t)kBlock ? runEnd - k : (int64_t)kBlock);
+    auto band = [&](int slot, int y0, int y1) {
+        uint32_t(*histograms)[256] = (uint32_t(*)[256])(histogramSets.data() + (size_t)slot * 4 * 256);
+        const int kBlock = 256;
+        int32_t sumSquares[kBlock], weight[kBlock];
+        const int64_t end = (int64_t)y1 * w;
+        for (int64_t k = (int64_t)y0 * w; k < end;) {
+            const int n = (int)(end - k < (int64_t)kBlock ? end - k : (int64_t)kBlock);
             const CPixel* s = src->m_pData + k;
             BYTE* hue = m_hue.m_pData + k;
             lpimg::HueBytes(s, n, hue);
@@ -295,16 +317,23 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
             RawAlphas(sumSquares, weight, n, m_alpha.m_pData + k, histograms);
             k += n;
         }
-        if (k == reportAt + 1) {
+        return true;
+    };
+    int64_t reportAt = 0;
+    auto done = [&](int rowsDone) {
+        for (; reportAt < (int64_t)rowsDone * w; reportAt += 40000) {
             ReportProgress((int)(5 + 20 * reportAt / count));
             if (TestAbort())
                 return false;
-            reportAt += 40000;
         }
-    }
-    uint32_t histogram[256];
-    for (int v = 0; v < 256; ++v)
-        histogram[v] = histograms[0][v] + histograms[1][v] + histograms[2][v] + histograms[3][v];
+        return true;
+    };
+    if (!pool.Run(h, 4, band, done))
+        return false;
+    uint32_t histogram[256] = {};
+    for (size_t set = 0; set < histogramSets.size(); set += 256)
+        for (int v = 0; v < 256; ++v)
+            histogram[v] += histogramSets[set + (size_t)v];
 
     // Threshold at the tenth of the pixels with the lowest raw alpha, moved by the tolerance.
     int t = 0;
@@ -334,17 +363,22 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
         stretch[raw] = (BYTE)a;
     }
     BYTE* alpha = m_alpha.m_pData;
-    for (int64_t k = 0, reportAt2 = 0; k < count;) {
-        const int64_t runEnd = reportAt2 + 1 < count ? reportAt2 + 1 : count;
-        for (; k < runEnd; ++k)
+    auto stretchBand = [&](int, int y0, int y1) {
+        for (size_t k = (size_t)y0 * w, end = (size_t)y1 * w; k < end; ++k)
             alpha[k] = stretch[alpha[k]];
-        if (k == reportAt2 + 1) {
+        return true;
+    };
+    int64_t reportAt2 = 0;
+    auto stretchDone = [&](int rowsDone) {
+        for (; reportAt2 < (int64_t)rowsDone * w; reportAt2 += 40000) {
             ReportProgress((int)(25 + 10 * reportAt2 / count));
             if (TestAbort())
                 return false;
-            reportAt2 += 40000;
         }
-    }
+        return true;
+    };
+    if (!pool.Run(h, 16, stretchBand, stretchDone))
+        return false;
     // The spill removal writes every byte of every pixel when it un-mixes the key colour; the
     // colours of the copy are needed only without that.
     if (m_params.bBackCalc)
@@ -360,50 +394,53 @@ bool CColorKeyMatting::RemoveSpill(int keyHue)
     const CPixel key = m_params.crKey;
     CUnmixTable unmix;
     const bool tables = m_params.bBackCalc && unmix.Init(key);
-    for (int y = 0; y < h; ++y) {
-        const CPixel* s = src->GetBuffer(0, y);
-        CPixel* d = dst->GetBuffer(0, y);
-        BYTE* alpha = m_alpha.GetPixelPtr(0, y);
-        const BYTE* hue = m_hue.GetPixelPtr(0, y);
-        for (int x = 0; x < w; ++x) {
-            const int a = alpha[x];
-            if (a == 0) {
-                d[x] = CPixel::FromValue(0);
-                continue;
-            }
-            if (m_params.bBackCalc) {
-                // un-mix: C = aF + (1 - a)K solved for F
-                int r, g, b;
-                if (tables) {
-                    const BYTE* row = unmix.Row(a);
-                    b = row[s[x].blue];
-                    g = row[256 + s[x].green];
-                    r = row[512 + s[x].red];
-                } else {
-                    r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
-                    g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
-                    b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+    if (tables)
+        unmix.MakeAll();
+    auto band = [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const CPixel* s = src->GetBuffer(0, y);
+            CPixel* d = dst->GetBuffer(0, y);
+            BYTE* alpha = m_alpha.GetPixelPtr(0, y);
+            const BYTE* hue = m_hue.GetPixelPtr(0, y);
+            for (int x = 0; x < w; ++x) {
+                const int a = alpha[x];
+                if (a == 0) {
+                    d[x] = CPixel::FromValue(0);
+                    continue;
                 }
-                const int t = Grey(r, g, b);
-                const int dh = HueDistance(hue[x], keyHue);
-                int sat = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
-                sat = sat * a / 255;
-                // hues near the key's turn grey: what is left of them is spill
-                d[x].red = (BYTE)(((255 - sat) * t + sat * r) / 255);
-                d[x].green = (BYTE)(((255 - sat) * t + sat * g) / 255);
-                d[x].blue = (BYTE)(((255 - sat) * t + sat * b) / 255);
+                if (m_params.bBackCalc) {
+                    // un-mix: C = aF + (1 - a)K solved for F
+                    int r, g, b;
+                    if (tables) {
+                        const BYTE* row = unmix.Row(a);
+                        b = row[s[x].blue];
+                        g = row[256 + s[x].green];
+                        r = row[512 + s[x].red];
+                    } else {
+                        r = ClampByte((s[x].red * 255 - key.red * (255 - a)) / a);
+                        g = ClampByte((s[x].green * 255 - key.green * (255 - a)) / a);
+                        b = ClampByte((s[x].blue * 255 - key.blue * (255 - a)) / a);
+                    }
+                    const int t = Grey(r, g, b);
+                    const int dh = HueDistance(hue[x], keyHue);
+                    int sat = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
+                    sat = sat * a / 255;
+                    // hues near the key's turn grey: what is left of them is spill
+                    d[x].red = (BYTE)(((255 - sat) * t + sat * r) / 255);
+                    d[x].green = (BYTE)(((255 - sat) * t + sat * g) / 255);
+                    d[x].blue = (BYTE)(((255 - sat) * t + sat * b) / 255);
+                }
+                const BYTE soft = m_softCurve[a];
+                alpha[x] = soft;
+                d[x].alpha = soft;
             }
-            const BYTE soft = m_softCurve[a];
-            alpha[x] = soft;
-            d[x].alpha = soft;
         }
-        if (y % 40 == 0) {
-            ReportProgress(45 + (20 * y) / h);
-            if (TestAbort())
-                return false;
-        }
-    }
-    return true;
+        return true;
+    };
+    return CBandPool::Shared().Run(h, 8, band, EveryRows(40, [&](int y) {
+        ReportProgress(45 + (20 * y) / h);
+        return !TestAbort();
+    }));
 }
 
 bool CColorKeyMatting::RefineEdges(int keyHue)
@@ -419,76 +456,89 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
     // Alpha gradient, then weighed by how much the hue changes and how bright the pixel is
     // (only where there is a gradient: elsewhere the weighing keeps 0). The gradient works on
     // the alpha bytes of three rows taken out of the pixels.
-    std::vector<BYTE> alphaRows((size_t)3 * w);
-    BYTE* rows[3] = {alphaRows.data(), alphaRows.data() + w, alphaRows.data() + 2 * w};
+    CBandPool& pool = CBandPool::Shared();
+    std::vector<BYTE> alphaRows;
+    if (!TryResize(alphaRows, (size_t)pool.Threads() * 3 * w))
+        return false;
     auto takeAlpha = [&](BYTE* out, int y) {
         const CPixel* p = dst->GetBuffer(0, y);
         for (int x = 0; x < w; ++x)
             out[x] = p[x].alpha;
     };
-    if (h >= 3) {
-        takeAlpha(rows[1], 0);
-        takeAlpha(rows[2], 1);
-    }
-    for (int y = 1; y < h - 1; ++y) {
-        BYTE* const oldest = rows[0];
-        rows[0] = rows[1];
-        rows[1] = rows[2];
-        rows[2] = oldest;
-        takeAlpha(rows[2], y + 1);
-        const BYTE* a0 = rows[0];
-        const BYTE* a1 = rows[1];
-        const BYTE* a2 = rows[2];
-        BYTE* e = edges.GetPixelPtr(0, y);
-        int x = 1;
+    // rows 1 .. h - 2, in bands that each take the alpha of the two rows above them first
+    auto gradient = [&](int slot, int b0, int b1) {
+        BYTE* own = alphaRows.data() + (size_t)slot * 3 * w;
+        BYTE* rows[3] = {own, own + w, own + 2 * w};
+        takeAlpha(rows[1], b0);
+        takeAlpha(rows[2], b0 + 1);
+        for (int y = b0 + 1; y < b1 + 1; ++y) {
+            BYTE* const oldest = rows[0];
+            rows[0] = rows[1];
+            rows[1] = rows[2];
+            rows[2] = oldest;
+            takeAlpha(rows[2], y + 1);
+            const BYTE* a0 = rows[0];
+            const BYTE* a1 = rows[1];
+            const BYTE* a2 = rows[2];
+            BYTE* e = edges.GetPixelPtr(0, y);
+            int x = 1;
 #ifdef __SSE2__
-        // eight at a time in 16-bit lanes: the sums reach 765, the halves 382, held to 255
-        const __m128i zero = _mm_setzero_si128();
-        auto at = [&](const BYTE* row, int i) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i)), zero); };
-        for (; x + 8 <= w - 1; x += 8) {
-            const __m128i up = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a0, x)), at(a0, x + 1));
-            const __m128i down = _mm_add_epi16(_mm_add_epi16(at(a2, x - 1), at(a2, x)), at(a2, x + 1));
-            const __m128i left = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a1, x - 1)), at(a2, x - 1));
-            const __m128i right = _mm_add_epi16(_mm_add_epi16(at(a0, x + 1), at(a1, x + 1)), at(a2, x + 1));
-            __m128i gy = _mm_sub_epi16(up, down), gx = _mm_sub_epi16(left, right);
-            gy = _mm_srai_epi16(_mm_max_epi16(gy, _mm_sub_epi16(zero, gy)), 1);
-            gx = _mm_srai_epi16(_mm_max_epi16(gx, _mm_sub_epi16(zero, gx)), 1);
-            _mm_storel_epi64((__m128i*)(e + x), _mm_packus_epi16(_mm_max_epi16(gx, gy), zero));
-        }
+            // eight at a time in 16-bit lanes: the sums reach 765, the halves 382, held to 255
+            const __m128i zero = _mm_setzero_si128();
+            auto at = [&](const BYTE* row, int i) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(row + i)), zero); };
+            for (; x + 8 <= w - 1; x += 8) {
+                const __m128i up = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a0, x)), at(a0, x + 1));
+                const __m128i down = _mm_add_epi16(_mm_add_epi16(at(a2, x - 1), at(a2, x)), at(a2, x + 1));
+                const __m128i left = _mm_add_epi16(_mm_add_epi16(at(a0, x - 1), at(a1, x - 1)), at(a2, x - 1));
+                const __m128i right = _mm_add_epi16(_mm_add_epi16(at(a0, x + 1), at(a1, x + 1)), at(a2, x + 1));
+                __m128i gy = _mm_sub_epi16(up, down), gx = _mm_sub_epi16(left, right);
+                gy = _mm_srai_epi16(_mm_max_epi16(gy, _mm_sub_epi16(zero, gy)), 1);
+                gx = _mm_srai_epi16(_mm_max_epi16(gx, _mm_sub_epi16(zero, gx)), 1);
+                _mm_storel_epi64((__m128i*)(e + x), _mm_packus_epi16(_mm_max_epi16(gx, gy), zero));
+            }
 #endif
-        for (; x < w - 1; ++x) {
-            const int up = a0[x - 1] + a0[x] + a0[x + 1];
-            const int down = a2[x - 1] + a2[x] + a2[x + 1];
-            const int left = a0[x - 1] + a1[x - 1] + a2[x - 1];
-            const int right = a0[x + 1] + a1[x + 1] + a2[x + 1];
-            int gy = up - down, gx = left - right;
-            gy = (gy < 0 ? -gy : gy) / 2;
-            gx = (gx < 0 ? -gx : gx) / 2;
-            const int m = gx > gy ? gx : gy;
-            e[x] = (BYTE)(m > 255 ? 255 : m);
+            for (; x < w - 1; ++x) {
+                const int up = a0[x - 1] + a0[x] + a0[x + 1];
+                const int down = a2[x - 1] + a2[x] + a2[x + 1];
+                const int left = a0[x - 1] + a1[x - 1] + a2[x - 1];
+                const int right = a0[x + 1] + a1[x + 1] + a2[x + 1];
+                int gy = up - down, gx = left - right;
+                gy = (gy < 0 ? -gy : gy) / 2;
+                gx = (gx < 0 ? -gx : gx) / 2;
+                const int m = gx > gy ? gx : gy;
+                e[x] = (BYTE)(m > 255 ? 255 : m);
+            }
         }
-    }
+        return true;
+    };
+    if (!pool.Run(h - 2, 8, gradient))
+        return false;
     ReportProgress(70);
     if (TestAbort())
         return false;
-    for (int y = 1; y < h - 1; ++y) {
-        const BYTE* h0 = m_hue.GetPixelPtr(0, y - 1);
-        const BYTE* h1 = m_hue.GetPixelPtr(0, y);
-        const BYTE* h2 = m_hue.GetPixelPtr(0, y + 1);
-        const CPixel* row = src->GetBuffer(0, y);
-        BYTE* e = edges.GetPixelPtr(0, y);
-        for (int x = 1; x < w - 1; ++x) {
-            if (!e[x])
-                continue;
-            const int v = HueDistance(h0[x - 1], h2[x - 1]) + HueDistance(h0[x], h2[x]) + HueDistance(h0[x + 1], h2[x + 1]);
-            const int z = HueDistance(h0[x - 1], h0[x + 1]) + HueDistance(h1[x - 1], h1[x + 1]) + HueDistance(h2[x - 1], h2[x + 1]);
-            const CPixel p = row[x];
-            int s = Grey(p.red, p.green, p.blue) * (v > z ? v : z) / 64;
-            if (s > 255)
-                s = 255;
-            e[x] = (BYTE)(s * e[x] / 255);
+    auto weigh = [&](int, int b0, int b1) {
+        for (int y = b0 + 1; y < b1 + 1; ++y) {
+            const BYTE* h0 = m_hue.GetPixelPtr(0, y - 1);
+            const BYTE* h1 = m_hue.GetPixelPtr(0, y);
+            const BYTE* h2 = m_hue.GetPixelPtr(0, y + 1);
+            const CPixel* row = src->GetBuffer(0, y);
+            BYTE* e = edges.GetPixelPtr(0, y);
+            for (int x = 1; x < w - 1; ++x) {
+                if (!e[x])
+                    continue;
+                const int v = HueDistance(h0[x - 1], h2[x - 1]) + HueDistance(h0[x], h2[x]) + HueDistance(h0[x + 1], h2[x + 1]);
+                const int z = HueDistance(h0[x - 1], h0[x + 1]) + HueDistance(h1[x - 1], h1[x + 1]) + HueDistance(h2[x - 1], h2[x + 1]);
+                const CPixel p = row[x];
+                int s = Grey(p.red, p.green, p.blue) * (v > z ? v : z) / 64;
+                if (s > 255)
+                    s = 255;
+                e[x] = (BYTE)(s * e[x] / 255);
+            }
         }
-    }
+        return true;
+    };
+    if (!pool.Run(h - 2, 8, weigh))
+        return false;
     {
         CLPChannel& blurred = m_edgesBlurred;
         CGaussBlur blur;
@@ -496,24 +546,34 @@ bool CColorKeyMatting::RefineEdges(int keyHue)
         blur.SetChannels(&edges, &blurred);
         if (blur.ProcessChannel(&sigma) != 0)
             return false;
-        UINT i = 0;
+        auto twice = [&](int, int y0, int y1) {
+            size_t i = (size_t)y0 * w;
+            const size_t end = (size_t)y1 * w;
 #ifdef __SSE2__
-        // twice the blurred value held to 255: a saturating add of the bytes to themselves
-        for (; i + 16 <= edges.m_nSize; i += 16) {
-            const __m128i b = _mm_loadu_si128((const __m128i*)(blurred.m_pData + i));
-            _mm_storeu_si128((__m128i*)(edges.m_pData + i), _mm_adds_epu8(b, b));
-        }
+            // twice the blurred value held to 255: a saturating add of the bytes to themselves
+            for (; i + 16 <= end; i += 16) {
+                const __m128i b = _mm_loadu_si128((const __m128i*)(blurred.m_pData + i));
+                _mm_storeu_si128((__m128i*)(edges.m_pData + i), _mm_adds_epu8(b, b));
+            }
 #endif
-        for (; i < edges.m_nSize; ++i) {
-            const int e = 2 * blurred.m_pData[i];
-            edges.m_pData[i] = (BYTE)(e > 255 ? 255 : e);
-        }
+            for (; i < end; ++i) {
+                const int e = 2 * blurred.m_pData[i];
+                edges.m_pData[i] = (BYTE)(e > 255 ? 255 : e);
+            }
+            return true;
+        };
+        if (!pool.Run(h, 16, twice))
+            return false;
     }
     ReportProgress(75);
     if (TestAbort())
         return false;
 
     const CPixel key = m_params.crKey;
+    // In place, row after row on this thread: a pixel sees the refined pixels above and to
+    // its left, which ties each row to the one before. Only the edge pixels do the work, a
+    // small share of the keying's time; the threads waiting on each other step by step cost
+    // more than they gain.
     for (int y = 3; y < h - 3; ++y) {
         for (int x = 3; x < w - 3; ++x) {
             const int e = *edges.GetPixelPtr(x, y);

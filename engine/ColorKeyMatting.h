@@ -17,6 +17,12 @@ class CUnmixTable {
 public:
     // False when there is no memory for the table; callers then divide themselves.
     bool Init(CPixel key);
+    // Works out every alpha's answers now: Row then only reads, so threads may share it.
+    void MakeAll()
+    {
+        for (int a = 1; a < 256; ++a)
+            Row(a);
+    }
     // Blue, green and red of alpha a (1..255): 3 x 256 answers by colour value.
     const BYTE* Row(int a)
     {

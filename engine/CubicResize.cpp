@@ -1,5 +1,8 @@
 #include "CubicResize.h"
 
+#include "BandPool.h"
+#include "Cpu.h"
+
 #include "imaging/WorkBuffer.h"
 
 #include <cmath>
@@ -9,6 +12,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 using engine::TryResize;
@@ -176,11 +182,67 @@ bool BuildPlans(int c, int lines, float B, float C, Plans& plans)
     return true;
 }
 
+#ifdef FL_HAVE_AVX2
+// MergeLines and CombineLines below, 32 bytes a step where the processor has AVX2: each
+// 128-bit half of a register holds what an SSE2 register holds there, and the unpacking and
+// packing stay within the halves, so the bytes are theirs. They return how many they made.
+FL_AVX2 size_t MergeLinesAvx2(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
+{
+    size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16((short)share), wb = _mm256_set1_epi16((short)(256 - share));
+    for (; i + 32 <= len; i += 32) {
+        const __m256i a = _mm256_loadu_si256((const __m256i*)(p + i));
+        const __m256i b = _mm256_loadu_si256((const __m256i*)(q + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wb));
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wa),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wb));
+        _mm256_storeu_si256((__m256i*)(d + i), _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return i;
+}
+
+FL_AVX2 inline __m256i CombineQuarter(__m256i ai, __m256i bi, __m256 vp, __m256 vn, __m256 vd)
+{
+    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    __m256 v = _mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ai), vp), _mm256_mul_ps(_mm256_cvtepi32_ps(bi), vn)), vd);
+    v = _mm256_min_ps(_mm256_max_ps(v, lo), hi);
+    const __m256i t = _mm256_cvttps_epi32(v);
+    const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(t)), half, _CMP_GE_OQ);
+    return _mm256_sub_epi32(t, _mm256_castps_si256(up));
+}
+
+FL_AVX2 size_t CombineLinesAvx2(const BYTE* p, const BYTE* q, float wp, float wn, float fd, BYTE* out, size_t len)
+{
+    size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 vp = _mm256_set1_ps(wp), vn = _mm256_set1_ps(wn), vd = _mm256_set1_ps(fd);
+    for (; i + 32 <= len; i += 32) {
+        const __m256i a = _mm256_loadu_si256((const __m256i*)(p + i));
+        const __m256i b = _mm256_loadu_si256((const __m256i*)(q + i));
+        const __m256i a0 = _mm256_unpacklo_epi8(a, zero), a1 = _mm256_unpackhi_epi8(a, zero);
+        const __m256i b0 = _mm256_unpacklo_epi8(b, zero), b1 = _mm256_unpackhi_epi8(b, zero);
+        const __m256i r0 = CombineQuarter(_mm256_unpacklo_epi16(a0, zero), _mm256_unpacklo_epi16(b0, zero), vp, vn, vd);
+        const __m256i r1 = CombineQuarter(_mm256_unpackhi_epi16(a0, zero), _mm256_unpackhi_epi16(b0, zero), vp, vn, vd);
+        const __m256i r2 = CombineQuarter(_mm256_unpacklo_epi16(a1, zero), _mm256_unpacklo_epi16(b1, zero), vp, vn, vd);
+        const __m256i r3 = CombineQuarter(_mm256_unpackhi_epi16(a1, zero), _mm256_unpackhi_epi16(b1, zero), vp, vn, vd);
+        _mm256_storeu_si256((__m256i*)(out + i),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+    }
+    return i;
+}
+#endif
+
 // d = (share x p + (256 - share) x q) / 256 for every byte; the sum is at most 256 x 255, so
 // 16-bit lanes hold it.
 void MergeLines(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
 {
     size_t i = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        i = MergeLinesAvx2(p, q, share, d, len);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i wa = _mm_set1_epi16((short)share), wb = _mm_set1_epi16((short)(256 - share));
@@ -204,6 +266,10 @@ void MergeLines(const BYTE* p, const BYTE* q, int share, BYTE* d, size_t len)
 void CombineLines(const BYTE* p, const BYTE* q, float wp, float wn, float fd, BYTE* out, size_t len)
 {
     size_t i = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        i = CombineLinesAvx2(p, q, wp, wn, fd, out, len);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128 vp = _mm_set1_ps(wp), vn = _mm_set1_ps(wn), vd = _mm_set1_ps(fd);
@@ -311,40 +377,61 @@ HRESULT CCubicResize::Process(const void* params)
 
     const int band = 16;  // rows turned on their side at a time
     Plans columns, rows;
-    Scratch vscratch, hscratch;
-    std::vector<uint32_t> across, down, result;  // band x sw, sw x band, W x band
     if (!BuildPlans(sh, H, m_fB, m_fC, columns) || !BuildPlans(sw, W, m_fB, m_fC, rows) ||
-        !vscratch.Prepare(columns.maxSlots, (size_t)sw * 4) || !hscratch.Prepare(rows.maxSlots, (size_t)band * 4) ||
-        !TryResize(across, (size_t)band * sw) || !TryResize(down, (size_t)sw * band) ||
-        !TryResize(result, (size_t)W * band) || dst->Create((UINT)W, (UINT)H) != 0)
+        dst->Create((UINT)W, (UINT)H) != 0)
         return E_FAIL;
+    // The work lines of each thread: band x sw, sw x band and W x band samples.
+    struct Lines {
+        Scratch vscratch, hscratch;
+        std::vector<uint32_t> across, down, result;
+    };
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    std::vector<Lines> lines;
+    if (!TryResize(lines, (size_t)pool.Threads()))
+        return E_FAIL;
+    for (Lines& l : lines)
+        if (!l.vscratch.Prepare(columns.maxSlots, (size_t)sw * 4) || !l.hscratch.Prepare(rows.maxSlots, (size_t)band * 4) ||
+            !TryResize(l.across, (size_t)band * sw) || !TryResize(l.down, (size_t)sw * band) ||
+            !TryResize(l.result, (size_t)W * band))
+            return E_FAIL;
 
     const BYTE* srcBytes = (const BYTE*)src->m_pData;
     auto srcRow = [&](int i) { return srcBytes + (size_t)i * sw * 4; };
-    const BYTE* downBytes = (const BYTE*)down.data();
-    auto downColumn = [&](int i) { return downBytes + (size_t)i * band * 4; };
-    bool halfway = false;
-    for (int k0 = 0; k0 < H; k0 += band) {
-        const int n = H - k0 < band ? H - k0 : band;
-        for (int r = 0; r < n; ++r)
-            ApplyPlan(columns, columns.lines[(size_t)k0 + r], srcRow, (size_t)sw * 4, vscratch,
-                      (BYTE*)(across.data() + (size_t)r * sw));
-        for (int x = 0; x < sw; ++x)
+    // bands of `band` output rows, by their number
+    auto work = [&](int slot, int b0, int b1) {
+        Lines& l = lines[(size_t)slot];
+        const BYTE* downBytes = (const BYTE*)l.down.data();
+        auto downColumn = [&](int i) { return downBytes + (size_t)i * band * 4; };
+        for (int k0 = b0 * band; k0 < b1 * band && k0 < H; k0 += band) {
+            const int n = H - k0 < band ? H - k0 : band;
             for (int r = 0; r < n; ++r)
-                down[(size_t)x * band + r] = across[(size_t)r * sw + x];
-        for (int x = 0; x < W; ++x)
-            ApplyPlan(rows, rows.lines[x], downColumn, (size_t)n * 4, hscratch, (BYTE*)(result.data() + (size_t)x * band));
-        for (int r = 0; r < n; ++r) {
-            BYTE* out = (BYTE*)dst->GetBuffer(0, k0 + r);
+                ApplyPlan(columns, columns.lines[(size_t)k0 + r], srcRow, (size_t)sw * 4, l.vscratch,
+                          (BYTE*)(l.across.data() + (size_t)r * sw));
+            for (int x = 0; x < sw; ++x)
+                for (int r = 0; r < n; ++r)
+                    l.down[(size_t)x * band + r] = l.across[(size_t)r * sw + x];
             for (int x = 0; x < W; ++x)
-                memcpy(out + (size_t)x * 4, &result[(size_t)x * band + r], 4);
+                ApplyPlan(rows, rows.lines[x], downColumn, (size_t)n * 4, l.hscratch,
+                          (BYTE*)(l.result.data() + (size_t)x * band));
+            for (int r = 0; r < n; ++r) {
+                BYTE* out = (BYTE*)dst->GetBuffer(0, k0 + r);
+                for (int x = 0; x < W; ++x)
+                    memcpy(out + (size_t)x * 4, &l.result[(size_t)x * band + r], 4);
+            }
         }
-        if (!halfway && k0 + n >= (H + 1) / 2) {
+        return true;
+    };
+    bool halfway = false;
+    auto done = [&](int bandsDone) {
+        if (!halfway && (int64_t)bandsDone * band >= (H + 1) / 2) {
             ReportProgress(40);
             ReportProgress(50);
             halfway = true;
         }
-    }
+        return true;
+    };
+    if (!pool.Run((H + band - 1) / band, 1, work, done))
+        return E_FAIL;
     ReportProgress(90);
     ReportProgress(100);
     return 0;

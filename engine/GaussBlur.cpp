@@ -1,5 +1,7 @@
 #include "GaussBlur.h"
 
+#include "BandPool.h"
+#include "Cpu.h"
 #include "imaging/Resize.h"
 #include "imaging/WorkBuffer.h"
 
@@ -11,6 +13,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 using engine::TryAssign;
@@ -58,12 +63,80 @@ int WindowSum(const int* wt, int n, int i, int count)
 // Where the whole window lies inside the line: out[q] = (k0 x centre[q] + sum over t of
 // kt x (lo[t][q] + hi[t][q])) / d for q below len, the division truncating; lo[t] and hi[t]
 // are the samples t steps before and after. A sum stays below 255 x 2^11.
+#ifdef FL_HAVE_AVX2
+// Two samples' terms in 16-bit lanes, the sum of tap t's lower and upper sample, for the
+// thirty-two samples at `at`: bytes 0-7 and 16-23 in lo8, 8-15 and 24-31 in hi8.
+FL_AVX2 inline void TapPair256(const BYTE* a, const BYTE* b, __m256i* lo8, __m256i* hi8)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i va = _mm256_loadu_si256((const __m256i*)a), vb = _mm256_loadu_si256((const __m256i*)b);
+    *lo8 = _mm256_add_epi16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero));
+    *hi8 = _mm256_add_epi16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero));
+}
+
+FL_AVX2 inline void Weigh256(__m256i* acc, __m256i u0, __m256i u1, __m256i v0, __m256i v1, __m256i kk)
+{
+    acc[0] = _mm256_add_epi32(acc[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(u0, v0), kk));
+    acc[1] = _mm256_add_epi32(acc[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(u0, v0), kk));
+    acc[2] = _mm256_add_epi32(acc[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(u1, v1), kk));
+    acc[3] = _mm256_add_epi32(acc[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(u1, v1), kk));
+}
+
+// The SSE2 loop below thirty-two samples at a time: each 128-bit half of a register holds
+// what an SSE2 register holds there, and the unpacking and packing stay within the halves,
+// so every sum, product and rounding is the SSE2 form's. Returns how many samples it made.
+template <int N>
+FL_AVX2 size_t FilterInteriorAvx2(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt,
+                                  uint32_t d, BYTE* out, size_t len)
+{
+    const int n = N;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 recip = _mm256_set1_ps(1.0f / (float)d), half = _mm256_set1_ps(0.5f);
+    __m256i k[8];
+    for (int t = 0; t < n; t += 2) {
+        const int k2 = t + 1 < n ? wt[t + 1] : 0;
+        k[t / 2] = _mm256_set1_epi32((int)((uint32_t)wt[t] | ((uint32_t)k2 << 16)));
+    }
+    size_t q = 0;
+    for (; q + 32 <= len; q += 32) {
+        __m256i acc[4] = {zero, zero, zero, zero};
+        const __m256i c = _mm256_loadu_si256((const __m256i*)(centre + q));
+        __m256i v0 = zero, v1 = zero;
+        if (n > 1)
+            TapPair256(lo[1] + q, hi[1] + q, &v0, &v1);
+        Weigh256(acc, _mm256_unpacklo_epi8(c, zero), _mm256_unpackhi_epi8(c, zero), v0, v1, k[0]);
+        int t = 2;
+        for (; t + 1 < n; t += 2) {
+            __m256i u0, u1;
+            TapPair256(lo[t] + q, hi[t] + q, &u0, &u1);
+            TapPair256(lo[t + 1] + q, hi[t + 1] + q, &v0, &v1);
+            Weigh256(acc, u0, u1, v0, v1, k[t / 2]);
+        }
+        if (t < n) {
+            __m256i u0, u1;
+            TapPair256(lo[t] + q, hi[t] + q, &u0, &u1);
+            Weigh256(acc, u0, u1, zero, zero, k[t / 2]);
+        }
+        __m256i r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(acc[j]), half), recip));
+        _mm256_storeu_si256((__m256i*)(out + q),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3])));
+    }
+    return q;
+}
+#endif
+
 template <int N>
 void FilterInteriorN(const BYTE* centre, const BYTE* const* lo, const BYTE* const* hi, const int* wt, uint32_t d,
                      BYTE* out, size_t len)
 {
     const int n = N;
     size_t q = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        q = FilterInteriorAvx2<N>(centre, lo, hi, wt, d, out, len);
+#endif
 #ifdef __SSE2__
     // Sixteen samples at a time: the terms (the centre, then each pair of taps added) in
     // 16-bit lanes, two terms interleaved so that one multiply-add weighs both into 32 bits.
@@ -142,14 +215,91 @@ void FilterInterior(const BYTE* centre, const BYTE* const* lo, const BYTE* const
     filters[n - 1](centre, lo, hi, wt, d, out, len);
 }
 
-// One horizontal pass: each row of src filtered into the same row of dst. At the ends the
-// window is cut and the division by the weights actually used keeps the level. Where the
-// whole window fits, the row is treated as one line of bytes whose taps lie LANES bytes
-// apart, which the compiler can run on wide registers.
+// The horizontal filter of one row: at the ends the window is cut and the division by the
+// weights actually used keeps the level. Where the whole window fits, the row is treated as
+// one line of bytes whose taps lie LANES bytes apart, which the compiler can run on wide
+// registers. div: the divider of each position; [first, last): the positions whose window
+// fits.
 template <int LANES>
-bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n)
+void HorizontalRow(const BYTE* s, BYTE* d, int w, const int* wt, int n, const Divider* div, int first, int last)
 {
-    const int w = src.width;
+    for (int i = 0; i < w; ++i) {
+        if (i == first && last > first) {
+            const size_t q0 = (size_t)first * LANES;
+            const BYTE* lo[16];
+            const BYTE* hi[16];
+            for (int t = 1; t < n; ++t) {
+                lo[t] = s + q0 - (size_t)t * LANES;
+                hi[t] = s + q0 + (size_t)t * LANES;
+            }
+            FilterInterior(s + q0, lo, hi, wt, n, WindowSum(wt, n, first, w), d + q0, (size_t)(last - first) * LANES);
+            i = last - 1;
+            continue;
+        }
+        const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
+        const int hi = (i + n < w ? i + n : w) - 1;
+        uint32_t sum[LANES] = {};
+        for (int p = lo; p <= hi; ++p) {
+            const uint32_t k = (uint32_t)wt[p - i];
+            const BYTE* q = s + (size_t)p * LANES;
+            for (int l = 0; l < LANES; ++l)
+                sum[l] += k * q[l];
+        }
+        for (int l = 0; l < LANES; ++l)
+            d[(size_t)i * LANES + l] = (BYTE)div[i](sum[l]);
+    }
+}
+
+// One output row of the vertical filter from the rows filtered across; row(p) gives filtered
+// row p. acc: a work row of len sums.
+template <class Rows>
+void VerticalRow(Rows row, int i, int h, size_t len, const int* wt, int n, uint32_t* acc, BYTE* out)
+{
+    const BYTE* centre = row(i);
+    if (i - n + 1 >= 0 && i + n - 1 < h) {
+        // the whole window inside the picture
+        const BYTE* lo[16];
+        const BYTE* hi[16];
+        for (int d = 1; d < n; ++d) {
+            lo[d] = row(i - d);
+            hi[d] = row(i + d);
+        }
+        FilterInterior(centre, lo, hi, wt, n, (uint32_t)WindowSum(wt, n, i, h), out, len);
+        return;
+    }
+    const Divider div((uint32_t)WindowSum(wt, n, i, h));
+    const uint32_t k0 = (uint32_t)wt[0];
+    for (size_t q = 0; q < len; ++q)
+        acc[q] = k0 * centre[q];
+    for (int d = 1; d < n; ++d) {
+        const uint32_t k = (uint32_t)wt[d];
+        const bool up = i - d >= 0, down = i + d < h;
+        if (up && down) {
+            // the kernel is symmetric: one product for both rows
+            const BYTE* a = row(i - d);
+            const BYTE* b = row(i + d);
+            for (size_t q = 0; q < len; ++q)
+                acc[q] += k * (uint32_t)(a[q] + b[q]);
+        } else if (up || down) {
+            const BYTE* a = row(up ? i - d : i + d);
+            for (size_t q = 0; q < len; ++q)
+                acc[q] += k * a[q];
+        }
+    }
+    for (size_t q = 0; q < len; ++q)
+        out[q] = (BYTE)div(acc[q]);
+}
+
+// Blurs src into dst (same size, already allocated) with the kernel of `sigma`: the rows
+// filtered across, then down. Bands of output rows on the pool's threads, each filtering
+// across the rows its window reaches into a ring of its own, so that the filtered rows are
+// read down while they are still in the cache; the rows next to a band's ends are filtered
+// across by both bands that need them, with the same result.
+template <int LANES>
+bool BlurPlaneOf(const Plane& src, const Plane& dst, const int* kernel, int n)
+{
+    const int w = src.width, h = src.height;
+    const size_t len = src.Stride();
     const int* wt = kernel + 16;
     std::vector<Divider> div;
     if (!TryResize(div, (size_t)w))
@@ -159,107 +309,38 @@ bool HorizontalPass(const Plane& src, const Plane& dst, const int* kernel, int n
     // positions [first, last) have the whole window inside the row
     const int first = n - 1 < w ? n - 1 : w;
     const int last = w - n + 1 > first ? w - n + 1 : first;
-    for (int y = 0; y < src.height; ++y) {
-        const BYTE* s = src.data + (size_t)y * src.Stride();
-        BYTE* d = dst.data + (size_t)y * dst.Stride();
-        for (int i = 0; i < w; ++i) {
-            if (i == first && last > first) {
-                const size_t q0 = (size_t)first * LANES;
-                const BYTE* lo[16];
-                const BYTE* hi[16];
-                for (int t = 1; t < n; ++t) {
-                    lo[t] = s + q0 - (size_t)t * LANES;
-                    hi[t] = s + q0 + (size_t)t * LANES;
-                }
-                FilterInterior(s + q0, lo, hi, wt, n, WindowSum(wt, n, first, w), d + q0,
-                               (size_t)(last - first) * LANES);
-                i = last - 1;
-                continue;
-            }
-            const int lo = i - n + 1 > 0 ? i - n + 1 : 0;
-            const int hi = (i + n < w ? i + n : w) - 1;
-            uint32_t sum[LANES] = {};
-            for (int p = lo; p <= hi; ++p) {
-                const uint32_t k = (uint32_t)wt[p - i];
-                const BYTE* q = s + (size_t)p * LANES;
-                for (int l = 0; l < LANES; ++l)
-                    sum[l] += k * q[l];
-            }
-            for (int l = 0; l < LANES; ++l)
-                d[(size_t)i * LANES + l] = (BYTE)div[i](sum[l]);
-        }
-    }
-    return true;
-}
 
-// The vertical pass, in place on dst. Filtering column by column walks memory with the
-// stride of a row; summing whole rows into an accumulator row gives the same values per
-// column and stays in cache.
-bool VerticalPass(const Plane& img, const int* kernel, int n)
-{
-    const int h = img.height;
-    const size_t len = img.Stride();
-    const int* wt = kernel + 16;
-    std::vector<uint32_t> acc;
-    std::vector<BYTE> ring;  // unfiltered copies of the last n rows
-    const size_t ringRows = (size_t)(n < h ? n : h);
-    if (!TryResize(acc, len) || !TryResize(ring, len * ringRows))
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    const int threads = pool.Threads();
+    const size_t ringRows = (size_t)(2 * n - 1 < h ? 2 * n - 1 : h);
+    std::vector<BYTE> rings;
+    std::vector<uint32_t> accs;
+    if (!TryResize(rings, (size_t)threads * ringRows * len) || !TryResize(accs, (size_t)threads * len))
         return false;
-    // Output row i needs input rows up to i + n - 1 but is written over row i, so the rows
-    // above it that the window still reaches are read from the ring.
-    auto row = [&](int p, int i) -> const BYTE* {
-        return p < i ? ring.data() + (size_t)(p % ringRows) * len : img.data + (size_t)p * len;
+    auto band = [&](int slot, int y0, int y1) {
+        BYTE* ring = rings.data() + (size_t)slot * ringRows * len;
+        auto row = [&](int p) -> const BYTE* { return ring + (size_t)p % ringRows * len; };
+        int next = y0 - n + 1 > 0 ? y0 - n + 1 : 0;  // the next row to filter across
+        for (int i = y0; i < y1; ++i) {
+            const int need = i + n - 1 < h ? i + n - 1 : h - 1;
+            for (; next <= need; ++next)
+                HorizontalRow<LANES>(src.data + (size_t)next * len, ring + (size_t)next % ringRows * len, w, wt, n,
+                                     div.data(), first, last);
+            VerticalRow(row, i, h, len, wt, n, accs.data() + (size_t)slot * len, dst.data + (size_t)i * len);
+        }
+        return true;
     };
-    for (int i = 0; i < h; ++i) {
-        BYTE* out = img.data + (size_t)i * len;
-        const BYTE* centre = out;
-        if (i - n + 1 >= 0 && i + n - 1 < h) {
-            // the whole window inside the picture
-            const BYTE* lo[16];
-            const BYTE* hi[16];
-            for (int d = 1; d < n; ++d) {
-                lo[d] = row(i - d, i);
-                hi[d] = row(i + d, i);
-            }
-            memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
-            FilterInterior(centre, lo, hi, wt, n, (uint32_t)WindowSum(wt, n, i, h), out, len);
-            continue;
-        }
-        const Divider div((uint32_t)WindowSum(wt, n, i, h));
-        const uint32_t k0 = (uint32_t)wt[0];
-        for (size_t q = 0; q < len; ++q)
-            acc[q] = k0 * centre[q];
-        for (int d = 1; d < n; ++d) {
-            const uint32_t k = (uint32_t)wt[d];
-            const bool up = i - d >= 0, down = i + d < h;
-            if (up && down) {
-                // the kernel is symmetric: one product for both rows
-                const BYTE* a = row(i - d, i);
-                const BYTE* b = row(i + d, i);
-                for (size_t q = 0; q < len; ++q)
-                    acc[q] += k * (uint32_t)(a[q] + b[q]);
-            } else if (up || down) {
-                const BYTE* a = row(up ? i - d : i + d, i);
-                for (size_t q = 0; q < len; ++q)
-                    acc[q] += k * a[q];
-            }
-        }
-        memcpy(ring.data() + (size_t)(i % ringRows) * len, out, len);
-        for (size_t q = 0; q < len; ++q)
-            out[q] = (BYTE)div(acc[q]);
-    }
-    return true;
+    // One thread takes the picture whole: no row is filtered across twice.
+    return pool.Run(h, threads > 1 ? 16 * n : h, band);
 }
 
-// Blurs src into dst (same size, already allocated) with the kernel of `sigma`.
 bool BlurPlane(const Plane& src, const Plane& dst, double sigma)
 {
     int kernel[33];
     const int n = CGaussBlur::BuildKernel(sigma, kernel);
     if (src.width == 0 || src.height == 0)
         return true;
-    const bool rows = src.lanes == 4 ? HorizontalPass<4>(src, dst, kernel, n) : HorizontalPass<1>(src, dst, kernel, n);
-    return rows && VerticalPass(dst, kernel, n);
+    return src.lanes == 4 ? BlurPlaneOf<4>(src, dst, kernel, n) : BlurPlaneOf<1>(src, dst, kernel, n);
 }
 
 // Box shrink by f: each output sample is the mean of its f x f block, the right and bottom
@@ -268,32 +349,37 @@ bool BlurPlane(const Plane& src, const Plane& dst, double sigma)
 bool ShrinkBox(const Plane& src, const Plane& dst, int f)
 {
     const int lanes = src.lanes;
-    std::vector<uint64_t> colSums;
-    if (!TryResize(colSums, src.Stride()))
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    std::vector<uint64_t> sums;  // a row of column sums for each thread
+    if (!TryResize(sums, (size_t)pool.Threads() * src.Stride()))
         return false;
-    for (int oy = 0; oy < dst.height; ++oy) {
-        const int64_t y0 = (int64_t)oy * f;
-        const int64_t y1 = y0 + f < src.height ? y0 + f : src.height;
-        std::fill(colSums.begin(), colSums.end(), 0);
-        for (int64_t y = y0; y < y1; ++y) {
-            const BYTE* s = src.data + (size_t)y * src.Stride();
-            for (size_t q = 0; q < src.Stride(); ++q)
-                colSums[q] += s[q];
-        }
-        BYTE* d = dst.data + (size_t)oy * dst.Stride();
-        for (int ox = 0; ox < dst.width; ++ox) {
-            const int64_t x0 = (int64_t)ox * f;
-            const int64_t x1 = x0 + f < src.width ? x0 + f : src.width;
-            const uint64_t count = (uint64_t)(y1 - y0) * (uint64_t)(x1 - x0);
-            for (int l = 0; l < lanes; ++l) {
-                uint64_t sum = 0;
-                for (int64_t x = x0; x < x1; ++x)
-                    sum += colSums[(size_t)x * lanes + l];
-                d[(size_t)ox * lanes + l] = (BYTE)(sum / count);
+    auto band = [&](int slot, int oy0, int oy1) {
+        uint64_t* colSums = sums.data() + (size_t)slot * src.Stride();
+        for (int oy = oy0; oy < oy1; ++oy) {
+            const int64_t y0 = (int64_t)oy * f;
+            const int64_t y1 = y0 + f < src.height ? y0 + f : src.height;
+            std::fill(colSums, colSums + src.Stride(), 0);
+            for (int64_t y = y0; y < y1; ++y) {
+                const BYTE* s = src.data + (size_t)y * src.Stride();
+                for (size_t q = 0; q < src.Stride(); ++q)
+                    colSums[q] += s[q];
+            }
+            BYTE* d = dst.data + (size_t)oy * dst.Stride();
+            for (int ox = 0; ox < dst.width; ++ox) {
+                const int64_t x0 = (int64_t)ox * f;
+                const int64_t x1 = x0 + f < src.width ? x0 + f : src.width;
+                const uint64_t count = (uint64_t)(y1 - y0) * (uint64_t)(x1 - x0);
+                for (int l = 0; l < lanes; ++l) {
+                    uint64_t sum = 0;
+                    for (int64_t x = x0; x < x1; ++x)
+                        sum += colSums[(size_t)x * lanes + l];
+                    d[(size_t)ox * lanes + l] = (BYTE)(sum / count);
+                }
             }
         }
-    }
-    return true;
+        return true;
+    };
+    return pool.Run(dst.height, 1, band);
 }
 
 }  // namespace

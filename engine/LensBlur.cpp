@@ -1,5 +1,7 @@
 #include "LensBlur.h"
 
+#include "BandPool.h"
+#include "Cpu.h"
 #include "GaussBlur.h"
 #include "imaging/Resize.h"
 
@@ -20,6 +22,9 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define FL_LENS_SSE2 1
+#endif
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -312,6 +317,43 @@ struct RingRows {
     uint32_t* Sums(int slot, int plane) { return sums.data() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
 };
 
+#ifdef FL_HAVE_AVX2
+// The gather's sums of blue, green, red and (away from the sides, unless inside) weight for
+// the eight pixels whose windows start at `base` in the ring's rows, eight lanes where the
+// SSE2 gather has four: the same wrapping 32-bit additions of the same products, so the same
+// sums. The interleaved taps are put together in 128-bit halves, so that lane i is pixel i.
+FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* pairs, int ky0, int ky1, int y,
+                         int base, bool inside, uint32_t lanes[4][8])
+{
+    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    const int planes = inside ? 3 : 4;
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const int slot = (y + ky - 32) & 63;
+        const KernelRow& kr = krows[ky];
+        if (kr.runEnd > kr.runBegin)
+            for (int c = 0; c < planes; ++c) {
+                const uint32_t* sum = ring.Sums(slot, c) + base;
+                const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(sum + kr.runEnd)),
+                                                   _mm256_loadu_si256((const __m256i*)(sum + kr.runBegin)));
+                acc[c] = _mm256_add_epi32(acc[c], _mm256_sub_epi32(_mm256_slli_epi32(d, 8), d));  // 255 d
+            }
+        for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
+            const TapPair& t = pairs[i];
+            const __m256i wt = _mm256_set1_epi32(t.weights);
+            for (int c = 0; c < planes; ++c) {
+                const int16_t* v = ring.Values(slot, c) + base;
+                const __m128i t0 = _mm_loadu_si128((const __m128i*)(v + t.k0));
+                const __m128i t1 = _mm_loadu_si128((const __m128i*)(v + t.k1));
+                const __m256i both = _mm256_set_m128i(_mm_unpackhi_epi16(t0, t1), _mm_unpacklo_epi16(t0, t1));
+                acc[c] = _mm256_add_epi32(acc[c], _mm256_madd_epi16(both, wt));
+            }
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        _mm256_storeu_si256((__m256i*)lanes[c], acc[c]);
+}
+#endif
+
 }  // namespace
 
 void CLensBlur::Convolve(CLPImage* src)
@@ -323,19 +365,29 @@ void CLensBlur::Convolve(CLPImage* src)
     for (int i = 0; i < 256; ++i)
         fast = fast && m_highlight[i] >= 0 && m_highlight[i] <= 2055;
     KernelRuns runs;
-    RingRows ring;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    // A ring of 64 rows for each thread: a few megabytes each on a wide picture, so as many
+    // threads as keep them within a few tens of megabytes in the 32-bit editor.
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    const size_t padded = (size_t)w + 2 * RingRows::kMargin;
+    const size_t ringBytes = (size_t)64 * 4 * (padded * sizeof(int16_t) + (padded + 1) * sizeof(uint32_t));
+    const size_t kRingBudget = (size_t)32 << 20;
+    const int threads = (int)std::max<size_t>(1, std::min<size_t>((size_t)pool.Threads(), kRingBudget / ringBytes));
+    std::vector<RingRows> rings;
     if (fast) {
-        ring.padded = w + 2 * RingRows::kMargin;
-        fast = BuildRuns(m_kernels, runs) && engine::TryResize(ring.values, (size_t)64 * 4 * ring.padded) &&
-               engine::TryResize(ring.sums, (size_t)64 * 4 * (ring.padded + 1));
+        fast = BuildRuns(m_kernels, runs) && engine::TryResize(rings, (size_t)threads);
+        for (size_t t = 0; fast && t < rings.size(); ++t) {
+            RingRows& ring = rings[t];
+            ring.padded = (int)padded;
+            fast = engine::TryResize(ring.values, (size_t)64 * 4 * ring.padded) &&
+                   engine::TryResize(ring.sums, (size_t)64 * 4 * (ring.padded + 1));
+        }
     }
     if (!fast) {
+        rings.clear();
         ConvolveTaps(src);
         return;
     }
-    for (int& r : ring.rowOf)
-        r = INT_MIN;
     // Per plane the running sum over its rows of each row's weight in the window.
     std::vector<int32_t> rowWeights((size_t)kPlanes * 65, 0);
     for (int r = 1; r < kPlanes; ++r)
@@ -347,7 +399,7 @@ void CLensBlur::Convolve(CLPImage* src)
             rowWeights[(size_t)r * 65 + ky + 1] = rowWeights[(size_t)r * 65 + ky] + sum;
         }
     const int M = RingRows::kMargin;
-    auto load = [&](int iy) {
+    auto load = [&](RingRows& ring, int iy) {
         const int slot = iy & 63;
         if (ring.rowOf[slot] == iy)
             return;
@@ -378,125 +430,152 @@ void CLensBlur::Convolve(CLPImage* src)
     };
 
     CLPImage* dst = m_pDstImage;
-    for (int iy = 0; iy < std::min(h, 32); ++iy)
-        load(iy);
-    for (int y = 0; y < h; ++y) {
-        if (y + 31 < h)
-            load(y + 31);
-        const BYTE* radius = m_radius.GetPixelPtr(0, y);
-        CPixel* out = dst->GetBuffer(0, y);
-        int x = 0;
-        while (x < w) {
-            const int r = radius[x];
-            if (r == 0) {
-                out[x] = src->GetPixel2(x, y);
-                out[x].alpha = 255;
-                ++x;
-                continue;
-            }
-            if (r >= 64) {
-                out[x] = m_halfResult.GetPixel2(x / 2, y / 2);
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end < w && radius[end] == r)
-                ++end;
-            // kernel rows that meet the picture
-            const int ky0 = std::max({0, 32 - r, 32 - y}), ky1 = std::min({kIrisSize, 32 + r, h - y + 32});
-            const KernelRow* krows = runs.rows.data() + (size_t)r * kIrisSize;
-            const TapPair* pairs = runs.pairs.data();
-            auto finish = [&](int px, const uint32_t sum[4]) {
-                const int32_t weight = (int32_t)sum[3];
-                if (weight == 0)
-                    return;
-                // the quotient of two exact integers below 2^31 is exact in double
-                auto level = [weight](uint32_t s) {
-                    const int v = (int)((double)(int32_t)s / weight);
-                    return (BYTE)(v > 255 ? 255 : v);
-                };
-                out[px] = CPixel::FromBGRA(level(sum[0]), level(sum[1]), level(sum[2]), 255);
-            };
-#ifdef FL_LENS_SSE2
-            for (; x + 4 <= end; x += 4) {
-                // Away from the sides every tap of the rows lies in the picture: the weight
-                // is the rows' sum and needs no plane of its own.
-                const bool inside = x >= 32 && x + 4 + 32 <= w;
-                __m128i ab = _mm_setzero_si128(), ag = ab, ar = ab, aw = ab;
-                const int base = x - 32 + M;
-                for (int ky = ky0; ky < ky1; ++ky) {
-                    const int slot = (y + ky - 32) & 63;
-                    const KernelRow& kr = krows[ky];
-                    const int16_t* vb = ring.Values(slot, 0) + base;
-                    const int16_t* vg = ring.Values(slot, 1) + base;
-                    const int16_t* vr = ring.Values(slot, 2) + base;
-                    const int16_t* vw = ring.Values(slot, 3) + base;
-                    if (kr.runEnd > kr.runBegin) {
-                        auto run = [&](int c, __m128i a) {
-                            const uint32_t* sum = ring.Sums(slot, c) + base;
-                            const __m128i d = _mm_sub_epi32(_mm_loadu_si128((const __m128i*)(sum + kr.runEnd)),
-                                                            _mm_loadu_si128((const __m128i*)(sum + kr.runBegin)));
-                            return _mm_add_epi32(a, _mm_sub_epi32(_mm_slli_epi32(d, 8), d));  // 255 d
-                        };
-                        ab = run(0, ab);
-                        ag = run(1, ag);
-                        ar = run(2, ar);
-                        if (!inside)
-                            aw = run(3, aw);
-                    }
-                    for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
-                        const TapPair& t = pairs[i];
-                        const __m128i wt = _mm_set1_epi32(t.weights);
-                        auto tap = [&](const int16_t* v, __m128i a) {
-                            const __m128i t0 = _mm_loadl_epi64((const __m128i*)(v + t.k0));
-                            const __m128i t1 = _mm_loadl_epi64((const __m128i*)(v + t.k1));
-                            return _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi16(t0, t1), wt));
-                        };
-                        ab = tap(vb, ab);
-                        ag = tap(vg, ag);
-                        ar = tap(vr, ar);
-                        if (!inside)
-                            aw = tap(vw, aw);
-                    }
-                }
-                alignas(16) uint32_t lanes[4][4];
-                _mm_store_si128((__m128i*)lanes[0], ab);
-                _mm_store_si128((__m128i*)lanes[1], ag);
-                _mm_store_si128((__m128i*)lanes[2], ar);
-                if (inside)
-                    aw = _mm_set1_epi32(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0]);
-                _mm_store_si128((__m128i*)lanes[3], aw);
-                for (int i = 0; i < 4; ++i) {
-                    const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], lanes[3][i]};
-                    finish(x + i, sum);
-                }
-            }
+#ifdef FL_HAVE_AVX2
+    const bool avx2 = engine::UseAvx2();
 #endif
-            for (; x < end; ++x) {
-                uint32_t sum[4] = {0, 0, 0, 0};
-                const int base = x - 32 + M;
-                for (int ky = ky0; ky < ky1; ++ky) {
-                    const int slot = (y + ky - 32) & 63;
-                    const KernelRow& kr = krows[ky];
-                    for (int c = 0; c < 4; ++c) {
+    // Bands of rows, each with its own ring, which it fills first with the rows above its
+    // first row that the kernels reach.
+    auto band = [&](int slot, int y0, int y1) {
+        RingRows& ring = rings[(size_t)slot];
+        for (int& r : ring.rowOf)
+            r = INT_MIN;
+        for (int iy = std::max(0, y0 - 32); iy < std::min(h, y0 + 31); ++iy)
+            load(ring, iy);
+        for (int y = y0; y < y1; ++y) {
+            if (y + 31 < h)
+                load(ring, y + 31);
+            const BYTE* radius = m_radius.GetPixelPtr(0, y);
+            CPixel* out = dst->GetBuffer(0, y);
+            int x = 0;
+            while (x < w) {
+                const int r = radius[x];
+                if (r == 0) {
+                    out[x] = src->GetPixel2(x, y);
+                    out[x].alpha = 255;
+                    ++x;
+                    continue;
+                }
+                if (r >= 64) {
+                    out[x] = m_halfResult.GetPixel2(x / 2, y / 2);
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < w && radius[end] == r)
+                    ++end;
+                // kernel rows that meet the picture
+                const int ky0 = std::max({0, 32 - r, 32 - y}), ky1 = std::min({kIrisSize, 32 + r, h - y + 32});
+                const KernelRow* krows = runs.rows.data() + (size_t)r * kIrisSize;
+                const TapPair* pairs = runs.pairs.data();
+                auto finish = [&](int px, const uint32_t sum[4]) {
+                    const int32_t weight = (int32_t)sum[3];
+                    if (weight == 0)
+                        return;
+                    // the quotient of two exact integers below 2^31 is exact in double
+                    auto level = [weight](uint32_t s) {
+                        const int v = (int)((double)(int32_t)s / weight);
+                        return (BYTE)(v > 255 ? 255 : v);
+                    };
+                    out[px] = CPixel::FromBGRA(level(sum[0]), level(sum[1]), level(sum[2]), 255);
+                };
+#ifdef FL_HAVE_AVX2
+                for (; avx2 && x + 8 <= end; x += 8) {
+                    const bool inside = x >= 32 && x + 8 + 32 <= w;
+                    uint32_t lanes[4][8];
+                    GatherEight(ring, krows, pairs, ky0, ky1, y, x - 32 + M, inside, lanes);
+                    for (int i = 0; i < 8; ++i) {
+                        const uint32_t weight =
+                            inside ? (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0])
+                                   : lanes[3][i];
+                        const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], weight};
+                        finish(x + i, sum);
+                    }
+                }
+#endif
+#ifdef FL_LENS_SSE2
+                for (; x + 4 <= end; x += 4) {
+                    // Away from the sides every tap of the rows lies in the picture: the weight
+                    // is the rows' sum and needs no plane of its own.
+                    const bool inside = x >= 32 && x + 4 + 32 <= w;
+                    __m128i ab = _mm_setzero_si128(), ag = ab, ar = ab, aw = ab;
+                    const int base = x - 32 + M;
+                    for (int ky = ky0; ky < ky1; ++ky) {
+                        const int slot = (y + ky - 32) & 63;
+                        const KernelRow& kr = krows[ky];
+                        const int16_t* vb = ring.Values(slot, 0) + base;
+                        const int16_t* vg = ring.Values(slot, 1) + base;
+                        const int16_t* vr = ring.Values(slot, 2) + base;
+                        const int16_t* vw = ring.Values(slot, 3) + base;
                         if (kr.runEnd > kr.runBegin) {
-                            const uint32_t* run = ring.Sums(slot, c) + base;
-                            sum[c] += 255u * (run[kr.runEnd] - run[kr.runBegin]);
+                            auto run = [&](int c, __m128i a) {
+                                const uint32_t* sum = ring.Sums(slot, c) + base;
+                                const __m128i d = _mm_sub_epi32(_mm_loadu_si128((const __m128i*)(sum + kr.runEnd)),
+                                                                _mm_loadu_si128((const __m128i*)(sum + kr.runBegin)));
+                                return _mm_add_epi32(a, _mm_sub_epi32(_mm_slli_epi32(d, 8), d));  // 255 d
+                            };
+                            ab = run(0, ab);
+                            ag = run(1, ag);
+                            ar = run(2, ar);
+                            if (!inside)
+                                aw = run(3, aw);
                         }
-                        const int16_t* v = ring.Values(slot, c) + base;
                         for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
                             const TapPair& t = pairs[i];
-                            const int v0 = t.weights & 0xFFFF, v1 = (int)((uint32_t)t.weights >> 16);
-                            sum[c] += (uint32_t)(v0 * v[t.k0] + v1 * v[t.k1]);
+                            const __m128i wt = _mm_set1_epi32(t.weights);
+                            auto tap = [&](const int16_t* v, __m128i a) {
+                                const __m128i t0 = _mm_loadl_epi64((const __m128i*)(v + t.k0));
+                                const __m128i t1 = _mm_loadl_epi64((const __m128i*)(v + t.k1));
+                                return _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi16(t0, t1), wt));
+                            };
+                            ab = tap(vb, ab);
+                            ag = tap(vg, ag);
+                            ar = tap(vr, ar);
+                            if (!inside)
+                                aw = tap(vw, aw);
                         }
                     }
+                    alignas(16) uint32_t lanes[4][4];
+                    _mm_store_si128((__m128i*)lanes[0], ab);
+                    _mm_store_si128((__m128i*)lanes[1], ag);
+                    _mm_store_si128((__m128i*)lanes[2], ar);
+                    if (inside)
+                        aw = _mm_set1_epi32(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0]);
+                    _mm_store_si128((__m128i*)lanes[3], aw);
+                    for (int i = 0; i < 4; ++i) {
+                        const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], lanes[3][i]};
+                        finish(x + i, sum);
+                    }
                 }
-                finish(x, sum);
+#endif
+                for (; x < end; ++x) {
+                    uint32_t sum[4] = {0, 0, 0, 0};
+                    const int base = x - 32 + M;
+                    for (int ky = ky0; ky < ky1; ++ky) {
+                        const int slot = (y + ky - 32) & 63;
+                        const KernelRow& kr = krows[ky];
+                        for (int c = 0; c < 4; ++c) {
+                            if (kr.runEnd > kr.runBegin) {
+                                const uint32_t* run = ring.Sums(slot, c) + base;
+                                sum[c] += 255u * (run[kr.runEnd] - run[kr.runBegin]);
+                            }
+                            const int16_t* v = ring.Values(slot, c) + base;
+                            for (int i = kr.pairBegin; i < kr.pairEnd; ++i) {
+                                const TapPair& t = pairs[i];
+                                const int v0 = t.weights & 0xFFFF, v1 = (int)((uint32_t)t.weights >> 16);
+                                sum[c] += (uint32_t)(v0 * v[t.k0] + v1 * v[t.k1]);
+                            }
+                        }
+                    }
+                    finish(x, sum);
+                }
             }
         }
-        if (y % 10 == 0)
-            ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-    }
+        return true;
+    };
+    pool.Run(h, 64, band, engine::EveryRows(10, [&](int y) {
+        ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
+        return true;
+    }), threads);
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; ++i)
         src->m_pData[i].alpha = 255;
@@ -522,60 +601,65 @@ void CLensBlur::ConvolveTaps(CLPImage* src)
             last[k][ky] = b;
         }
 
-    for (int y = 0; y < h; ++y) {
-        const BYTE* radius = m_radius.GetPixelPtr(0, y);
-        CPixel* out = dst->GetBuffer(0, y);
-        for (int x = 0; x < w; ++x) {
-            const int r = radius[x];
-            if (r == 0) {
-                out[x] = src->GetPixel2(x, y);
-                out[x].alpha = 255;
-                continue;
-            }
-            if (r >= 64) {
-                out[x] = m_halfResult.GetPixel2(x / 2, y / 2);
-                continue;
-            }
-            int64_t sb = 0, sg = 0, sr = 0, weight = 0;
-            const int ky0 = std::max({0, 32 - r, 32 - y}), ky1 = std::min({kIrisSize, 32 + r, h - y + 32});
-            for (int ky = ky0; ky < ky1; ++ky) {
-                const int kx0 = std::max(first[r][ky], 32 - x), kx1 = std::min(last[r][ky], w - x + 32);
-                if (kx0 >= kx1)
+    auto band = [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* radius = m_radius.GetPixelPtr(0, y);
+            CPixel* out = dst->GetBuffer(0, y);
+            for (int x = 0; x < w; ++x) {
+                const int r = radius[x];
+                if (r == 0) {
+                    out[x] = src->GetPixel2(x, y);
+                    out[x].alpha = 255;
                     continue;
-                const BYTE* v = m_kernels[r][ky];
-                const CPixel* row = src->GetBuffer(0, y + ky - 32);
-                int32_t rb = 0, rg = 0, rr = 0, rw = 0;
-                int64_t hb = 0, hg = 0, hr = 0;
-                for (int kx = kx0; kx < kx1; ++kx) {
-                    const int vk = v[kx];
-                    const CPixel& p = row[x + kx - 32];
-                    if (p.alpha <= 220) {
-                        rb += vk * p.blue;
-                        rg += vk * p.green;
-                        rr += vk * p.red;
-                    } else {
-                        hb += (int64_t)vk * m_highlight[p.blue];
-                        hg += (int64_t)vk * m_highlight[p.green];
-                        hr += (int64_t)vk * m_highlight[p.red];
-                    }
-                    rw += vk;
                 }
-                sb += rb + hb;
-                sg += rg + hg;
-                sr += rr + hr;
-                weight += rw;
+                if (r >= 64) {
+                    out[x] = m_halfResult.GetPixel2(x / 2, y / 2);
+                    continue;
+                }
+                int64_t sb = 0, sg = 0, sr = 0, weight = 0;
+                const int ky0 = std::max({0, 32 - r, 32 - y}), ky1 = std::min({kIrisSize, 32 + r, h - y + 32});
+                for (int ky = ky0; ky < ky1; ++ky) {
+                    const int kx0 = std::max(first[r][ky], 32 - x), kx1 = std::min(last[r][ky], w - x + 32);
+                    if (kx0 >= kx1)
+                        continue;
+                    const BYTE* v = m_kernels[r][ky];
+                    const CPixel* row = src->GetBuffer(0, y + ky - 32);
+                    int32_t rb = 0, rg = 0, rr = 0, rw = 0;
+                    int64_t hb = 0, hg = 0, hr = 0;
+                    for (int kx = kx0; kx < kx1; ++kx) {
+                        const int vk = v[kx];
+                        const CPixel& p = row[x + kx - 32];
+                        if (p.alpha <= 220) {
+                            rb += vk * p.blue;
+                            rg += vk * p.green;
+                            rr += vk * p.red;
+                        } else {
+                            hb += (int64_t)vk * m_highlight[p.blue];
+                            hg += (int64_t)vk * m_highlight[p.green];
+                            hr += (int64_t)vk * m_highlight[p.red];
+                        }
+                        rw += vk;
+                    }
+                    sb += rb + hb;
+                    sg += rg + hg;
+                    sr += rr + hr;
+                    weight += rw;
+                }
+                if (weight == 0)
+                    continue;
+                auto level = [weight](int64_t s) {
+                    const int64_t v = s / weight;
+                    return (BYTE)(v > 255 ? 255 : (v < 0 ? 0 : v));
+                };
+                out[x] = CPixel::FromBGRA(level(sb), level(sg), level(sr), 255);
             }
-            if (weight == 0)
-                continue;
-            auto level = [weight](int64_t s) {
-                const int64_t v = s / weight;
-                return (BYTE)(v > 255 ? 255 : (v < 0 ? 0 : v));
-            };
-            out[x] = CPixel::FromBGRA(level(sb), level(sg), level(sr), 255);
         }
-        if (y % 10 == 0)
-            ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-    }
+        return true;
+    };
+    engine::CBandPool::Shared().Run(h, 8, band, engine::EveryRows(10, [&](int y) {
+        ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
+        return true;
+    }));
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; ++i)
         src->m_pData[i].alpha = 255;

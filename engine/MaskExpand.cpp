@@ -1,5 +1,8 @@
 #include "MaskExpand.h"
 
+#include "BandPool.h"
+#include "Cpu.h"
+
 #include "imaging/WorkBuffer.h"
 
 #include <algorithm>
@@ -13,6 +16,10 @@
 #define FL_EXPAND_SSE2 1
 #endif
 
+#ifdef FL_HAVE_AVX2
+#include <immintrin.h>
+#endif
+
 using engine::TryResize;
 
 namespace {
@@ -23,6 +30,9 @@ struct MaxOp {
 #ifdef FL_EXPAND_SSE2
     static __m128i Pick(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
 #endif
+#ifdef FL_HAVE_AVX2
+    FL_AVX2 static __m256i Pick(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
+#endif
 };
 
 struct MinOp {
@@ -31,7 +41,39 @@ struct MinOp {
 #ifdef FL_EXPAND_SSE2
     static __m128i Pick(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
 #endif
+#ifdef FL_HAVE_AVX2
+    FL_AVX2 static __m256i Pick(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+#endif
 };
+
+#ifdef FL_HAVE_AVX2
+// The loops below 32 samples a step, where the processor has AVX2; how many they did. The
+// same order of reads and writes as theirs, so out may be a and b may lie ahead of it.
+template <class Op>
+FL_AVX2 size_t PickRowAvx2(BYTE* out, const BYTE* a, const BYTE* b, size_t n)
+{
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i va = _mm256_loadu_si256((const __m256i*)(a + x));
+        const __m256i vb = _mm256_loadu_si256((const __m256i*)(b + x));
+        _mm256_storeu_si256((__m256i*)(out + x), Op::Pick(va, vb));
+    }
+    return x;
+}
+
+template <class Op>
+FL_AVX2 size_t PickRow3Avx2(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
+{
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i va = _mm256_loadu_si256((const __m256i*)(a + x));
+        const __m256i vb = _mm256_loadu_si256((const __m256i*)(b + x));
+        const __m256i vc = _mm256_loadu_si256((const __m256i*)(c + x));
+        _mm256_storeu_si256((__m256i*)(out + x), Op::Pick(Op::Pick(va, vb), vc));
+    }
+    return x;
+}
+#endif
 
 // out[x] = Pick(a[x], b[x]) for x < n; out may be a, and b may lie ahead of out in the same
 // buffer (each step reads before it writes, and never what an earlier step wrote).
@@ -39,6 +81,10 @@ template <class Op>
 void PickRow(BYTE* out, const BYTE* a, const BYTE* b, size_t n)
 {
     size_t x = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        x = PickRowAvx2<Op>(out, a, b, n);
+#endif
 #ifdef FL_EXPAND_SSE2
     for (; x + 16 <= n; x += 16) {
         const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));
@@ -81,6 +127,10 @@ template <class Op>
 void PickRow3(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
 {
     size_t x = 0;
+#ifdef FL_HAVE_AVX2
+    if (engine::UseAvx2())
+        x = PickRow3Avx2<Op>(out, a, b, c, n);
+#endif
 #ifdef FL_EXPAND_SSE2
     for (; x + 16 <= n; x += 16) {
         const __m128i va = _mm_loadu_si128((const __m128i*)(a + x));
@@ -95,12 +145,12 @@ void PickRow3(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* c, size_t n)
 
 // Radius 1, the panes' and the contour's step, in two passes a row: the three rows' extreme,
 // then the extreme of each sample and its two neighbours, the edges clipped.
-template <class Op, class RowDone>
-bool Filter3x3(const CLPChannel* src, CLPChannel* dst, BYTE* column, RowDone rowDone)
+template <class Op>
+void Filter3x3(const CLPChannel* src, CLPChannel* dst, BYTE* column, int y0, int y1)
 {
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const size_t n = (size_t)w;
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const BYTE* mid = src->GetPixelPtr(0, y);
         const BYTE* up = y > 0 ? src->GetPixelPtr(0, y - 1) : mid;
         const BYTE* down = y + 1 < h ? src->GetPixelPtr(0, y + 1) : mid;
@@ -113,18 +163,16 @@ bool Filter3x3(const CLPChannel* src, CLPChannel* dst, BYTE* column, RowDone row
             PickRow3<Op>(out + 1, column, column + 1, column + 2, n - 2);
             out[n - 1] = Op::Pick(column[n - 2], column[n - 1]);
         }
-        if (!rowDone(y))
-            return false;
     }
-    return true;
 }
 
-// Work rows of one run.
+// Work rows of one thread.
 struct ExpandWork {
-    std::vector<BYTE>& block;   // backward extremes of one block of rows
-    std::vector<BYTE>& row;     // forward extremes, then the column extremes of one row
-    std::vector<BYTE>& column;  // the column extremes of one output row
-    std::vector<BYTE>& padded;  // one row with its neutral margins
+    BYTE* block;                        // backward extremes of one block of rows
+    BYTE* row;                          // forward extremes, then the column extremes of one row
+    BYTE* column;                       // the column extremes of one output row
+    BYTE* padded;                       // one row with its neutral margins
+    const BYTE** backward;              // the backward extreme of each row of the block
 };
 
 // Down the columns the van Herk / Gil-Werman scheme on whole rows: in padded row numbers
@@ -133,16 +181,16 @@ struct ExpandWork {
 // (backward, made once per block) and the extreme from the start of the next block down to
 // y + 2r (forward, one more row for each output row) give it in two comparisons a sample,
 // whatever r is; the rows of a block and the next stay in the cache. Each output row then
-// goes through the row filter straight into the destination, which is never read.
-// rowDone is called after each output row and ends the run by answering false.
-template <class Op, class RowDone>
-bool Filter(const CLPChannel* src, CLPChannel* dst, int r, ExpandWork& work, RowDone rowDone)
+// goes through the row filter straight into the destination, which is never read. The
+// blocks are independent of each other: this makes those numbered [b0, b1).
+template <class Op>
+void Filter(const CLPChannel* src, CLPChannel* dst, int r, const ExpandWork& work, int b0, int b1)
 {
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
     const long long k = 2LL * r + 1, lastReal = (long long)h - 1 + r;
     auto real = [&](long long i) { return src->GetPixelPtr(0, (int)(i - r)); };  // r <= i <= lastReal
-    std::vector<const BYTE*> backward((size_t)k);
-    for (long long b = 0; b < h; b += k) {
+    const BYTE** backward = work.backward;
+    for (long long b = b0 * k; b < h && b < b1 * k; b += k) {
         // Backward extremes of the block's rows b .. b + k - 1; null where only neutral
         // rows lie between the row and the block's end. The last real row is used as it is.
         const long long first = std::max<long long>(b, r), last = std::min(b + k - 1, lastReal);
@@ -154,7 +202,7 @@ bool Filter(const CLPChannel* src, CLPChannel* dst, int r, ExpandWork& work, Row
                 if (!acc) {
                     acc = real(i);
                 } else {
-                    BYTE* out = work.block.data() + (size_t)(i - first) * (size_t)w;
+                    BYTE* out = work.block + (size_t)(i - first) * (size_t)w;
                     PickRow<Op>(out, acc, real(i), (size_t)w);
                     acc = out;
                 }
@@ -171,23 +219,20 @@ bool Filter(const CLPChannel* src, CLPChannel* dst, int r, ExpandWork& work, Row
                     if (!forward) {
                         forward = real(j);
                     } else {
-                        PickRow<Op>(work.row.data(), forward, real(j), (size_t)w);
-                        forward = work.row.data();
+                        PickRow<Op>(work.row, forward, real(j), (size_t)w);
+                        forward = work.row;
                     }
                 }
                 if (forward && v) {
-                    PickRow<Op>(work.column.data(), v, forward, (size_t)w);
-                    v = work.column.data();
+                    PickRow<Op>(work.column, v, forward, (size_t)w);
+                    v = work.column;
                 } else if (forward) {
                     v = forward;
                 }
             }
-            RowPass<Op>(v, dst->GetPixelPtr(0, (int)y), w, r, work.padded.data());
-            if (!rowDone((int)y))
-                return false;
+            RowPass<Op>(v, dst->GetPixelPtr(0, (int)y), w, r, work.padded);
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -210,26 +255,37 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
     m_bExpand = radius > 0;
     const int r = m_nRadius;
 
-    auto rowDone = [this, h](int y) {
-        if (TestAbort() == 1)
-            return false;
-        if (y % 100 == 0)
-            ReportProgress((int)(100LL * y / h));
+    // After each row, as the rows get done: Esc looked for, progress every 100 rows.
+    int nextRow = 0;
+    auto rowsDone = [&](int rows) {
+        for (; nextRow < rows && nextRow < h; ++nextRow) {
+            if (TestAbort() == 1)
+                return false;
+            if (nextRow % 100 == 0)
+                ReportProgress((int)(100LL * nextRow / h));
+        }
         return true;
     };
     bool done = true;
     if (r == 0 || w == 0 || h == 0) {
         if (!m_pDstChannel->CopyFrom(m_pSrcChannel))
             return E_FAIL;
-        for (int y = 0; done && y < h; ++y)
-            done = rowDone(y);
+        done = rowsDone(h);
     } else {
         // The work rows stay with the object, so that repeated runs (the panes' previews)
-        // neither allocate nor touch fresh memory. Run in place, the source is read from a
-        // copy: the rows written would otherwise feed later ones.
-        const size_t blockRows = (size_t)std::min<long long>(2LL * r + 1, h);
-        if (!TryResize(m_block, blockRows * (size_t)w) || !TryResize(m_row, (size_t)w) ||
-            !TryResize(m_column, (size_t)w) || !TryResize(m_padded, (size_t)w + 2 * (size_t)r))
+        // neither allocate nor touch fresh memory: a set for each thread, as many threads as
+        // keep them within a few megabytes when the blocks are tall. Run in place, the source
+        // is read from a copy: the rows written would otherwise feed later ones.
+        engine::CBandPool& pool = engine::CBandPool::Shared();
+        const size_t k = (size_t)(2LL * r + 1);
+        const size_t blockRows = (size_t)std::min<long long>((long long)k, h);
+        const size_t perThread = blockRows * (size_t)w + 3 * (size_t)w + 2 * (size_t)r;
+        const size_t kWorkBytes = (size_t)32 << 20;
+        size_t threads = kWorkBytes / perThread;
+        threads = std::max<size_t>(1, std::min<size_t>(threads, (size_t)pool.Threads()));
+        if (!TryResize(m_block, threads * blockRows * (size_t)w) || !TryResize(m_row, threads * (size_t)w) ||
+            !TryResize(m_column, threads * (size_t)w) || !TryResize(m_padded, threads * ((size_t)w + 2 * (size_t)r)) ||
+            !TryResize(m_backward, threads * k))
             return E_FAIL;
         const CLPChannel* src = m_pSrcChannel;
         if (src == m_pDstChannel) {
@@ -239,14 +295,34 @@ HRESULT CMaskExpand::ProcessChannel(const void* params)
         } else if (m_pDstChannel->Create(w, h) != 0) {
             return E_FAIL;
         }
-        ExpandWork work{m_block, m_row, m_column, m_padded};
-        if (r == 1)
-            done = m_bExpand ? Filter3x3<MaxOp>(src, m_pDstChannel, m_column.data(), rowDone)
-                             : Filter3x3<MinOp>(src, m_pDstChannel, m_column.data(), rowDone);
-        else if (m_bExpand)
-            done = Filter<MaxOp>(src, m_pDstChannel, r, work, rowDone);
-        else
-            done = Filter<MinOp>(src, m_pDstChannel, r, work, rowDone);
+        CLPChannel* dst = m_pDstChannel;
+        const bool expand = m_bExpand != 0;
+        if (r == 1) {
+            auto rows = [&](int slot, int y0, int y1) {
+                BYTE* column = m_column.data() + (size_t)slot * w;
+                if (expand)
+                    Filter3x3<MaxOp>(src, dst, column, y0, y1);
+                else
+                    Filter3x3<MinOp>(src, dst, column, y0, y1);
+                return true;
+            };
+            done = pool.Run(h, 16, rows, rowsDone, (int)threads);
+        } else {
+            auto blocks = [&](int slot, int b0, int b1) {
+                const size_t s = (size_t)slot;
+                const ExpandWork work{m_block.data() + s * blockRows * (size_t)w, m_row.data() + s * (size_t)w,
+                                      m_column.data() + s * (size_t)w, m_padded.data() + s * ((size_t)w + 2 * (size_t)r),
+                                      m_backward.data() + s * k};
+                if (expand)
+                    Filter<MaxOp>(src, dst, r, work, b0, b1);
+                else
+                    Filter<MinOp>(src, dst, r, work, b0, b1);
+                return true;
+            };
+            const int count = (int)(((long long)h + (long long)k - 1) / (long long)k);
+            auto blocksDone = [&](int n) { return rowsDone((int)std::min<long long>((long long)n * (long long)k, h)); };
+            done = pool.Run(count, 1, blocks, blocksDone, (int)threads);
+        }
     }
     if (!done)
         return E_FAIL;

@@ -24,5 +24,6 @@ private:
     // Work rows kept from one run to the next, and the copy of the source for a run in
     // place.
     std::vector<BYTE> m_block, m_row, m_column, m_padded;
+    std::vector<const BYTE*> m_backward;
     CLPChannel m_copy;
 };

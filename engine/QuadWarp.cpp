@@ -1,5 +1,7 @@
 #include "QuadWarp.h"
 
+#include "BandPool.h"
+
 #include "imaging/WorkBuffer.h"
 
 #include <cmath>
@@ -154,11 +156,13 @@ HRESULT CQuadWarp::Process(const void* params)
     const int ow = p.nWidth, oh = p.nHeight;
 
     ColumnTerms colX, colY;
-    std::vector<int> ix, fx, iy, fy, negX, negY;
+    if (!colX.Build(p.ax, ow, p.bAbsolute != 0, p.nOffsetX) || !colY.Build(p.ay, ow, p.bAbsolute != 0, p.nOffsetX))
+        return E_FAIL;
+    // Each thread's row of positions: ix, fx, iy, fy, negX, negY.
+    engine::CBandPool& pool = engine::CBandPool::Shared();
     const size_t n = (size_t)ow;
-    if (!colX.Build(p.ax, ow, p.bAbsolute != 0, p.nOffsetX) || !colY.Build(p.ay, ow, p.bAbsolute != 0, p.nOffsetX) ||
-        !TryResize(ix, n) || !TryResize(fx, n) || !TryResize(iy, n) || !TryResize(fy, n) || !TryResize(negX, n) ||
-        !TryResize(negY, n))
+    std::vector<int> positions;
+    if (!TryResize(positions, (size_t)pool.Threads() * 6 * n))
         return E_FAIL;
     const size_t stride = (size_t)sw * 4;
 
@@ -166,25 +170,30 @@ HRESULT CQuadWarp::Process(const void* params)
         BYTE fill[8];
         memcpy(fill, &p.crFill, 4);
         memcpy(fill + 4, &p.crFill, 4);
-        for (int y = 0; y < oh; ++y) {
-            const double t = (double)y / oh;
-            RowPositions<false>(p.ax, colX, t, 0, ow, ix.data(), fx.data(), negX.data());
-            RowPositions<false>(p.ay, colY, t, 0, ow, iy.data(), fy.data(), negY.data());
-            BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
-            for (int x = 0; x < ow; ++x) {
-                // A position left of or above the source is outside even when its integer
-                // part truncates to 0: sampling there would extrapolate past 0..255.
-                const BYTE* upper = fill;
-                const BYTE* lower = fill;
-                if (!(negX[x] || negY[x] || ix[x] >= sw - 1 || iy[x] >= sh - 1)) {
-                    upper = (const BYTE*)src->m_pData + (size_t)iy[x] * stride + (size_t)ix[x] * 4;
-                    lower = upper + stride;
+        auto rows = [&](int slot, int y0, int y1) {
+            int* ix = positions.data() + (size_t)slot * 6 * n;
+            int *fx = ix + n, *iy = fx + n, *fy = iy + n, *negX = fy + n, *negY = negX + n;
+            for (int y = y0; y < y1; ++y) {
+                const double t = (double)y / oh;
+                RowPositions<false>(p.ax, colX, t, 0, ow, ix, fx, negX);
+                RowPositions<false>(p.ay, colY, t, 0, ow, iy, fy, negY);
+                BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
+                for (int x = 0; x < ow; ++x) {
+                    // A position left of or above the source is outside even when its integer
+                    // part truncates to 0: sampling there would extrapolate past 0..255.
+                    const BYTE* upper = fill;
+                    const BYTE* lower = fill;
+                    if (!(negX[x] || negY[x] || ix[x] >= sw - 1 || iy[x] >= sh - 1)) {
+                        upper = (const BYTE*)src->m_pData + (size_t)iy[x] * stride + (size_t)ix[x] * 4;
+                        lower = upper + stride;
+                    }
+                    Bilinear<false>(upper, lower, fx[x], fy[x], out + (size_t)x * 4);
+                    out[(size_t)x * 4 + 3] = 255;
                 }
-                Bilinear<false>(upper, lower, fx[x], fy[x], out + (size_t)x * 4);
-                out[(size_t)x * 4 + 3] = 255;
             }
-        }
-        return 0;
+            return true;
+        };
+        return pool.Run(oh, 4, rows) ? 0 : E_FAIL;
     }
 
     if (sw == 0 || sh == 0) {
@@ -192,32 +201,37 @@ HRESULT CQuadWarp::Process(const void* params)
         memset(m_pDstImage->m_pData, 0, (size_t)ow * oh * 4);
         return 0;
     }
-    for (int y = 0; y < oh; ++y) {
-        const double t = (double)y + p.nOffsetY;
-        RowPositions<true>(p.ax, colX, t, sw, ow, ix.data(), fx.data(), nullptr);
-        RowPositions<true>(p.ay, colY, t, sh, ow, iy.data(), fy.data(), nullptr);
-        BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
-        for (int x = 0; x < ow; ++x) {
-            const int i = ix[x], j = iy[x];
-            if (i >= 0 && i < sw - 1 && j >= 0 && j < sh - 1) {
-                const BYTE* upper = (const BYTE*)src->m_pData + (size_t)j * stride + (size_t)i * 4;
-                Bilinear<true>(upper, upper + stride, fx[x], fy[x], out + (size_t)x * 4);
-                continue;
-            }
-            // a sample outside the source: the nearest edge pixel's colour, transparent
-            CPixel q[4];
-            const int xs[2] = {i, i + 1}, ys[2] = {j, j + 1};
-            for (int k = 0; k < 4; ++k) {
-                const int qx = xs[k & 1], qy = ys[k >> 1];
-                if (qx >= 0 && qx < sw && qy >= 0 && qy < sh) {
-                    q[k] = *src->GetBuffer(qx, qy);
-                } else {
-                    q[k] = src->GetSafePixel(qx, qy);
-                    q[k].alpha = 0;
+    auto rows = [&](int slot, int y0, int y1) {
+        int* ix = positions.data() + (size_t)slot * 6 * n;
+        int *fx = ix + n, *iy = fx + n, *fy = iy + n;
+        for (int y = y0; y < y1; ++y) {
+            const double t = (double)y + p.nOffsetY;
+            RowPositions<true>(p.ax, colX, t, sw, ow, ix, fx, nullptr);
+            RowPositions<true>(p.ay, colY, t, sh, ow, iy, fy, nullptr);
+            BYTE* out = (BYTE*)m_pDstImage->GetBuffer(0, y);
+            for (int x = 0; x < ow; ++x) {
+                const int i = ix[x], j = iy[x];
+                if (i >= 0 && i < sw - 1 && j >= 0 && j < sh - 1) {
+                    const BYTE* upper = (const BYTE*)src->m_pData + (size_t)j * stride + (size_t)i * 4;
+                    Bilinear<true>(upper, upper + stride, fx[x], fy[x], out + (size_t)x * 4);
+                    continue;
                 }
+                // a sample outside the source: the nearest edge pixel's colour, transparent
+                CPixel q[4];
+                const int xs[2] = {i, i + 1}, ys[2] = {j, j + 1};
+                for (int k = 0; k < 4; ++k) {
+                    const int qx = xs[k & 1], qy = ys[k >> 1];
+                    if (qx >= 0 && qx < sw && qy >= 0 && qy < sh) {
+                        q[k] = *src->GetBuffer(qx, qy);
+                    } else {
+                        q[k] = src->GetSafePixel(qx, qy);
+                        q[k].alpha = 0;
+                    }
+                }
+                Bilinear<true>((const BYTE*)&q[0], (const BYTE*)&q[2], fx[x], fy[x], out + (size_t)x * 4);
             }
-            Bilinear<true>((const BYTE*)&q[0], (const BYTE*)&q[2], fx[x], fy[x], out + (size_t)x * 4);
         }
-    }
-    return 0;
+        return true;
+    };
+    return pool.Run(oh, 4, rows) ? 0 : E_FAIL;
 }

@@ -1,5 +1,6 @@
 #include "SmartInpaint.h"
 
+#include "BandPool.h"
 #include "GaussBlur.h"
 #include "imaging/Resize.h"
 #include "imaging/WorkBuffer.h"
@@ -414,21 +415,42 @@ bool CSmartInpaint::FillCell(InpaintCell& cell)
     // The best candidate of a grid of positions (steps of `step` from x0, y0 up to x1, y1),
     // scored at full size, or on the shrunk picture when step is the search scale above 1;
     // the first of equal scores wins. False when every position is rejected.
+    // The rows of positions go in bands to the pool's threads, each band keeping its own best
+    // (exact: a sum is cut short only once it passes the band's best); of the bands' bests the
+    // least wins, the earliest band among equals, as in one scan.
     int fx = -1, fy = -1;
+    typedef SearchBest Best;
     auto search = [&](int sx0, int sy0, int sx1, int sy1, int step, bool shrunk) {
-        int64_t best = INT64_MAX;
         fx = fy = -1;
-        for (int y = sy0; y < sy1; y += step)
-            for (int x = sx0; x < sx1; x += step) {
-                if (rejected(x, y))
-                    continue;
-                const int64_t d = shrunk ? Difference(m_small.GetBuffer(x / s, y / s), small, best)
-                                         : Difference(dst->GetBuffer(x, y), full, best);
-                if (d < best) {
-                    best = d;
-                    fx = x;
-                    fy = y;
+        if (sy1 <= sy0)
+            return false;
+        const int rows = (sy1 - sy0 + step - 1) / step;
+        if (!engine::TryResize(m_bandBests, (size_t)rows))
+            return false;
+        Best* bests = m_bandBests.data();
+        auto band = [&](int, int r0, int r1) {
+            Best b = {INT64_MAX, -1, -1};
+            for (int y = sy0 + r0 * step; y < sy0 + r1 * step; y += step)
+                for (int x = sx0; x < sx1; x += step) {
+                    if (rejected(x, y))
+                        continue;
+                    const int64_t d = shrunk ? Difference(m_small.GetBuffer(x / s, y / s), small, b.d)
+                                             : Difference(dst->GetBuffer(x, y), full, b.d);
+                    if (d < b.d)
+                        b = {d, x, y};
                 }
+            bests[r0] = b;
+            return true;
+        };
+        for (int r = 0; r < rows; ++r)
+            bests[r] = {INT64_MAX, -1, -1};
+        engine::CBandPool::Shared().Run(rows, 1, band);
+        int64_t best = INT64_MAX;
+        for (int r = 0; r < rows; ++r)
+            if (bests[r].x >= 0 && bests[r].d < best) {
+                best = bests[r].d;
+                fx = bests[r].x;
+                fy = bests[r].y;
             }
         return fx >= 0;
     };

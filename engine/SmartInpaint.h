@@ -78,6 +78,12 @@ private:
     std::vector<CPixel> m_found;
     std::vector<Sample> m_samples;       // the window's counted pixels, full size
     std::vector<Sample> m_samplesSmall;  // and shrunk by the search scale
+    // The best candidate of each band of a search: its difference and position.
+    struct SearchBest {
+        int64_t d;
+        int x, y;
+    };
+    std::vector<SearchBest> m_bandBests;
     // A run on a padded copy polls the abort flag of the processor the user can cancel.
     CSmartInpaint* m_pOuter;
 };

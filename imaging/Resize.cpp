@@ -1,5 +1,7 @@
 #include "Resize.h"
 
+#include "BandRunner.h"
+
 #include "WorkBuffer.h"
 
 #include <algorithm>
@@ -227,11 +229,9 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
         }
     }
 
-    // Horizontal interpolation of a source row, kept for the output rows that share it: the
-    // same numbers as forming it anew for each.
     const size_t len = (size_t)w * 4;
-    std::vector<uint16_t> rowA, rowB, bias;
-    if (!TryResize(rowA, len) || !TryResize(rowB, len) || !TryResize(bias, len))
+    std::vector<uint16_t> bias;
+    if (!TryResize(bias, len))
         return 0;
     for (size_t q = 0; q < len; ++q)
         bias[q] = (q & 3) == 3 ? 0 : 2;  // colour only, not alpha
@@ -246,46 +246,55 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
     auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
         LerpRow(origin + (size_t)j * stride, ix.data(), wl.data(), wr.data(), out.data(), w);
     };
-    int topRow = -1, bottomRow = -1;
-    std::vector<uint16_t>* top = &rowA;
-    std::vector<uint16_t>* bottom = &rowB;
+    // Bands of output rows, perhaps on several threads, each with its own horizontally
+    // interpolated source rows, kept for the output rows that share them: the same numbers as
+    // forming them anew for each.
+    auto band = [&](size_t b0, size_t b1) {
+        std::vector<uint16_t> rowA, rowB;
+        if (!TryResize(rowA, len) || !TryResize(rowB, len))
+            return false;
+        int topRow = -1, bottomRow = -1;
+        std::vector<uint16_t>* top = &rowA;
+        std::vector<uint16_t>* bottom = &rowB;
 
-    for (int y = 0; y < h; ++y) {
-        const int j = jy[y], g = gy[y];
-        BYTE* out = (BYTE*)dst->GetBuffer(0, y);
-        if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
-            // no row below: this row alone, in full precision
-            const BYTE* row0 = origin + (size_t)j * stride;
-            for (int x = 0; x < w; ++x) {
-                const BYTE* L = row0 + (size_t)ix[x] * 4;
-                const int f = fx[x];
-                for (int b = 0; b < 4; ++b)
-                    out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
+        for (int y = (int)b0; y < (int)b1; ++y) {
+            const int j = jy[y], g = gy[y];
+            BYTE* out = (BYTE*)dst->GetBuffer(0, y);
+            if ((int64_t)y0 + j + 1 >= (int64_t)sh) {
+                // no row below: this row alone, in full precision
+                const BYTE* row0 = origin + (size_t)j * stride;
+                for (int x = 0; x < w; ++x) {
+                    const BYTE* L = row0 + (size_t)ix[x] * 4;
+                    const int f = fx[x];
+                    for (int b = 0; b < 4; ++b)
+                        out[x * 4 + b] = (BYTE)(((uint32_t)(L[b] * (255 - f) + L[b + 4] * f) * (uint32_t)(255 - g)) >> 16);
+                }
+                continue;
             }
-            continue;
-        }
-        const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
-        if (topRow != j && bottomRow != j && !reused) {
-            // neither source row is at hand nor wanted again (a shrink): interpolate and
-            // blend in one go
-            LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
-                          wr.data(), g, out, w);
-            continue;
-        }
-        if (topRow != j) {
-            if (bottomRow == j) {
-                std::swap(top, bottom);
-                topRow = j;
-            } else {
-                lerpRow(j, *top);
-                topRow = j;
+            const bool reused = y + 1 < h && (jy[y + 1] == j || jy[y + 1] == j + 1);
+            if (topRow != j && bottomRow != j && !reused) {
+                // neither source row is at hand nor wanted again (a shrink): interpolate and
+                // blend in one go
+                LerpBlendRows(origin + (size_t)j * stride, origin + (size_t)(j + 1) * stride, ix.data(), wl.data(),
+                              wr.data(), g, out, w);
+                continue;
             }
-            lerpRow(j + 1, *bottom);
-            bottomRow = j + 1;
+            if (topRow != j) {
+                if (bottomRow == j) {
+                    std::swap(top, bottom);
+                    topRow = j;
+                } else {
+                    lerpRow(j, *top);
+                    topRow = j;
+                }
+                lerpRow(j + 1, *bottom);
+                bottomRow = j + 1;
+            }
+            BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
         }
-        BlendRows(top->data(), bottom->data(), bias.data(), out, len, g);
-    }
-    return 1;
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
 int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int x0, int y0, int rw, int rh)
@@ -323,11 +332,8 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         return 0;
     for (int x = 0; x < w; ++x)
         ir[x] = fx[x] ? ix[x] + 1 : ix[x];
-    // The horizontal step, L x (255 - f) + R x f, kept for the output rows that share the
-    // source row; it fits 16 bits.
-    std::vector<uint16_t> rowA, rowB, wl, wr;
-    if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w) || !TryResize(wl, (size_t)w) ||
-        !TryResize(wr, (size_t)w))
+    std::vector<uint16_t> wl, wr;
+    if (!TryResize(wl, (size_t)w) || !TryResize(wr, (size_t)w))
         return 0;
     for (int x = 0; x < w; ++x) {
         wl[x] = (uint16_t)(255 - fx[x]);
@@ -359,53 +365,62 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         for (; x < w; ++x)
             out[x] = (uint16_t)(row[ix[x]] * wl[x] + row[ir[x]] * wr[x]);
     };
-    int topRow = -1, bottomRow = -1;
-    std::vector<uint16_t>* top = &rowA;
-    std::vector<uint16_t>* bottom = &rowB;
+    // Bands of output rows, perhaps on several threads, each with its own horizontal steps,
+    // L x (255 - f) + R x f, kept for the output rows that share the source row; they fit
+    // 16 bits.
+    auto band = [&](size_t b0, size_t b1) {
+        std::vector<uint16_t> rowA, rowB;
+        if (!TryResize(rowA, (size_t)w) || !TryResize(rowB, (size_t)w))
+            return false;
+        int topRow = -1, bottomRow = -1;
+        std::vector<uint16_t>* top = &rowA;
+        std::vector<uint16_t>* bottom = &rowB;
 
-    for (int y = 0; y < h; ++y) {
-        const int j = jy[y], g = gy[y];
-        const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
-        if (topRow != j) {
-            if (bottomRow == j) {
-                std::swap(top, bottom);
-                bottomRow = -1;
-            } else {
-                lerpRow(j, *top);
+        for (int y = (int)b0; y < (int)b1; ++y) {
+            const int j = jy[y], g = gy[y];
+            const bool below = (int64_t)y0 + j + 1 >= (int64_t)sh;
+            if (topRow != j) {
+                if (bottomRow == j) {
+                    std::swap(top, bottom);
+                    bottomRow = -1;
+                } else {
+                    lerpRow(j, *top);
+                }
+                topRow = j;
             }
-            topRow = j;
-        }
-        // the row below only where it is weighed
-        const bool both = !below && g;
-        if (both && bottomRow != j + 1) {
-            lerpRow(j + 1, *bottom);
-            bottomRow = j + 1;
-        }
-        const uint16_t* t = top->data();
-        const uint16_t* u = bottom->data();
-        BYTE* out = dst->GetPixelPtr(0, y);
-        int x = 0;
+            // the row below only where it is weighed
+            const bool both = !below && g;
+            if (both && bottomRow != j + 1) {
+                lerpRow(j + 1, *bottom);
+                bottomRow = j + 1;
+            }
+            const uint16_t* t = top->data();
+            const uint16_t* u = bottom->data();
+            BYTE* out = dst->GetPixelPtr(0, y);
+            int x = 0;
 #ifdef __SSE2__
-        // the high half of a 16 x 16-bit product is the shift by 16
-        const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
-        for (; x + 16 <= w; x += 16) {
-            __m128i r[2];
-            for (int k = 0; k < 2; ++k) {
-                r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
-                if (both)
-                    r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+            // the high half of a 16 x 16-bit product is the shift by 16
+            const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
+            for (; x + 16 <= w; x += 16) {
+                __m128i r[2];
+                for (int k = 0; k < 2; ++k) {
+                    r[k] = _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(t + x + 8 * k)), vt);
+                    if (both)
+                        r[k] = _mm_add_epi16(r[k], _mm_mulhi_epu16(_mm_loadu_si128((const __m128i*)(u + x + 8 * k)), vb));
+                }
+                _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
             }
-            _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(r[0], r[1]));
-        }
 #endif
-        for (; x < w; ++x) {
-            uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
-            if (both)
-                v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
-            out[x] = (BYTE)v;
+            for (; x < w; ++x) {
+                uint32_t v = ((uint32_t)t[x] * (uint32_t)(255 - g)) >> 16;
+                if (both)
+                    v += ((uint32_t)u[x] * (uint32_t)g) >> 16;
+                out[x] = (BYTE)v;
+            }
         }
-    }
-    return 1;
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
 namespace {
@@ -417,11 +432,8 @@ template <int LANES, class Acc>
 bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float sx, float sy, int64_t divisor)
 {
     std::vector<int> col, before, beyond;
-    std::vector<Acc> acc0, acc1;
     const size_t rowLen = (size_t)w * LANES;
-    // one sample more: a split that reaches past the last output column adds nothing there
-    if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw) ||
-        !TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0))
+    if (!TryResize(col, (size_t)sw) || !TryResize(before, (size_t)sw) || !TryResize(beyond, (size_t)sw))
         return false;
 
     // Split of every source column between its output column and the next.
@@ -447,120 +459,156 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
                 beyond[x] = 0;
         }
     }
+    // The same for the rows: the output row each source row starts in and its parts there
+    // and in the next. The boundaries accumulate in single precision, so they are walked once
+    // from the top; first[r] is the first source row that starts in output row r or below.
+    std::vector<int> rowOut, partIn, partNext, first;
+    if (!TryResize(rowOut, (size_t)sh) || !TryResize(partIn, (size_t)sh) || !TryResize(partNext, (size_t)sh) ||
+        !TryResize(first, (size_t)h + 1))
+        return false;
+    {
+        int r = 0;
+        float by = sy;
+        for (int y = 0; y < sh; ++y) {
+            while (r < h - 1 && by <= (float)y) {
+                ++r;
+                by += sy;
+            }
+            int vb, vy;
+            if ((float)(y + 1) <= by) {
+                vb = 1024;
+                vy = 0;
+            } else if (by > (float)y) {
+                vy = (int)(((float)(y + 1) - by) * 1024.0f);
+                vb = 1024 - vy;
+            } else {
+                vb = vy = 0;
+            }
+            if (r + 1 >= h)
+                vy = 0;
+            rowOut[y] = r;
+            partIn[y] = vb;
+            partNext[y] = vy;
+        }
+        int y = 0;
+        for (int o = 0; o <= h; ++o) {
+            while (y < sh && rowOut[y] < o)
+                ++y;
+            first[o] = y;
+        }
+    }
 
     // The quotient in double precision is the integer quotient: both are integers far below
     // 2^53, so the rounding cannot carry it across an integer.
     const double dd = (double)divisor;
-    auto emit = [&](int r, std::vector<Acc>& acc) {
-        BYTE* d = dst + (size_t)r * rowLen;
-        for (size_t k = 0; k < rowLen; ++k) {
-            const int64_t v = (int64_t)((double)acc[k] / dd);
-            d[k] = (BYTE)(v > 255 ? 255 : v);
-        }
-    };
-    // A source pixel adds value x (horizontal part) x (vertical part) / 1024, truncated; with
-    // the whole height (1024) that is value x horizontal part exactly, so the rows that lie
-    // wholly in one output row are first summed per source column (the sums are exact
-    // integers, their order does not matter) and spread over the output columns once.
-    // Every product fits 31 bits (255 x 1024 x 1024).
-    std::vector<Acc> columns;
-    if (!TryAssign(columns, (size_t)sw * LANES, (Acc)0))
-        return false;
-    bool pending = false;
-    auto gather = [&](const BYTE* s) {
-        const size_t len = (size_t)sw * LANES;
-        Acc* c = columns.data();
-        size_t k = 0;
+    // Bands of output rows, perhaps on several threads. A source pixel adds value x
+    // (horizontal part) x (vertical part) / 1024, truncated; with the whole height (1024)
+    // that is value x horizontal part exactly, so the rows that lie wholly in one output row
+    // are first summed per source column (the sums are exact integers, their order does not
+    // matter) and spread over the output columns once. Every product fits 31 bits
+    // (255 x 1024 x 1024).
+    auto band = [&](size_t b0, size_t b1) {
+        const int r0 = (int)b0, r1 = (int)b1;
+        std::vector<Acc> acc0, acc1, columns;
+        // one sample more: a split that reaches past the last output column adds nothing there
+        if (!TryAssign(acc0, rowLen + LANES, (Acc)0) || !TryAssign(acc1, rowLen + LANES, (Acc)0) ||
+            !TryAssign(columns, (size_t)sw * LANES, (Acc)0))
+            return false;
+        auto emit = [&](int r, std::vector<Acc>& acc) {
+            BYTE* d = dst + (size_t)r * rowLen;
+            for (size_t k = 0; k < rowLen; ++k) {
+                const int64_t v = (int64_t)((double)acc[k] / dd);
+                d[k] = (BYTE)(v > 255 ? 255 : v);
+            }
+        };
+        bool pending = false;
+        auto gather = [&](const BYTE* s) {
+            const size_t len = (size_t)sw * LANES;
+            Acc* c = columns.data();
+            size_t k = 0;
 #ifdef __SSE2__
-        if (sizeof(Acc) == 4) {
-            const __m128i zero = _mm_setzero_si128();
-            for (; k + 16 <= len; k += 16) {
-                const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
-                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-                const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                          _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-                for (int j = 0; j < 4; ++j) {
-                    __m128i* o = (__m128i*)(c + k + 4 * j);
-                    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+            if (sizeof(Acc) == 4) {
+                const __m128i zero = _mm_setzero_si128();
+                for (; k + 16 <= len; k += 16) {
+                    const __m128i v = _mm_loadu_si128((const __m128i*)(s + k));
+                    const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                    const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                              _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+                    for (int j = 0; j < 4; ++j) {
+                        __m128i* o = (__m128i*)(c + k + 4 * j);
+                        _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), parts[j]));
+                    }
                 }
             }
-        }
 #endif
-        for (; k < len; ++k)
-            c[k] += (Acc)s[k];
-        pending = true;
-    };
-    auto spread = [&](std::vector<Acc>& acc) {
-        if (!pending)
-            return;
-        Acc* a = acc.data();
-        Acc* c = columns.data();
-        for (int x = 0; x < sw; ++x) {
-            Acc* o = a + (size_t)col[x] * LANES;
-            const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
-            for (int l = 0; l < LANES; ++l) {
-                const Acc v = c[(size_t)x * LANES + l];
-                o[l] += v * hb;
-                o[l + LANES] += v * hy;
-                c[(size_t)x * LANES + l] = 0;
+            for (; k < len; ++k)
+                c[k] += (Acc)s[k];
+            pending = true;
+        };
+        auto spread = [&](std::vector<Acc>& acc) {
+            if (!pending)
+                return;
+            Acc* a = acc.data();
+            Acc* c = columns.data();
+            for (int x = 0; x < sw; ++x) {
+                Acc* o = a + (size_t)col[x] * LANES;
+                const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
+                for (int l = 0; l < LANES; ++l) {
+                    const Acc v = c[(size_t)x * LANES + l];
+                    o[l] += v * hb;
+                    o[l + LANES] += v * hy;
+                    c[(size_t)x * LANES + l] = 0;
+                }
             }
-        }
-        pending = false;
-    };
-    auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
-        if (!vp)
-            return;
-        Acc* a = acc.data();
-        for (int x = 0; x < sw; ++x) {
-            Acc* o = a + (size_t)col[x] * LANES;
-            const int hb = before[x], hy = beyond[x];
-            for (int l = 0; l < LANES; ++l) {
-                const int v = s[(size_t)x * LANES + l];
-                o[l] += (Acc)((v * hb * vp) >> 10);
-                o[l + LANES] += (Acc)((v * hy * vp) >> 10);
+            pending = false;
+        };
+        auto add = [&](const BYTE* s, std::vector<Acc>& acc, int vp) {
+            if (!vp)
+                return;
+            Acc* a = acc.data();
+            for (int x = 0; x < sw; ++x) {
+                Acc* o = a + (size_t)col[x] * LANES;
+                const int hb = before[x], hy = beyond[x];
+                for (int l = 0; l < LANES; ++l) {
+                    const int v = s[(size_t)x * LANES + l];
+                    o[l] += (Acc)((v * hb * vp) >> 10);
+                    o[l + LANES] += (Acc)((v * hy * vp) >> 10);
+                }
             }
-        }
-    };
+        };
+        auto row = [&](int y) { return src + (size_t)y * sw * LANES; };
 
-    int r = 0;
-    float by = sy;
-    for (int y = 0; y < sh; ++y) {
-        while (r < h - 1 && by <= (float)y) {
-            spread(acc0);
-            emit(r, acc0);
-            acc0.swap(acc1);
-            std::fill(acc1.begin(), acc1.end(), (Acc)0);
-            ++r;
-            by += sy;
+        // what the source rows of the output row above give to the band's first row
+        if (r0 > 0)
+            for (int y = first[r0 - 1]; y < first[r0]; ++y)
+                add(row(y), acc0, partNext[y]);
+        int r = r0;
+        for (int y = first[r0]; y < first[r1]; ++y) {
+            while (r < rowOut[y]) {
+                spread(acc0);
+                emit(r, acc0);
+                acc0.swap(acc1);
+                std::fill(acc1.begin(), acc1.end(), (Acc)0);
+                ++r;
+            }
+            if (partIn[y] == 1024) {
+                // the whole row in output row r (its next part is then 0)
+                gather(row(y));
+                continue;
+            }
+            add(row(y), acc0, partIn[y]);
+            if (r + 1 < r1)  // the band below adds it to its own first row
+                add(row(y), acc1, partNext[y]);
         }
-        int vb, vy;
-        if ((float)(y + 1) <= by) {
-            vb = 1024;
-            vy = 0;
-        } else if (by > (float)y) {
-            vy = (int)(((float)(y + 1) - by) * 1024.0f);
-            vb = 1024 - vy;
-        } else {
-            vb = vy = 0;
-        }
-        if (r + 1 >= h)
-            vy = 0;
-        const BYTE* s = src + (size_t)y * sw * LANES;
-        if (vb == 1024) {
-            // the whole row in output row r (vy is then 0)
-            gather(s);
-            continue;
-        }
-        add(s, acc0, vb);
-        add(s, acc1, vy);
-    }
-    spread(acc0);
-    emit(r, acc0);
-    if (r + 1 < h)
-        emit(r + 1, acc1);
-    for (int rest = r + 2; rest < h; ++rest)
-        memset(dst + (size_t)rest * rowLen, 0, rowLen);
-    return true;
+        spread(acc0);
+        emit(r, acc0);
+        if (r + 1 < r1)
+            emit(r + 1, acc1);
+        for (int rest = r + 2; rest < r1; ++rest)
+            memset(dst + (size_t)rest * rowLen, 0, rowLen);
+        return true;
+    };
+    return imaging::RunBands((size_t)h, 8, band);
 }
 
 bool ShrinkArea(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, int lanes)
