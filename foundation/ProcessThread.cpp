@@ -106,6 +106,11 @@ CProcessThread::~CProcessThread()
         ::CloseHandle(m_hIdle);
 }
 
+BOOL CProcessThread::InitInstance()
+{
+    return TRUE;
+}
+
 BOOL CProcessThread::WaitIdle()
 {
     CWinThread* pThread = AfxGetThread();
