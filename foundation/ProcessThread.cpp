@@ -137,6 +137,11 @@ BOOL CProcessThread::WaitIdle()
     return TRUE;
 }
 
+BOOL CProcessThread::InitInstance()
+{
+    return TRUE;
+}
+
 int CProcessThread::StartJob(HWND notifyWnd, CImageProcessor* job, const void* params, int tag, int lo, int hi,
                              int noModal)
 {

@@ -635,6 +635,48 @@ TEST_F(WorkerTest, SecondJobWaitsForTheFirstAndGetsOnlyItsOwnCompletion)
     EXPECT_EQ(2, secondNotify.GetCalls().back().value);
 }
 
+// A start made while another job runs waits for it with the thread's windows answering: a
+// message sent from elsewhere during the wait is answered at once, and the first job's notice is
+// handled during the wait, with that job's own result stored in its processor.
+TEST_F(WorkerTest, AStartWaitingForABusyWorkerKeepsTheWindowsAnswering)
+{
+    CSlowJob first(0, gate);
+    CEchoJob second;
+    const int secondParams = 7;
+    ASSERT_EQ(1, worker->StartJob(sink.m_hWnd, &first, nullptr, 1, 0, 100, 1));
+    ASSERT_TRUE(PumpUntil([&] { return first.bStarted.load(); }));
+
+    // Another thread asks the sink window while this thread waits in the second start; once it
+    // has its answer it lets the first job end.
+    std::atomic<int> answered{-1};
+    std::thread asker([&] {
+        DWORD_PTR result = 0;
+        answered = ::SendMessageTimeoutA(sink.m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result) ? 1 : 0;
+        ::SetEvent(gate);
+    });
+    EXPECT_EQ(1, worker->StartJob(sink.m_hWnd, &second, &secondParams, 2, 0, 100, 1));
+    asker.join();
+    EXPECT_EQ(1, answered.load()) << "the window did not answer within 200 ms while the start waited";
+    EXPECT_TRUE(first.bFinished);
+    ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 2; }));
+    EXPECT_EQ(0, first.m_nRunResult.load());
+    EXPECT_EQ(7, second.m_nRunResult.load());
+}
+
+// Each processor keeps its own run's answer: a notice handled after another job has run reads
+// the right one from its processor, whatever the worker's last result is.
+TEST_F(WorkerTest, EachProcessorKeepsItsOwnRunsResult)
+{
+    CEchoJob a, b;
+    const int failing = 5, fine = 0;
+    worker->StartJob(sink.m_hWnd, &a, &failing, 1, 0, 100, 1);
+    worker->StartJob(sink.m_hWnd, &b, &fine, 2, 0, 100, 1);
+    ASSERT_TRUE(PumpUntil([&] { return sink.Finished() == 2; }));
+    EXPECT_EQ(5, a.m_nRunResult.load());
+    EXPECT_EQ(0, b.m_nRunResult.load());
+    EXPECT_EQ(0, worker->GetResult()) << "the worker's slot answers only the last job";
+}
+
 // A caller that runs its jobs one after the other with itself as their notify object sets it
 // again while its first job still runs: the first job's end must not take it from the second.
 TEST_F(WorkerTest, NotifyObjectSetAgainForTheNextJobIsKeptForIt)
