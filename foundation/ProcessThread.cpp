@@ -106,11 +106,6 @@ CProcessThread::~CProcessThread()
         ::CloseHandle(m_hIdle);
 }
 
-BOOL CProcessThread::InitInstance()
-{
-    return TRUE;
-}
-
 BOOL CProcessThread::WaitIdle()
 {
     CWinThread* pThread = AfxGetThread();
