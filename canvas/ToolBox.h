@@ -71,21 +71,13 @@ public:
         ID_CHOOSE_BK_PICTURE = CMatteBkControls::ID_CHOOSE_BK_PICTURE,
     };
 
-    // The tool lists, in grid order, and the grid's measures.
+    // The tool lists, in grid order.
     enum {
         LIST_EDIT = CToolGrid::LIST_EDIT,
         LIST_COLOR_SCREEN = CToolGrid::LIST_COLOR_SCREEN,
         LIST_CONTOURS = CToolGrid::LIST_CONTOURS,
         LIST_COMMON = CToolGrid::LIST_COMMON,
-        LIST_COUNT = CToolGrid::LIST_COUNT,
     };
-    enum {
-        CELL_SIZE = CToolGrid::CELL_SIZE,
-        CELL_PITCH = CToolGrid::CELL_PITCH,
-        GRID_LEFT = CToolGrid::GRID_LEFT,
-        GRID_COLUMNS = CToolGrid::GRID_COLUMNS,
-    };
-    enum { SWATCH_WIDTH = CMatteBkControls::SWATCH_WIDTH, SWATCH_HEIGHT = CMatteBkControls::SWATCH_HEIGHT };
 
     void AddTool(CToolBase* pTool, int nList) { m_Grid.AddTool(pTool, nList); }
     const std::vector<CToolBase*>& GetList(int nList) const { return m_Grid.GetList(nList); }

@@ -207,10 +207,8 @@ protected:
     void SetUp() override
     {
         EnsureContext();
-        MakeLayer(60, 45);
+        UseLayer(60, 45);
         CMatteDoc& doc = g_AppContext.m_MatteDoc;
-        ASSERT_TRUE(doc.BeginLayer(&g_AppContext.m_CompositeDoc));
-        ASSERT_TRUE(layerCopy.DuplicateFrom(doc.GetWorkImage()));
         doc.m_pView = &view;
         picker.SetPane(&pane);
         picker.SetToolBoxWnd(sink.hWnd);
@@ -237,6 +235,16 @@ protected:
         PumpPending();
     }
 
+    // The layer being cut out becomes a new one of w x h. A test that cancels a keying uses a
+    // large one, so that the keying is still running when the cancel comes.
+    void UseLayer(int w, int h)
+    {
+        MakeLayer(w, h);
+        CMatteDoc& doc = g_AppContext.m_MatteDoc;
+        ASSERT_TRUE(doc.BeginLayer(&g_AppContext.m_CompositeDoc));
+        ASSERT_TRUE(layerCopy.DuplicateFrom(doc.GetWorkImage()));
+    }
+
     POINT ClientOf(int x, int y) { return view.ImageToClient(x, y); }
 
     HCURSOR Cursor()
@@ -249,10 +257,11 @@ protected:
     int Steps() { return g_AppContext.m_pCutoutHistory->GetStepCount(); }
 
     // The layer keyed with these parameters, on this thread.
-    void KeyLayer(BlueMattingParams params, CLPImage* keyed)
+    void KeyLayer(BlueMattingParams params, CLPImage* keyed) { Key(&layerCopy, params, keyed); }
+    static void Key(CLPImage* picture, BlueMattingParams params, CLPImage* keyed)
     {
         CBlueMatting matting;
-        matting.SetImages(&layerCopy, keyed);
+        matting.SetImages(picture, keyed);
         EXPECT_EQ(0, matting.Process(&params));
     }
 
@@ -340,6 +349,7 @@ TEST_F(BkPickerTest, AClickKeysOnTheWorkerAndTheNextPutsTheLayerBack)
 
 TEST_F(BkPickerTest, AFailedOrCancelledJobChangesNothingAndRecordsNoStep)
 {
+    UseLayer(1600, 1200);
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     const POINT at = ClientOf(2, 2);
 
@@ -512,6 +522,7 @@ protected:
 
 TEST_F(BkPickerApplyTest, ACancelledKeyingKeepsTheMatteAndOneThatWorksReplacesIt)
 {
+    UseLayer(1600, 1200);
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     const POINT at = ClientOf(2, 2);
     picker.OnLButtonDown(MK_LBUTTON, at.x, at.y);
@@ -562,6 +573,27 @@ TEST_F(BkPickerApplyTest, ACancelledKeyingKeepsTheMatteAndOneThatWorksReplacesIt
     EXPECT_EQ(3, Steps());
     EXPECT_TRUE(Shown(box.BkModeButton(0)));
     EXPECT_FALSE(PaneWasCalled("EnableApply"));
+    EXPECT_FALSE(pane.bApplyEnabled);
+}
+
+TEST_F(BkPickerApplyTest, InBatchModeApplyKeysThePhotographAfresh)
+{
+    // The photograph: the layer upside down; its key colour was picked for the batch.
+    pane.bBatch = TRUE;
+    const int w = (int)layerCopy.m_nWidth, h = (int)layerCopy.m_nHeight;
+    ASSERT_EQ(0, pane.batchPhoto.Create(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pane.batchPhoto.PutPixel(x, y, layerCopy.GetSafePixel(x, h - 1 - y));
+    picker.m_Colors.push_back(kBackdrop);
+
+    pane.Apply();
+    Settle();
+    CLPImage expected;
+    Key(&pane.batchPhoto, pane.params, &expected);
+    ExpectKeyed(expected);
+    EXPECT_EQ(2, Steps());
+    EXPECT_EQ(std::vector<std::string>{"UpdateNextButton"}, pane.calls);
     EXPECT_FALSE(pane.bApplyEnabled);
 }
 
