@@ -1,7 +1,7 @@
 #include "canvas/BkPickerTool.h"
 
 #include "canvas/BlueMattingPane.h"
-#include "canvas/ToolBox.h"
+#include "canvas/ToolBoxHost.h"
 #include "canvas/ToolPlatform.h"
 #include "core/CompositeDoc.h"
 #include "core/CutoutHistory.h"

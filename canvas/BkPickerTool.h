@@ -13,7 +13,7 @@
 #include "imaging/Pixel.h"
 
 class IBlueMattingPane;
-class CToolBox;
+class IToolBoxButtons;
 
 class CBkPickerTool : public CToolBase {
 public:
@@ -49,7 +49,7 @@ public:
     // The tool box's window, which is told to show the check-result page after a keying.
     void SetToolBoxWnd(HWND hWnd) { m_hToolBoxWnd = hWnd; }
     // The tool box, whose buttons follow the matte.
-    void SetToolBox(CToolBox* pToolBox) { m_pToolBox = pToolBox; }
+    void SetToolBox(IToolBoxButtons* pToolBox) { m_pToolBox = pToolBox; }
 
     // The colour a click at image point p picks: the mean of four pixels of the picture around
     // it, the nearest edge pixels standing in for those outside it.
@@ -82,7 +82,7 @@ protected:
     static LRESULT CALLBACK NotifyWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_hToolBoxWnd = nullptr;
-    CToolBox* m_pToolBox = nullptr;
+    IToolBoxButtons* m_pToolBox = nullptr;
     HWND m_hNotifyWnd = nullptr;
     // The keying of this tool that is pending or running.
     JobKind m_nJob = JOB_NONE;

@@ -24,9 +24,7 @@ class CToolBase;
 class CPropertyBar;
 class IImageView;
 
-#define WM_SHOW_CHECK_RESULT (WM_USER + 103)
-
-class CToolBox : public CWnd {
+class CToolBox : public CWnd, public IToolBoxButtons {
 public:
     CToolBox();
     ~CToolBox() override;
@@ -50,7 +48,7 @@ public:
     void OnModeButton() { m_ModeSwitch.OnModeButton(); }
     // Brings every button, the tool states and the colour well up to date with the mode, the
     // method and the matte, and redraws the tool box.
-    BOOL UpdateButtons();
+    BOOL UpdateButtons() override;
     static BOOL CanEnterCutout() { return CCutoutModeSwitch::CanEnterCutout(); }
     virtual void BuildSelection() { m_ModeSwitch.BuildSelection(); }
 

@@ -2,7 +2,8 @@
 // main frame: the selection protocol with tools that refuse to go or to come, the grid and its
 // hit test, the buttons and tool states of every mode, the mode switch and what it tells the
 // frame, the preview background controls, building the matte on the real worker thread with its
-// history step, and the end of a plug-in run.
+// history step (judged by the build's own result, whatever job ran before its notice came), and
+// the end of a plug-in run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
