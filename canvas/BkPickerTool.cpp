@@ -1,7 +1,7 @@
 #include "canvas/BkPickerTool.h"
 
 #include "canvas/BlueMattingPane.h"
-#include "canvas/ToolBox.h"
+#include "canvas/ToolBoxHost.h"
 #include "canvas/ToolPlatform.h"
 #include "core/CompositeDoc.h"
 #include "core/CutoutHistory.h"
@@ -27,17 +27,25 @@ CMatteDoc& Matte()
 CBkPickerTool::CBkPickerTool() : CToolBase(nullptr, "pickbkhelp", IDI_BK_PICKER), m_pPane(nullptr)
 {
     m_szTipKey = "pickbkcolor";
+    m_hJobDone = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
 }
 
 CBkPickerTool::~CBkPickerTool()
 {
-    // The job writes m_Result and reads the matte document's work image through m_Matting:
-    // both must outlive it.
-    CProcessThread* worker = g_AppContext.m_pProcessThread;
-    while (m_bJobRunning && worker && worker->IsBusy())
-        ::Sleep(10);
+    // A keying of this tool that still runs reads m_Matting and its input, writes m_Result and
+    // reports its end to this object: it is cancelled, and its end awaited. The wait blocks
+    // rather than serving messages: the tool goes with the tool box at the end of the run, when
+    // the windows around it are gone or half destroyed and none is left to answer, and the
+    // processor looks at its abort flag as it goes, so the wait is short.
+    CProcessThread* worker = g_AppContext.Worker();
+    if (m_nJob != JOB_NONE && worker->IsBusy() && worker->m_pImageJob == &m_Matting && m_hJobDone) {
+        m_Matting.Abort();
+        ::WaitForSingleObject(m_hJobDone, INFINITE);
+    }
     if (m_hNotifyWnd)
         ::DestroyWindow(m_hNotifyWnd);
+    if (m_hJobDone)
+        ::CloseHandle(m_hJobDone);
 }
 
 BOOL CBkPickerTool::SkipsDocumentHistory()
@@ -117,22 +125,80 @@ void CBkPickerTool::RunColorKey()
 {
     const BOOL bPicking = m_bPicking;
     m_bPicking = FALSE;
-    CProcessThread* worker = g_AppContext.m_pProcessThread;
-    BlueMattingParams* params = m_pPane ? m_pPane->GetParams() : nullptr;
-    if (!worker || !params || m_Colors.empty() || !MakeNotifyWindow()) {
-        // Nothing was started: a click's colour goes again, so that the next click picks.
-        if (bPicking && !m_Colors.empty())
-            m_Colors.pop_back();
-        return;
+    // Nothing was started: a click's colour goes again, so that the next click picks.
+    if (!StartKeying(bPicking ? JOB_PICK : JOB_KEY, Matte().GetWorkImage()) && bPicking && !m_Colors.empty())
+        m_Colors.pop_back();
+}
+
+BOOL CBkPickerTool::RekeyFromLayer()
+{
+    if (!m_pPane || m_Colors.empty() || !MakeNotifyWindow() || !WaitForWorker())
+        return FALSE;
+    // Copied only now: the run that was waited for may have been reading the last copy.
+    const BOOL bBatch = m_pPane->IsBatchMode();
+    BOOL bCopied = FALSE;
+    if (bBatch) {
+        const CLPImage* photo = m_pPane->GetBatchPhoto();
+        bCopied = photo && photo->m_pData && m_RekeyInput.DuplicateFrom(photo);
+    } else {
+        CCompositeDoc& composite = g_AppContext.m_CompositeDoc;
+        CDocLockScope lock(&composite);
+        const CLPImage* layer = Matte().GetSourceImage();
+        bCopied = layer && layer->m_pData && m_RekeyInput.DuplicateFrom(layer);
     }
-    while (worker->IsBusy())
-        ::Sleep(100);
-    m_nColorsOnFailure = bPicking ? m_Colors.size() - 1 : m_Colors.size();
-    m_Matting.SetImages(Matte().GetWorkImage(), &m_Result);
-    worker->SetJobNotify(this);
+    if (!bCopied || !StartKeying(JOB_REKEY, &m_RekeyInput)) {
+        m_RekeyInput.Free();
+        return FALSE;
+    }
+    return m_bRekeyAlive;
+}
+
+BOOL CBkPickerTool::WaitForWorker()
+{
+    // Served messages may ask for another keying: it is refused while this one waits.
+    if (m_bWaiting)
+        return FALSE;
+    CProcessThread* worker = g_AppContext.Worker();
+    if (worker->IsBusy()) {
+        m_bWaiting = TRUE;
+        const BOOL bIdle = worker->WaitIdle();
+        m_bWaiting = FALSE;
+        if (!bIdle)
+            return FALSE;
+    }
+    // The worker posts a keying's end before it is idle: one of this tool's that is still queued
+    // is taken now, before the next run overwrites the result it would take.
+    MSG msg;
+    while (m_hNotifyWnd && ::PeekMessageA(&msg, m_hNotifyWnd, WM_PICKER_JOB_DONE, WM_PICKER_JOB_DONE, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    return TRUE;
+}
+
+BOOL CBkPickerTool::StartKeying(JobKind kind, CLPImage* source)
+{
+    if (!m_pPane || m_Colors.empty() || !m_hJobDone || !MakeNotifyWindow() || !WaitForWorker())
+        return FALSE;
+    // Read once the worker is idle: another job (the pane's batch keying) may have been reading
+    // the block, and the pane fills it from its controls.
+    BlueMattingParams* params = m_pPane->GetParams();
+    if (!params || m_Colors.empty())
+        return FALSE;
+    CProcessThread* worker = g_AppContext.Worker();
+    m_nColorsOnFailure = kind == JOB_PICK ? m_Colors.size() - 1 : m_Colors.size();
+    m_Matting.SetImages(source, &m_Result);
     params->crKey = m_Colors[0];
-    m_bJobRunning = TRUE;
+    m_nJob = kind;
+    m_bRekeyAlive = TRUE;
+    ::ResetEvent(m_hJobDone);
+    worker->SetJobNotify(this);
     worker->StartJob(nullptr, &m_Matting, params, 0, 0, 100, 0);
+    // The worker reports a run's end before it is idle: idle with no report means that no
+    // worker took the job, and no report will come.
+    if (!worker->IsBusy() && ::WaitForSingleObject(m_hJobDone, 0) == WAIT_TIMEOUT) {
+        ::SetEvent(m_hJobDone);
+        FinishJob(FALSE);
+    }
+    return TRUE;
 }
 
 void CBkPickerTool::OnJobNotify(int nKind, int)
@@ -140,11 +206,13 @@ void CBkPickerTool::OnJobNotify(int nKind, int)
     if (nKind != 1)
         return;
     // The worker's thread: documents, history and windows belong to the user-interface
-    // thread, which does the work when this message arrives. The run's result is already
-    // stored; a cancel that came after the run's last look at its abort flag counts as well.
-    CProcessThread* worker = g_AppContext.m_pProcessThread;
-    const BOOL bSucceeded = worker && worker->GetResult() == 0 && m_Matting.m_bAbort.load() == 0;
+    // thread, which does the work when this message arrives. The run's own result is stored in
+    // the processor before this call; a cancel that came after the run's last look at its abort
+    // flag counts as well.
+    const BOOL bSucceeded = m_Matting.m_nRunResult.load() == 0 && m_Matting.m_bAbort.load() == 0;
     ::PostMessageA(m_hNotifyWnd, WM_PICKER_JOB_DONE, (WPARAM)bSucceeded, 0);
+    // The worker is done with this tool from here on.
+    ::SetEvent(m_hJobDone);
 }
 
 LRESULT CALLBACK CBkPickerTool::NotifyWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -180,33 +248,31 @@ BOOL CBkPickerTool::MakeNotifyWindow()
 
 void CBkPickerTool::FinishJob(BOOL bSucceeded)
 {
-    m_bJobRunning = FALSE;
+    const JobKind kind = m_nJob;
+    m_nJob = JOB_NONE;
+    m_RekeyInput.Free();
     CMatteDoc& doc = Matte();
-    CProcessThread* worker = g_AppContext.m_pProcessThread;
-    // Both parts are made aside, so that the document takes the whole result or nothing.
-    CLPChannel matte;
-    CLPImage work;
+    CProcessThread* worker = g_AppContext.Worker();
+    g_AppContext.SetProgress(0);
+    if (worker->GetJobNotify() == this)
+        worker->SetJobNotify(nullptr);
+    // The document takes the whole result or nothing.
     if (bSucceeded)
-        bSucceeded = matte.FromImageChannel(&m_Result, 3) && work.DuplicateFrom(&m_Result);
+        bSucceeded = doc.TakeKeyedResult(&m_Result);
     if (!bSucceeded) {
-        // A failed or cancelled job leaves the picture as it was, and the click's colour goes
-        // again, so that the next click picks rather than restores.
+        // A failed or cancelled job leaves the picture as it was, and a click's colour goes
+        // again, so that the next click picks rather than restores. Apply may be pressed again.
         m_Result.Free();
+        m_bRekeyAlive = FALSE;
         if (m_Colors.size() > m_nColorsOnFailure)
             m_Colors.resize(m_nColorsOnFailure);
-        g_AppContext.SetProgress(0);
-        if (worker && worker->GetJobNotify() == this)
-            worker->SetJobNotify(nullptr);
+        RefreshToolButtons();
+        if (kind == JOB_REKEY && m_pPane)
+            m_pPane->EnableApply();
         return;
     }
-    matte.Square();
-    doc.m_Matte.SwapWith(matte);
-    doc.m_WorkImage.SwapWith(work);
-    g_AppContext.SetProgress(0);
     doc.SetModified();
     RefreshToolButtons();
-    if (worker && worker->GetJobNotify() == this)
-        worker->SetJobNotify(nullptr);
     if (m_hToolBoxWnd)
         ::PostMessageA(m_hToolBoxWnd, WM_SHOW_CHECK_RESULT, 0, 0);
     if (g_AppContext.m_pCutoutHistory)

@@ -1,101 +1,104 @@
-// The narrow column at the left of the workspace: the tool buttons of the current mode, the
-// mode button that enters and leaves cut-out mode, the colour well (edit mode) and the matte's
-// preview background controls (cut-out mode).
+// The narrow column at the left of the workspace. It is made of three parts, each in its own
+// class: the grid of tool buttons of the current mode (CToolGrid), the choice of method with the
+// mode button, the tool box's side of entering and leaving cut-out mode and the inside/outside
+// method's build button and job (CCutoutModeSwitch), and the matte preview's background
+// controls (CMatteBkControls). The tool box is the window that holds them, registers the tools,
+// owns the colour well of edit mode and keeps the tool states that follow the matte; its
+// methods below that belong to a part only pass the call on.
 #pragma once
 
 #include <vector>
 
 #include "canvas/BkPickerTool.h"
+#include "canvas/CutoutModeSwitch.h"
+#include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
+#include "canvas/ToolGrid.h"
 #include "classlib/Afx.h"
-#include "engine/InoutMatting.h"
 #include "foundation/ButtonST.h"
 #include "foundation/ColorWell.h"
 #include "foundation/ImgButtonST.h"
-#include "foundation/ProcessThread.h"
-#include "imaging/LPChannel.h"
 #include "imaging/LPImage.h"
 
 class CToolBase;
 class CPropertyBar;
 class IImageView;
-class CMatteDoc;
 
-#define WM_SHOW_CHECK_RESULT (WM_USER + 103)
-
-class CToolBox : public CWnd {
+class CToolBox : public CWnd, public IToolBoxButtons {
 public:
     CToolBox();
     ~CToolBox() override;
 
     // Plain setters, called by the main frame before the window is made.
-    void SetView(IImageView* pView) { m_pView = pView; }
-    void SetTipPanel(ITipPanel* pTip) { m_pTipPanel = pTip; }
-    void SetPropertyBar(CPropertyBar* pBar) { m_pPropertyBar = pBar; }
-    void SetHost(IToolBoxHost* pHost) { m_pHost = pHost; }
+    void SetView(IImageView* pView) { m_Grid.SetView(pView); }
+    void SetTipPanel(ITipPanel* pTip) { m_Grid.SetTipPanel(pTip); }
+    void SetPropertyBar(CPropertyBar* pBar);
+    void SetHost(IToolBoxHost* pHost);
     // Set by the workspace when it makes its panes.
-    void SetInoutPane(IInoutPane* pPane) { m_pInoutPane = pPane; }
+    void SetInoutPane(IInoutPane* pPane) { m_ModeSwitch.SetInoutPane(pPane); }
 
-    void SelectTool(CToolBase* pTool);
-    CToolBase* GetCurrentTool() const { return m_pCurrentTool; }
-    int SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame);
-    void OnModeButton();
-    BOOL UpdateButtons();
-    static BOOL CanEnterCutout();
-    virtual void BuildSelection();
+    // The parts.
+    CToolGrid& Grid() { return m_Grid; }
+    CCutoutModeSwitch& ModeSwitch() { return m_ModeSwitch; }
+    CMatteBkControls& BkControls() { return m_BkControls; }
 
-    BOOL IsCutout() const { return m_bCutout; }
-    int GetMethod() const { return m_nMethod; }
+    void SelectTool(CToolBase* pTool) { m_Grid.SelectTool(pTool); }
+    CToolBase* GetCurrentTool() const { return m_Grid.GetCurrentTool(); }
+    int SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame) { return m_ModeSwitch.SetMode(bCutout, nMethod, bNotifyFrame); }
+    void OnModeButton() { m_ModeSwitch.OnModeButton(); }
+    // Brings every button, the tool states and the colour well up to date with the mode, the
+    // method and the matte, and redraws the tool box.
+    BOOL UpdateButtons() override;
+    static BOOL CanEnterCutout() { return CCutoutModeSwitch::CanEnterCutout(); }
+    virtual void BuildSelection() { m_ModeSwitch.BuildSelection(); }
+
+    BOOL IsCutout() const { return m_ModeSwitch.IsCutout(); }
+    int GetMethod() const { return m_ModeSwitch.GetMethod(); }
 
     // Child ids.
     enum {
-        ID_MODE_BUTTON = 20481,
-        ID_BUILD_SELECTION = 20482,
+        ID_MODE_BUTTON = CCutoutModeSwitch::ID_MODE_BUTTON,
+        ID_BUILD_SELECTION = CCutoutModeSwitch::ID_BUILD_SELECTION,
         ID_COLOR_WELL = 20483,
-        ID_BK_COLOR = 20499,
-        ID_BK_CHECKER = 20500,
-        ID_BK_PICTURE = 20501,
-        ID_BK_MATTE = 20502,
-        ID_PICK_BK_COLOR = 20503,
-        ID_TOGGLE_CHECKER = 20504,
-        ID_CHOOSE_BK_PICTURE = 20505,
+        ID_BK_COLOR = CMatteBkControls::ID_BK_COLOR,
+        ID_BK_CHECKER = CMatteBkControls::ID_BK_CHECKER,
+        ID_BK_PICTURE = CMatteBkControls::ID_BK_PICTURE,
+        ID_BK_MATTE = CMatteBkControls::ID_BK_MATTE,
+        ID_PICK_BK_COLOR = CMatteBkControls::ID_PICK_BK_COLOR,
+        ID_TOGGLE_CHECKER = CMatteBkControls::ID_TOGGLE_CHECKER,
+        ID_CHOOSE_BK_PICTURE = CMatteBkControls::ID_CHOOSE_BK_PICTURE,
     };
 
     // The tool lists, in grid order.
-    enum { LIST_EDIT = 0, LIST_COLOR_SCREEN = 1, LIST_CONTOURS = 2, LIST_COMMON = 3, LIST_COUNT = 4 };
-    enum { CELL_SIZE = 19, CELL_PITCH = 20, GRID_LEFT = 5, GRID_COLUMNS = 3 };
-    enum { SWATCH_WIDTH = 40, SWATCH_HEIGHT = 16 };
+    enum {
+        LIST_EDIT = CToolGrid::LIST_EDIT,
+        LIST_COLOR_SCREEN = CToolGrid::LIST_COLOR_SCREEN,
+        LIST_CONTOURS = CToolGrid::LIST_CONTOURS,
+        LIST_COMMON = CToolGrid::LIST_COMMON,
+    };
 
-    // Appends a tool to a list (edit, colour screen or contours); a tool appended to the
-    // contours that the colour-screen list holds already goes to the common list as well.
-    void AddTool(CToolBase* pTool, int nList);
-    const std::vector<CToolBase*>& GetList(int nList) const { return m_Lists[nList]; }
-    // The list the grid shows in the current mode and method.
-    int GetShownList() const;
-    // Where the grid starts: below the build-selection button in the contours method.
-    int GetGridTop() const;
-    // The cell of list index i.
-    RECT GetCellRect(int nIndex) const;
-    // The enabled tool of the shown list whose cell holds the point (client coordinates).
-    CToolBase* ToolFromPoint(POINT pt) const;
-    CToolBase* GetHoverTool() const { return m_pHoverTool; }
+    void AddTool(CToolBase* pTool, int nList) { m_Grid.AddTool(pTool, nList); }
+    const std::vector<CToolBase*>& GetList(int nList) const { return m_Grid.GetList(nList); }
+    int GetShownList() const { return m_Grid.GetShownList(); }
+    int GetGridTop() const { return m_Grid.GetTop(); }
+    RECT GetCellRect(int nIndex) const { return m_Grid.GetCellRect(nIndex); }
+    CToolBase* ToolFromPoint(POINT pt) const { return m_Grid.ToolFromPoint(pt); }
+    CToolBase* GetHoverTool() const { return m_Grid.GetHoverTool(); }
 
-    const RECT& GetSourceViewRect() const { return m_rcSourceView; }
-    BOOL IsSourceViewAvailable() const { return m_bSourceViewAvailable; }
-    BOOL IsSourceViewPressed() const { return m_bSourceViewPressed; }
+    const RECT& GetSourceViewRect() const { return m_BkControls.GetSourceViewRect(); }
+    BOOL IsSourceViewAvailable() const { return m_BkControls.IsSourceViewAvailable(); }
+    BOOL IsSourceViewPressed() const { return m_BkControls.IsSourceViewPressed(); }
 
     // The controls, for the frame's layout and for tests.
-    CButtonST& ModeButton() { return m_btnMode; }
-    CButtonST& BuildButton() { return m_btnBuild; }
+    CButtonST& ModeButton() { return m_ModeSwitch.ModeButton(); }
+    CButtonST& BuildButton() { return m_ModeSwitch.BuildButton(); }
     CColorWell& ColorWell() { return m_ColorWell; }
-    // 0 .. 3: colour, checkerboard, picture, matte.
-    CImgButtonST& BkModeButton(int i) { return m_btnBkMode[i]; }
-    // 0 .. 2: choose colour, toggle checkerboard style, choose picture.
-    CButtonST& SmallButton(int i) { return m_btnSmall[i]; }
-    const CLPImage& ColorSwatch() const { return m_ColorSwatch; }
-    const CLPImage& CheckerSwatch() const { return m_CheckerSwatch; }
+    CImgButtonST& BkModeButton(int i) { return m_BkControls.BkModeButton(i); }
+    CButtonST& SmallButton(int i) { return m_BkControls.SmallButton(i); }
+    const CLPImage& ColorSwatch() const { return m_BkControls.ColorSwatch(); }
+    const CLPImage& CheckerSwatch() const { return m_BkControls.CheckerSwatch(); }
     // The icon the mode button shows now.
-    int GetModeIcon() const { return m_nModeIcon; }
+    int GetModeIcon() const { return m_ModeSwitch.GetModeIcon(); }
 
     // The tools whose state follows the matte in cut-out mode (UpdateButtons). Each is set
     // where its tool is registered; NULL while the program has no such tool.
@@ -111,25 +114,10 @@ public:
     CBkPickerTool m_BkPickerTool;
 
 protected:
-    BOOL LoadBkSettings();
-    BOOL CreateButtons();
     BOOL RegisterTools();
-    // The host's single-colour pane; NULL while there is none.
-    IBlueMattingPane* BlueMattingPane() const;
-    void UpdateColorSwatch();
-    void UpdateCheckerSwatch();
-    void ShowToolTip(LPCSTR lpszText, int x, int y);
-    void DrawToolButton(CDC* pDC, CToolBase* pTool, const RECT& rc);
-    void DrawSourceViewButton(CDC* pDC);
-    void ChooseBkImage();
-    void OnPickBkColor();
-    void OnToggleCheckerType();
-    void SetBkMode(int nMode);
-    void EndSourceView();
-    // Leaving cut-out mode in a plug-in run: answers FALSE when the editor stays in cut-out
-    // mode (the user cancelled, or the result could not be written).
-    BOOL EndPluginRun();
-    void Repaint();
+    // Enables the tools that follow the matte: the contour tools until there is one, the tools
+    // that refine it once there is.
+    void UpdateToolStates(BOOL bCutout, BOOL bMatte);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     BOOL OnEraseBkgnd(CDC* pDC);
@@ -140,39 +128,16 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnCaptureChanged(CWnd* pWnd);
     void OnBuildSelectionCommand();
-    void OnBkColor();
-    void OnBkChecker();
-    void OnBkPicture();
-    void OnBkMatte();
+    void OnBkCommand(UINT nId);
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowCheckResult(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    CButtonST m_btnMode;
-    CButtonST m_btnBuild;
+    CToolGrid m_Grid;
+    CCutoutModeSwitch m_ModeSwitch;
+    CMatteBkControls m_BkControls;
     CColorWell m_ColorWell;
-    std::vector<CToolBase*> m_Lists[LIST_COUNT];
-    CToolBase* m_pCurrentTool = nullptr;
-    CToolBase* m_pHoverTool = nullptr;
-    ITipPanel* m_pTipPanel = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
-    IImageView* m_pView = nullptr;
     IToolBoxHost* m_pHost = nullptr;
-    IInoutPane* m_pInoutPane = nullptr;
-    CInoutMatting m_Job;
-    CLPChannel m_JobChannel;
-    InoutParams m_JobParams;
-    CLPImage m_JobResult;
-    BOOL m_bCutout = FALSE;
-    int m_nMethod = 1;
-    RECT m_rcSourceView;
-    BOOL m_bSourceViewAvailable = FALSE;
-    BOOL m_bSourceViewPressed = FALSE;
-    int m_nSavedBkMode = 2;
-    CLPImage m_ColorSwatch;
-    CLPImage m_CheckerSwatch;
-    CImgButtonST m_btnBkMode[4];
-    CButtonST m_btnSmall[3];
-    int m_nModeIcon = 0;
 };

@@ -23,6 +23,17 @@ public:
     virtual void UpdateControls() = 0;
 };
 
+// What a tool that changes the matte tells the tool box: its buttons and tool states follow the
+// matte, and after a keying it shows the check-result page (WM_SHOW_CHECK_RESULT posted to its
+// window, wParam 0).
+class IToolBoxButtons {
+public:
+    virtual ~IToolBoxButtons() {}
+    virtual BOOL UpdateButtons() = 0;
+};
+
+#define WM_SHOW_CHECK_RESULT (WM_USER + 103)
+
 // The two side panes of the cut-out methods.
 enum { METHOD_PANE_BLUEMATTING = 0, METHOD_PANE_INOUT = 1 };
 

@@ -1,6 +1,7 @@
 // The background picker under Wine: what a click picks, keying on the real worker thread with
-// the modal progress dialog and the completion on the user-interface thread, restoring, the
-// cursors, failed and cancelled jobs, and the pane it opens and closes.
+// the modal progress dialog and the completion on the user-interface thread, waiting for another
+// job with the windows answering, restoring, the cursors, failed and cancelled jobs, the pane it
+// opens and closes, and the pane's Apply, which keys the layer afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,10 +207,8 @@ protected:
     void SetUp() override
     {
         EnsureContext();
-        MakeLayer(60, 45);
+        UseLayer(60, 45);
         CMatteDoc& doc = g_AppContext.m_MatteDoc;
-        ASSERT_TRUE(doc.BeginLayer(&g_AppContext.m_CompositeDoc));
-        ASSERT_TRUE(layerCopy.DuplicateFrom(doc.GetWorkImage()));
         doc.m_pView = &view;
         picker.SetPane(&pane);
         picker.SetToolBoxWnd(sink.hWnd);
@@ -229,13 +228,21 @@ protected:
         composite.RemoveAll();
     }
 
-    // Until the job has run and every message it caused has been handled.
-    static void Settle()
+    // Until the job has run and the picker has taken its end.
+    void Settle()
     {
-        PumpUntil([] { return !g_ProcessThread.IsBusy(); });
+        EXPECT_TRUE(PumpUntil([&] { return !g_ProcessThread.IsBusy() && !picker.IsKeying(); }));
         PumpPending();
-        ::Sleep(50);
-        PumpPending();
+    }
+
+    // The layer being cut out becomes a new one of w x h. A test that cancels a keying uses a
+    // large one, so that the keying is still running when the cancel comes.
+    void UseLayer(int w, int h)
+    {
+        MakeLayer(w, h);
+        CMatteDoc& doc = g_AppContext.m_MatteDoc;
+        ASSERT_TRUE(doc.BeginLayer(&g_AppContext.m_CompositeDoc));
+        ASSERT_TRUE(layerCopy.DuplicateFrom(doc.GetWorkImage()));
     }
 
     POINT ClientOf(int x, int y) { return view.ImageToClient(x, y); }
@@ -248,6 +255,31 @@ protected:
     }
 
     int Steps() { return g_AppContext.m_pCutoutHistory->GetStepCount(); }
+
+    // The layer keyed with these parameters, on this thread.
+    void KeyLayer(BlueMattingParams params, CLPImage* keyed) { Key(&layerCopy, params, keyed); }
+    static void Key(CLPImage* picture, BlueMattingParams params, CLPImage* keyed)
+    {
+        CBlueMatting matting;
+        matting.SetImages(picture, keyed);
+        EXPECT_EQ(0, matting.Process(&params));
+    }
+
+    // The matte document holds this keying: the work image is it, the matte its alpha squared.
+    void ExpectKeyed(const CLPImage& keyed)
+    {
+        CMatteDoc& doc = g_AppContext.m_MatteDoc;
+        ASSERT_NE(nullptr, keyed.m_pData);
+        ASSERT_NE(nullptr, doc.m_Matte.m_pData);
+        ASSERT_EQ(keyed.m_nWidth, doc.m_Matte.m_nWidth);
+        ASSERT_EQ(keyed.m_nHeight, doc.m_Matte.m_nHeight);
+        for (UINT i = 0; i < doc.m_Matte.m_nSize; ++i) {
+            const int a = keyed.m_pData[i].alpha;
+            ASSERT_EQ(a * a / 255, doc.m_Matte.m_pData[i]) << "pixel " << i;
+        }
+        ASSERT_EQ(keyed.m_nSize, doc.m_WorkImage.m_nSize);
+        EXPECT_EQ(0, memcmp(keyed.m_pData, doc.m_WorkImage.m_pData, doc.m_WorkImage.m_nSize));
+    }
 
     bool WorkIsLayer()
     {
@@ -271,21 +303,17 @@ TEST_F(BkPickerTest, AClickKeysOnTheWorkerAndTheNextPutsTheLayerBack)
     EXPECT_TRUE(SamePixel(kBackdrop, picker.m_Colors[0])) << "a uniform backdrop gives exactly its colour";
     EXPECT_TRUE(SamePixel(kBackdrop, pane.params.crKey)) << "the key goes into the pane's block";
 
-    // matte = the result's alpha squared; work image = the result
-    ASSERT_NE(nullptr, picker.m_Result.m_pData);
-    ASSERT_NE(nullptr, doc.m_Matte.m_pData);
-    ASSERT_EQ(picker.m_Result.m_nWidth, doc.m_Matte.m_nWidth);
-    ASSERT_EQ(picker.m_Result.m_nHeight, doc.m_Matte.m_nHeight);
+    // matte = the result's alpha squared; work image = the result: the same keying of the
+    // layer, run here
+    CLPImage expected;
+    KeyLayer(pane.params, &expected);
+    ExpectKeyed(expected);
     bool anyTransparent = false, anyOpaque = false;
-    for (UINT i = 0; i < doc.m_Matte.m_nSize; ++i) {
-        const int a = picker.m_Result.m_pData[i].alpha;
-        ASSERT_EQ(a * a / 255, doc.m_Matte.m_pData[i]) << "pixel " << i;
-        anyTransparent |= a == 0;
-        anyOpaque |= a == 255;
+    for (UINT i = 0; i < expected.m_nWidth * expected.m_nHeight; ++i) {
+        anyTransparent |= expected.m_pData[i].alpha == 0;
+        anyOpaque |= expected.m_pData[i].alpha == 255;
     }
     EXPECT_TRUE(anyTransparent && anyOpaque) << "the backdrop keyed out, the subject kept";
-    ASSERT_EQ(picker.m_Result.m_nSize, doc.m_WorkImage.m_nSize);
-    EXPECT_EQ(0, memcmp(picker.m_Result.m_pData, doc.m_WorkImage.m_pData, doc.m_WorkImage.m_nSize));
 
     // one "自动去背" step; the tool box told after the matte was written
     ASSERT_EQ(2, Steps());
@@ -321,6 +349,7 @@ TEST_F(BkPickerTest, AClickKeysOnTheWorkerAndTheNextPutsTheLayerBack)
 
 TEST_F(BkPickerTest, AFailedOrCancelledJobChangesNothingAndRecordsNoStep)
 {
+    UseLayer(1600, 1200);
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     const POINT at = ClientOf(2, 2);
 
@@ -367,6 +396,57 @@ TEST_F(BkPickerTest, AFailedOrCancelledJobChangesNothingAndRecordsNoStep)
     EXPECT_EQ(1u, picker.m_Colors.size()) << "a run that no click started keeps the colours";
 }
 
+// Another window's job that runs until a message of the user-interface thread opens it (or, so
+// that a wait that serves no message still ends, for at most ten seconds).
+class GateJob : public CImageProcessor {
+public:
+    std::atomic<bool> open{false};
+    std::atomic<bool> timedOut{false};
+    HRESULT Process(const void*) override
+    {
+        const DWORD end = ::GetTickCount() + 10000;
+        while (!open) {
+            if ((int)(end - ::GetTickCount()) < 0) {
+                timedOut = true;
+                break;
+            }
+            ::Sleep(1);
+        }
+        return 0;
+    }
+    // The window whose posted WM_APP opens the gate.
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_APP)
+            ((GateJob*)lParam)->open = true;
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    }
+};
+
+TEST_F(BkPickerTest, WhileAnotherJobRunsTheKeyingWaitsWithTheWindowsAnswering)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = GateJob::Proc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "BkPickerTestGate";
+    ::RegisterClassA(&wc);
+    HWND hGate = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, hGate);
+    GateJob gate;
+    ASSERT_EQ(1, g_ProcessThread.StartJob(hGate, &gate, nullptr, 0, 0, 100, 1));
+    ASSERT_TRUE(g_ProcessThread.IsBusy());
+    ::PostMessageA(hGate, WM_APP, 0, (LPARAM)&gate);
+
+    const POINT at = ClientOf(2, 2);
+    picker.OnLButtonDown(MK_LBUTTON, at.x, at.y);
+    EXPECT_TRUE(gate.open) << "the message was served during the wait";
+    EXPECT_FALSE(gate.timedOut);
+    Settle();
+    EXPECT_NE(nullptr, g_AppContext.m_MatteDoc.m_Matte.m_pData) << "the keying ran after the other job";
+    EXPECT_EQ(2, Steps());
+    ::DestroyWindow(hGate);
+}
+
 TEST_F(BkPickerTest, LeavingCollapsesThePaneExceptInBatchMode)
 {
     const struct {
@@ -403,6 +483,118 @@ TEST_F(BkPickerTest, InBatchModeAClickOnAKeyedPhotoPutsThePhotoBack)
     EXPECT_EQ(std::vector<std::string>{"UpdateNextButton"}, pane.calls);
     EXPECT_EQ(FakeToolPlatform::ResourceCursor(IDC_PICK_CURSOR), Cursor());
     EXPECT_EQ(1, Steps());
+}
+
+// ---- the pane's Apply ----
+
+bool Shown(CWnd& w)
+{
+    return (::GetWindowLongPtrA(w.m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// Apply keys the layer afresh with the pane's parameters, under a tool box whose buttons follow
+// the matte.
+class BkPickerApplyTest : public BkPickerTest {
+protected:
+    CToolBox box;
+
+    void SetUp() override
+    {
+        BkPickerTest::SetUp();
+        ASSERT_TRUE(box.CreateEx(0, nullptr, "", WS_POPUP | WS_CLIPCHILDREN, 20, 20, 70, 420, nullptr, nullptr));
+        box.SetMode(TRUE, 1, FALSE);
+        picker.SetToolBox(&box);
+        pane.pPicker = &picker;
+    }
+    void TearDown() override
+    {
+        Settle();
+        picker.SetToolBox(nullptr);
+        box.DestroyWindow();
+        BkPickerTest::TearDown();
+    }
+
+    bool PaneWasCalled(const char* call)
+    {
+        return std::find(pane.calls.begin(), pane.calls.end(), call) != pane.calls.end();
+    }
+};
+
+TEST_F(BkPickerApplyTest, ACancelledKeyingKeepsTheMatteAndOneThatWorksReplacesIt)
+{
+    UseLayer(1600, 1200);
+    CMatteDoc& doc = g_AppContext.m_MatteDoc;
+    const POINT at = ClientOf(2, 2);
+    picker.OnLButtonDown(MK_LBUTTON, at.x, at.y);
+    Settle();
+    ASSERT_EQ(2, Steps());
+    ASSERT_TRUE(Shown(box.BkModeButton(0)));
+    CLPChannel matte;
+    CLPImage work;
+    ASSERT_TRUE(matte.CopyFrom(&doc.m_Matte));
+    ASSERT_TRUE(work.DuplicateFrom(&doc.m_WorkImage));
+
+    // Other parameters, and Esc in the progress dialog: the worker's job is cancelled as soon
+    // as it is handed over.
+    pane.params.nTolerance = 20;
+    pane.params.bFeather = TRUE;
+    pane.Clear();
+    {
+        std::atomic<bool> stop{false};
+        std::thread esc([&] {
+            while (!stop && !g_ProcessThread.IsBusy())
+                std::this_thread::yield();
+            g_ProcessThread.CancelJob();
+        });
+        pane.Apply();
+        Settle();
+        stop = true;
+        esc.join();
+    }
+    ASSERT_NE(nullptr, doc.m_Matte.m_pData) << "the matte survives the cancel";
+    ASSERT_EQ(matte.m_nSize, doc.m_Matte.m_nSize);
+    EXPECT_EQ(0, memcmp(matte.m_pData, doc.m_Matte.m_pData, matte.m_nSize));
+    ASSERT_EQ(work.m_nSize, doc.m_WorkImage.m_nSize);
+    EXPECT_EQ(0, memcmp(work.m_pData, doc.m_WorkImage.m_pData, work.m_nSize));
+    EXPECT_EQ(2, Steps());
+    EXPECT_TRUE(Shown(box.BkModeButton(0))) << "the buttons still follow the matte";
+    EXPECT_TRUE(PaneWasCalled("EnableApply"));
+    EXPECT_TRUE(pane.bApplyEnabled) << "Apply can be pressed again";
+    EXPECT_EQ(1u, picker.m_Colors.size()) << "the picked colour stays";
+
+    // The same Apply, not cancelled: the layer keyed with the new parameters replaces both.
+    pane.Clear();
+    pane.Apply();
+    Settle();
+    CLPImage expected;
+    KeyLayer(pane.params, &expected);
+    ExpectKeyed(expected);
+    EXPECT_NE(0, memcmp(matte.m_pData, doc.m_Matte.m_pData, matte.m_nSize)) << "the new parameters keyed";
+    EXPECT_EQ(3, Steps());
+    EXPECT_TRUE(Shown(box.BkModeButton(0)));
+    EXPECT_FALSE(PaneWasCalled("EnableApply"));
+    EXPECT_FALSE(pane.bApplyEnabled);
+}
+
+TEST_F(BkPickerApplyTest, InBatchModeApplyKeysThePhotographAfresh)
+{
+    // The photograph: the layer upside down; its key colour was picked for the batch.
+    pane.bBatch = TRUE;
+    const int w = (int)layerCopy.m_nWidth, h = (int)layerCopy.m_nHeight;
+    ASSERT_EQ(0, pane.batchPhoto.Create(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pane.batchPhoto.PutPixel(x, y, layerCopy.GetSafePixel(x, h - 1 - y));
+    picker.m_Colors.push_back(kBackdrop);
+
+    pane.Apply();
+    Settle();
+    CLPImage expected;
+    Key(&pane.batchPhoto, pane.params, &expected);
+    ExpectKeyed(expected);
+    EXPECT_EQ(2, Steps());
+    EXPECT_EQ(std::vector<std::string>{"UpdateNextButton"}, pane.calls);
+    EXPECT_FALSE(pane.bApplyEnabled);
 }
 
 }  // namespace

@@ -47,16 +47,6 @@ inline bool DeepInBlock(POINT p, double zoom)
     return p.x >= 0 && p.y >= 0 && ix >= margin && ix < kBlock - margin && iy >= margin && iy < kBlock - margin;
 }
 
-inline void PumpFor(DWORD ms)
-{
-    const DWORD end = ::GetTickCount() + ms;
-    while ((int)(end - ::GetTickCount()) > 0) {
-        PumpPending();
-        ::Sleep(10);
-    }
-    PumpPending();
-}
-
 inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
 {
     return PumpUntil(done, ms);

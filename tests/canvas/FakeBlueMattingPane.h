@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/BkPickerTool.h"
 #include "canvas/BlueMattingPane.h"
 
 namespace testutil {
@@ -17,6 +18,8 @@ public:
     BOOL bBatch = FALSE;
     CLPImage batchPhoto;
     CBkPickerTool* pPicker = nullptr;
+    // Apply: greyed by the pane while its keying runs, enabled again by EnableApply.
+    BOOL bApplyEnabled = TRUE;
     // tolerance 50, levels 32..255, shadow, back-calculation and JPG optimisation on, no feather
     BlueMattingParams params = {CPixel::FromValue(0), 50, 32, 255, TRUE, TRUE, TRUE, FALSE};
 
@@ -29,7 +32,17 @@ public:
         params.nTolerance = 50;
         params.bFeather = FALSE;
     }
-    void EnableApply() override { Record("EnableApply"); }
+    void EnableApply() override
+    {
+        Record("EnableApply");
+        bApplyEnabled = TRUE;
+    }
+    // Apply as the pane answers it: a keying that runs, or has worked, greys it.
+    void Apply()
+    {
+        if (pPicker && pPicker->RekeyFromLayer())
+            bApplyEnabled = FALSE;
+    }
     BlueMattingParams* GetParams() override { return &params; }
     const CLPImage* GetBatchPhoto() override { return &batchPhoto; }
     void ExpandInStack(BOOL bExpand) override { Record(bExpand ? "Expand" : "Collapse"); }

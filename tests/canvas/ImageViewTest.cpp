@@ -112,7 +112,13 @@ TEST_F(ImageViewTest, AntsRunOnTheSelectionsVisibleBorderOnly)
     view.SetZoom(1.0, TRUE);
     PumpPaint();
     ASSERT_TRUE(view.AntsPresent());
-    canvastest::PumpFor(900);  // at least two steps of the ants
+    {
+        // At least two steps of the ants: they step at every fourth tick of the canvas.
+        RecordingTool ticker;
+        view.SetTool(&ticker);
+        EXPECT_TRUE(canvastest::WaitFor([&] { return ticker.ticks >= 8; }));
+        view.SetTool(nullptr);
+    }
     const RECT ir = view.GetImageRect();
     const Pixels shot = CaptureClient(view.m_hWnd, false);
     auto isAnt = [](DWORD v) { return v == 0 || v == 0xFFFFFF; };

@@ -2,13 +2,15 @@
 // main frame: the selection protocol with tools that refuse to go or to come, the grid and its
 // hit test, the buttons and tool states of every mode, the mode switch and what it tells the
 // frame, the preview background controls, building the matte on the real worker thread with its
-// history step, and the end of a plug-in run.
+// history step (judged by the build's own result, whatever job ran before its notice came), and
+// the end of a plug-in run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogAnswerer.h"
@@ -184,6 +186,51 @@ void PrepareMatteDoc(int w, int h, MatteParts parts)
             doc.m_Matte.m_pData[i] = (BYTE)(i % 2 ? 255 : 40);
     }
 }
+
+// Watches the job notices (WM_JOB_NOTIFY) of a tool box's window: counts those it has handled
+// and, while held, keeps them back to be handed on later.
+class JobNotices {
+public:
+    int handled = 0;
+    bool hold = false;
+    std::vector<std::pair<WPARAM, LPARAM>> held;
+
+    explicit JobNotices(CWnd& wnd) : m_hWnd(wnd.m_hWnd)
+    {
+        ::SetPropA(m_hWnd, kProp, (HANDLE)this);
+        m_pfnOld = (WNDPROC)::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, (LONG_PTR)Proc);
+    }
+    ~JobNotices()
+    {
+        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnOld);
+        ::RemovePropA(m_hWnd, kProp);
+    }
+    // Hands the notices held back to the window.
+    void Release()
+    {
+        hold = false;
+        for (const auto& n : held)
+            ::SendMessageA(m_hWnd, WM_JOB_NOTIFY, n.first, n.second);
+        held.clear();
+    }
+
+private:
+    static constexpr const char* kProp = "ToolBoxTestNotices";
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        JobNotices* self = (JobNotices*)::GetPropA(hWnd, kProp);
+        if (message == WM_JOB_NOTIFY && self->hold && wParam == 1) {
+            self->held.emplace_back(wParam, lParam);
+            return 0;
+        }
+        const LRESULT result = ::CallWindowProcA(self->m_pfnOld, hWnd, message, wParam, lParam);
+        if (message == WM_JOB_NOTIFY && wParam == 1)
+            ++self->handled;
+        return result;
+    }
+    HWND m_hWnd;
+    WNDPROC m_pfnOld;
+};
 
 class ToolBoxTest : public ::testing::Test {
 protected:
@@ -784,12 +831,10 @@ TEST_F(ToolBoxTest, BuildingTheMatteRecordsOneStepThatHoldsTheMatteAndAFailedJob
         host.calls.clear();
         pane.updates = 0;
 
+        JobNotices notices(box);
         box.SendMessage(WM_COMMAND, CToolBox::ID_BUILD_SELECTION, 0);
         // The result comes as a posted message after the progress dialog has gone.
-        PumpUntil([] { return !g_ProcessThread.IsBusy(); });
-        PumpPending();
-        ::Sleep(50);
-        PumpPending();
+        ASSERT_TRUE(PumpUntil([&] { return notices.handled == 1; }));
 
         if (!c.succeeds) {
             EXPECT_EQ(1, history.GetStepCount()) << "a failed job records no step";
@@ -815,6 +860,33 @@ TEST_F(ToolBoxTest, BuildingTheMatteRecordsOneStepThatHoldsTheMatteAndAFailedJob
         ASSERT_NE(nullptr, doc.m_Matte.m_pData);
         EXPECT_EQ(0, memcmp(built.m_pData, doc.m_Matte.m_pData, built.m_nSize));
     }
+}
+
+// The notice of a build is handled after another job, whose result differs, has run: the build
+// is still judged by its own result.
+TEST_F(ToolBoxTest, ABuildsNoticeHandledAfterAnotherJobStillTakesItsOwnResult)
+{
+    CMatteDoc& doc = g_AppContext.m_MatteDoc;
+    CCutoutHistory& history = *g_AppContext.m_pCutoutHistory;
+    PrepareMatteDoc(40, 30, MatteParts{true, true, false});
+    box.SetMode(TRUE, 2, FALSE);
+    ASSERT_TRUE(history.Reset());
+    ASSERT_EQ(1, history.AddStep(&doc, HISTORY_SNAPSHOT, 0, "start"));
+    host.calls.clear();
+
+    JobNotices notices(box);
+    notices.hold = true;
+    box.SendMessage(WM_COMMAND, CToolBox::ID_BUILD_SELECTION, 0);
+    ASSERT_TRUE(PumpUntil([&] { return notices.held.size() == 1; }));
+    ASSERT_EQ(0, g_ProcessThread.GetResult()) << "the build worked";
+    // Another job, refused: the worker's last answer is now a failure.
+    EXPECT_EQ(-1, g_ProcessThread.StartJob(box.m_hWnd, nullptr, nullptr, 0, 0, 100, 1));
+    ASSERT_NE(0, g_ProcessThread.GetResult());
+
+    notices.Release();
+    EXPECT_EQ(2, history.GetStepCount()) << "the build's own result counts";
+    EXPECT_NE(nullptr, doc.m_Matte.m_pData);
+    EXPECT_EQ((std::vector<std::string>{"html checkresult.htm Check Result"}), host.calls);
 }
 
 // ---- the background picker and the single-colour pane ----
@@ -901,9 +973,8 @@ TEST_F(ToolBoxWithPaneTest, AKeyingByThePickerRedrawsTheButtonsAndShowsTheCheckR
 
     const POINT at = view.ImageToClient(5, 5);
     paneBox.m_BkPickerTool.OnLButtonDown(MK_LBUTTON, at.x, at.y);
-    PumpUntil([] { return !g_ProcessThread.IsBusy(); });
-    PumpPending();
-    ::Sleep(50);
+    // The check-result page comes from a message the picker posts once it has taken the result.
+    ASSERT_TRUE(PumpUntil([&] { return !paneBox.m_BkPickerTool.IsKeying() && !paneHost.calls.empty(); }));
     PumpPending();
 
     ASSERT_NE(nullptr, doc.m_Matte.m_pData);

@@ -182,10 +182,13 @@ TEST(ViewLayout, ScrollingByLinesPagesAndThumb)
     for (int code : {6, 7, 8})
         EXPECT_FALSE(l.Scroll(TRUE, code, 0));
     EXPECT_EQ(1071, l.origin.x);
-    // A picture narrower than 50 pixels still moves by one.
+    // A picture narrower than 50 pixels still moves by one, either way.
     CViewLayout small = Laid(60, 60, 30, 30, 4.0, 5, 5);
-    small.Scroll(TRUE, CANVAS_SB_LINEDOWN, 0);
-    EXPECT_GE(small.origin.x, 0);
+    const LONG start = small.origin.x;
+    ASSERT_TRUE(small.Scroll(TRUE, CANVAS_SB_LINEDOWN, 0));
+    EXPECT_EQ(start + 1, small.origin.x);
+    ASSERT_TRUE(small.Scroll(TRUE, CANVAS_SB_LINEUP, 0));
+    EXPECT_EQ(start, small.origin.x);
 }
 
 TEST(ViewLayout, FitZoomShowsTheWholePicture)
