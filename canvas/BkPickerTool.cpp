@@ -135,6 +135,15 @@ void CBkPickerTool::RunColorKey()
     worker->StartJob(nullptr, &m_Matting, params, 0, 0, 100, 0);
 }
 
+BOOL CBkPickerTool::RekeyFromLayer()
+{
+    if (!Matte().BeginLayer(&g_AppContext.m_CompositeDoc))
+        return FALSE;
+    Matte().SetModified();
+    RunColorKey();
+    return TRUE;
+}
+
 void CBkPickerTool::OnJobNotify(int nKind, int)
 {
     if (nKind != 1)

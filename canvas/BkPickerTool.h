@@ -29,6 +29,8 @@ public:
     void OnJobNotify(int nKind, int nValue) override;
 
     void RunColorKey();
+    // Keys the current layer afresh with the picked colours; FALSE when nothing was started.
+    BOOL RekeyFromLayer();
     void Restore();
     void ResetColors();
     // Whether a click now puts the picture back rather than picking.
