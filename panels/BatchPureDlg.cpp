@@ -1,6 +1,8 @@
 #include "panels/BatchPureDlg.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/Layer.h"
 #include "foundation/AppContext.h"
@@ -19,6 +21,7 @@ const char kEmptyList[] = "照片列表是空的，请先加入要处理的照�
 const char kNoFolder[] = "输出目录不存在，请重新指定：\n%s";
 const char kPathTooLong[] = "输出文件的路径太长，请缩短输出目录或改名文字：\n%s";
 const char kWouldReplace[] = "输出文件会覆盖原照片，请换一个输出目录或加上改名文字：\n%s";
+const char kSameOutput[] = "以下两张照片的输出文件同名，后一个会覆盖前一个，请去掉其中一张或换一个输出目录：\n%s\n%s\n输出文件：%s";
 const char kAddTooLong[] = "以下文件的路径太长，没有加入：\n%s";
 const char kWrittenCount[] = "已输出 %d 个PNG文件。";
 const char kCancelled[] = "批处理已取消。";
@@ -49,7 +52,7 @@ BOOL SamePath(LPCSTR a, LPCSTR b)
     return ::lstrcmpiA(a, b) == 0;
 }
 
-// File name and extension of a path.
+// The current layer's image of the open document; null without one.
 CLPImage* CurrentLayerImage()
 {
     CLayer* layer = g_AppContext.m_CompositeDoc.GetCurLayer();
@@ -81,7 +84,9 @@ CBatchPureDlg::CBatchPureDlg(CWnd* pParent)
       m_bReview(1),
       m_nKeySource(0),
       m_nWritten(0),
-      m_bRunning(FALSE)
+      m_bRunning(FALSE),
+      m_bCancelPending(FALSE),
+      m_bJobRunning(FALSE)
 {
     m_Params = BlueMattingParams();
     m_KeyColor = CPixel();
@@ -105,6 +110,8 @@ BOOL CBatchPureDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_bRunning = FALSE;
+    m_bCancelPending = FALSE;
+    m_bJobRunning = FALSE;
 
     if (CComboBox* combo = (CComboBox*)GetDlgItem(IDC_BATCH_KEY_SOURCE)) {
         combo->SendMessage(CB_RESETCONTENT);
@@ -330,14 +337,16 @@ BOOL CBatchPureDlg::CheckBeforeRun()
     }
     // The names are fixed before anything is written, so a photograph whose output name does
     // not fit is refused here rather than found in the middle of a run.
+    std::vector<CString> outputs;
     for (int i = 0; i < m_Entries.GetSize(); ++i) {
-        CString out;
-        if (!MakeBatchOutputPath(m_strOutDir, m_strRename, m_bPrefix, m_Entries[i].szPath, out)) {
+        std::string name;
+        if (!MakeBatchOutputPath(m_strOutDir, m_strRename, m_bPrefix, m_Entries[i].szPath, name)) {
             CString text;
             text.Format(kPathTooLong, m_Entries[i].szPath);
             MessageBox(text);
             return FALSE;
         }
+        const CString out(name.c_str());
         // The review writes each cut-out as the user moves on, with no report at the end to
         // tell of a photograph passed over: one that would be written over is refused here.
         if (m_bReview && IsListedPhoto(out)) {
@@ -346,6 +355,19 @@ BOOL CBatchPureDlg::CheckBeforeRun()
             MessageBox(text);
             return FALSE;
         }
+        // Two photographs whose names differ only in their extension (a.jpg, a.bmp) get the
+        // same output name: the second result would replace the first. The naming rule stays
+        // as it is, so such a list is refused, naming both.
+        const CString normal = NormalisedPath(out);
+        for (int j = 0; j < i; ++j) {
+            if (SamePath(outputs[(size_t)j], normal)) {
+                CString text;
+                text.Format(kSameOutput, m_Entries[j].szPath, m_Entries[i].szPath, (LPCSTR)out);
+                MessageBox(text);
+                return FALSE;
+            }
+        }
+        outputs.push_back(normal);
     }
     return TRUE;
 }
@@ -403,36 +425,54 @@ void CBatchPureDlg::ProcessCurrentFile()
 {
     // Photographs that cannot be started are reported and passed over here, in a loop, so
     // that a long row of them does not nest.
-    while (m_bRunning && m_nCurrent < m_Entries.GetSize()) {
+    while (m_bRunning && !m_bCancelPending && m_nCurrent < m_Entries.GetSize()) {
         const BatchFileEntry& entry = m_Entries[m_nCurrent];
-        if (!MakeBatchOutputPath(m_strOutDir, m_strRename, m_bPrefix, entry.szPath, m_strCurrentOut)) {
+        std::string out;
+        const BOOL named = MakeBatchOutputPath(m_strOutDir, m_strRename, m_bPrefix, entry.szPath, out);
+        m_strCurrentOut = out.c_str();
+        if (!named) {
             Skip(SKIP_PATH_TOO_LONG);
         } else if (IsListedPhoto(m_strCurrentOut)) {
             Skip(SKIP_WOULD_REPLACE_SOURCE);
         } else if (!CLPImageCodec().LoadFile(entry.szPath, &m_Image) || !m_Image.m_pData) {
             Skip(SKIP_UNREADABLE);
         } else {
-            while (g_ProcessThread.IsBusy())
-                ::Sleep(100);
-            // no earlier result can be taken for this photograph's
+            // This dialog's previous job has ended (its notice brought us here); another
+            // window's job may still run, and the start waits for it with the windows answering.
+            // No earlier result can be taken for this photograph's.
             m_Result.Free();
             m_Matting.SetImages(&m_Image, &m_Result);
             const CPixel key = BatchKeyColor(&m_Image, m_nKeySource, m_nPickX, m_nPickY, m_KeyColor);
             m_Params = BlueMattingParams{key, 32, 32, 255, 1, 1, 1, 0};
-            g_ProcessThread.StartJob(m_hWnd, &m_Matting, &m_Params, 0, 0, 100, 1);
+            if (g_AppContext.Worker()->StartJob(m_hWnd, &m_Matting, &m_Params, 0, 0, 100, 1) == -1) {
+                Skip(SKIP_FAILED);
+                AdvanceAfterCurrent();
+                continue;
+            }
+            m_bJobRunning = TRUE;
+            // Cancel was asked for while the start waited: the job stops at its next look.
+            if (m_bCancelPending)
+                g_AppContext.Worker()->CancelJob();
             return;
         }
         AdvanceAfterCurrent();
     }
     if (m_bRunning)
-        FinishBatch(FALSE);
+        FinishBatch(m_bCancelPending);
 }
 
 LRESULT CBatchPureDlg::OnJobNotify(WPARAM wParam, LPARAM)
 {
-    if (wParam != 1 || !m_bRunning)
+    if (wParam != 1 || !m_bRunning || !m_bJobRunning)
         return 0;
-    const BOOL bMade = g_ProcessThread.GetResult() == 0 && m_Result.m_pData && m_Result.m_nWidth == m_Image.m_nWidth &&
+    m_bJobRunning = FALSE;
+    // Cancel came while the job ran: its result is dropped, and the run ends here.
+    if (m_bCancelPending) {
+        FinishBatch(TRUE);
+        return 0;
+    }
+    // This job's own result: whatever ran on the worker since does not change it.
+    const BOOL bMade = m_Matting.m_nRunResult == 0 && m_Result.m_pData && m_Result.m_nWidth == m_Image.m_nWidth &&
                        m_Result.m_nHeight == m_Image.m_nHeight;
     if (!bMade) {
         Skip(SKIP_FAILED);
@@ -469,6 +509,7 @@ void CBatchPureDlg::AdvanceAfterCurrent()
 void CBatchPureDlg::FinishBatch(BOOL bCancelled)
 {
     m_bRunning = FALSE;
+    m_bCancelPending = FALSE;
     CString text;
     if (bCancelled)
         text = kCancelled;
@@ -499,11 +540,19 @@ void CBatchPureDlg::FinishBatch(BOOL bCancelled)
 
 void CBatchPureDlg::OnCancel()
 {
-    // The running photograph's job cannot be stopped; it is waited for and its result dropped.
-    while (g_ProcessThread.IsBusy())
-        ::Sleep(100);
     if (m_bRunning) {
-        FinishBatch(TRUE);
+        // The running photograph's job is told to stop; the dialog stays, answering, until its
+        // notice comes and ends the run (OnJobNotify). A second Cancel meanwhile changes nothing.
+        if (m_bJobRunning) {
+            CProcessThread* worker = g_AppContext.Worker();
+            if (!m_bCancelPending && worker->IsBusy() && worker->m_pImageJob == &m_Matting)
+                worker->CancelJob();
+            m_bCancelPending = TRUE;
+            return;
+        }
+        // Between two photographs (a start still waiting for another window's job): the run
+        // ends once that start returns.
+        m_bCancelPending = TRUE;
         return;
     }
     g_AppContext.SetProgress(0);

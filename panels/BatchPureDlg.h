@@ -2,7 +2,8 @@
 // the photographs, chooses how each one's key colour is found, the output folder and a text
 // added to each output name, and either runs the whole batch here (each photograph keyed out
 // on the worker thread and written as a PNG file with alpha) or, with review one by one, hands
-// the list and the settings to the single-colour pane.
+// the list and the settings to the single-colour pane's batch review. A list in which two
+// photographs would get the same output name is refused before anything runs.
 #pragma once
 
 #include <vector>
@@ -13,7 +14,7 @@
 #include "foundation/SkinDialog.h"
 #include "imaging/LPImage.h"
 #include "imaging/Pixel.h"
-#include "panels/BatchFileEntry.h"
+#include "engine/BatchFileEntry.h"
 
 class CBatchPureDlg : public CSkinDialog {
 public:
@@ -59,6 +60,9 @@ public:
     // A run is going on: the controls that shape it are disabled and the worker's end of each
     // photograph's job is awaited.
     BOOL m_bRunning;
+    // Cancel came during the run: the running photograph's job has been told to stop, and its
+    // notice ends the run with the cancelled report. The dialog answers meanwhile.
+    BOOL m_bCancelPending;
 
     // The folder browser the "..." button opens; BrowseForFolder unless a test answers instead.
     typedef BOOL (*PFN_BROWSE_FOLDER)(CString& strPath, LPCSTR pszTitle, HWND hOwner, LPCSTR pszRoot,
@@ -93,4 +97,6 @@ private:
     BOOL IsListedPhoto(LPCSTR lpszPath) const;
     // The output path of photograph m_nCurrent while its job runs.
     CString m_strCurrentOut;
+    // Photograph m_nCurrent's job was handed to the worker and its notice has not come yet.
+    BOOL m_bJobRunning;
 };

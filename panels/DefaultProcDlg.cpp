@@ -9,7 +9,7 @@ ON_MESSAGE(WM_JOB_NOTIFY, OnJobNotifyMessage)
 END_MESSAGE_MAP()
 
 CDefaultProcDlg::CDefaultProcDlg(UINT nIDTemplate, CWnd* pParent)
-    : CSkinDialog(nIDTemplate, pParent), m_bRestartPending(0)
+    : CSkinDialog(nIDTemplate, pParent), m_bRestartPending(0), m_pJob(nullptr), m_nCancelPending(0)
 {
 }
 
@@ -39,7 +39,11 @@ void CDefaultProcDlg::Apply()
     // A refused entry has had its message; nothing starts on it.
     if (!UpdateData(TRUE))
         return;
-    if (!g_ProcessThread.IsBusy()) {
+    // a cancel under way ends the dialog; nothing starts any more
+    if (m_nCancelPending)
+        return;
+    CProcessThread* worker = g_AppContext.Worker();
+    if (!worker->IsBusy()) {
         // This start is the one any earlier request asked for: a request made while another
         // window's job ran must not start this job a second time when it ends.
         m_bRestartPending = 0;
@@ -47,14 +51,44 @@ void CDefaultProcDlg::Apply()
         return;
     }
     m_bRestartPending = 1;
-    g_ProcessThread.CancelJob();
+    worker->CancelJob();
+}
+
+int CDefaultProcDlg::StartJob(CImageProcessor* job, const void* params, int tag, BOOL bChannel)
+{
+    m_pJob = job;
+    CProcessThread* worker = g_AppContext.Worker();
+    return bChannel ? worker->StartChannelJob(m_hWnd, job, params, tag, 0, 100, 1)
+                    : worker->StartJob(m_hWnd, job, params, tag, 0, 100, 1);
+}
+
+BOOL CDefaultProcDlg::OwnJobRuns() const
+{
+    const CProcessThread* worker = g_AppContext.Worker();
+    return m_pJob && worker->IsBusy() && (worker->m_pImageJob == m_pJob || worker->m_pChannelJob == m_pJob);
 }
 
 void CDefaultProcDlg::CancelAndRestore(BOOL bMask)
 {
-    // The job may still be writing what is put back; it is not stopped, only waited for.
-    while (g_ProcessThread.IsBusy())
-        ::Sleep(100);
+    if (m_nCancelPending)
+        return;
+    // The job may still be writing what is put back: this dialog's own is told to stop, and
+    // its notice finishes the cancel.
+    if (OwnJobRuns()) {
+        m_nCancelPending = bMask ? 2 : 1;
+        m_bRestartPending = 0;
+        g_AppContext.Worker()->CancelJob();
+        return;
+    }
+    // Another window's job writes nothing of this dialog's, but may read the document: its end
+    // is awaited with the windows answering.
+    if (!g_AppContext.Worker()->WaitIdle())
+        return;
+    RestoreAndEnd(bMask);
+}
+
+void CDefaultProcDlg::RestoreAndEnd(BOOL bMask)
+{
     {
         CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
         CDocLockScope lock(&doc);
@@ -81,10 +115,19 @@ LRESULT CDefaultProcDlg::OnJobNotifyMessage(WPARAM wParam, LPARAM lParam)
 
 int CDefaultProcDlg::OnJobNotify(int kind, int value)
 {
-    if (kind == 0)
+    if (kind == 0) {
         OnJobProgress(value < 100 ? value : 0);
-    else if (kind == 1)
-        OnJobDone(value, g_ProcessThread.GetResult());
+    } else if (kind == 1) {
+        if (m_nCancelPending) {
+            // the stopped job's end: what it wrote goes back
+            const BOOL bMask = m_nCancelPending == 2;
+            m_nCancelPending = 0;
+            RestoreAndEnd(bMask);
+            return 0;
+        }
+        // This job's own result: a job run on the worker since its end does not change it.
+        OnJobDone(value, m_pJob ? (int)m_pJob->m_nRunResult : E_FAIL);
+    }
     return 0;
 }
 

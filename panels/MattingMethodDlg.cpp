@@ -152,9 +152,12 @@ int CMattingMethodDlg::RunDifference()
     // its window hears of the job's end, which it has no use for, but a job that nobody would
     // hear of is not run.
     EnableWindow(FALSE);
-    g_ProcessThread.StartJob(m_hWnd, &align, &params, 0, 0, 100, 0);
+    // A job that could not be handed over has no result of its own: it counts as failed.
+    align.m_nRunResult = -1;
+    g_AppContext.Worker()->StartJob(m_hWnd, &align, &params, 0, 0, 100, 0);
     EnableWindow(TRUE);
-    const int code = g_ProcessThread.GetResult();
+    // the alignment's own result, whatever ran on the worker since
+    const int code = align.m_nRunResult;
     // Esc in the progress dialog: the alignment stops at its next step, and whatever it left is
     // not wanted.
     if (align.m_bAbort)

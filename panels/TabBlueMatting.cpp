@@ -1,7 +1,6 @@
 #include "panels/TabBlueMatting.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -16,7 +15,6 @@
 #include "foundation/Skin.h"
 #include "foundation/TopDownDib.h"
 #include "imaging/LPChannel.h"
-#include "imaging/SafeSave.h"
 #include "lpimg/LPImageCodec.h"
 #include "panels/BatchPureDlg.h"
 #include "panels/TabStack.h"
@@ -24,113 +22,11 @@
 
 namespace {
 
-const int kStripWidth = 256;
-const int kStripHeight = 20;
-// Rows of the level band under the histogram: 8 levels before, a black row, 8 levels after.
-const int kBandRows = 17;
 // The markers' icons are 14 wide and hang 16 below the histogram.
 const int kMarkerHalf = 7;
 const int kMarkerHeight = 16;
 
-CProcessThread* Worker()
-{
-    return g_AppContext.m_pProcessThread ? g_AppContext.m_pProcessThread : &g_ProcessThread;
-}
-
-void WaitWhileBusy()
-{
-    CProcessThread* worker = Worker();
-    while (worker->IsBusy())
-        ::Sleep(100);
-}
-
-// A level v as the band draws it: green over a 4 x 4 checkerboard.
-CPixel BandPixel(int v, bool whiteCell)
-{
-    CPixel p;
-    if (whiteCell) {
-        p.red = (BYTE)(255 - v);
-        p.green = 255;
-        p.blue = (BYTE)(255 - v);
-    } else {
-        p.red = 0;
-        p.green = (BYTE)v;
-        p.blue = 0;
-    }
-    p.alpha = 255;
-    return p;
-}
-
-int MapLevel(int f, int low, int high)
-{
-    if (f < low)
-        return 0;
-    if (f > high)
-        return 255;
-    return high > low ? (f - low) * 255 / (high - low) : 255;
-}
-
 }  // namespace
-
-BOOL HueStripShows(CPixel key)
-{
-    CLPImageCodec::RGB2HSB(&key, 1);
-    // byte 0 brightness, byte 1 saturation
-    return key.green > 11 && key.blue >= 32 && key.blue <= 220;
-}
-
-BOOL BuildLevelsPicture(const CLPChannel* pAlpha, int nLow, int nHigh, CLPImage* pImage, int nWidth, int nHeight)
-{
-    if (!pAlpha || !pAlpha->m_pData || nWidth <= 0 || nHeight < kBandRows)
-        return FALSE;
-    if (pImage->Create((UINT)nWidth, (UINT)nHeight) != 0)
-        return FALSE;
-
-    unsigned hist[256] = {};
-    const BYTE* a = pAlpha->m_pData;
-    for (UINT i = 0; i < pAlpha->m_nSize; ++i)
-        ++hist[a[i]];
-    // Each bin the mean of its neighbours within two levels; the fully transparent pixels
-    // (bin 0) would dwarf everything else and are left out.
-    double smooth[256] = {};
-    double largest = 0;
-    for (int i = 0; i < 256; ++i) {
-        double sum = 0;
-        int used = 0;
-        for (int j = i - 2; j <= i + 2; ++j) {
-            if (j < 1 || j > 255)
-                continue;
-            sum += hist[j];
-            ++used;
-        }
-        smooth[i] = used ? sum / used : 0;
-        largest = std::max(largest, smooth[i]);
-    }
-
-    const int F = nHeight - kBandRows;
-    const CPixel black = CPixel::FromValue(0xFF000000);
-    const CPixel grey = CPixel::FromValue(0xFFA0A0A0);
-    const CPixel white = CPixel::FromValue(0xFFFFFFFF);
-    for (int x = 0; x < nWidth; ++x) {
-        const int f = (int)((long long)x * 256 / nWidth);
-        const int g = MapLevel(f, nLow, nHigh);
-        for (int row = 0; row < kBandRows; ++row) {
-            CPixel p = black;
-            if (row < 8)
-                p = BandPixel(f, (x / 4 + row / 4) % 2 == 1);
-            else if (row > 8)
-                p = BandPixel(g, (x / 4 + (row - 1) / 4) % 2 == 1);
-            pImage->PutPixel(x, F + row, p);
-        }
-        int bar = 0;
-        if (smooth[f] > 0 && largest > 0)
-            bar = (int)(F * std::sqrt(smooth[f] / largest));
-        const CPixel barColour = (f >= nLow && f <= nHigh) ? white : grey;
-        for (int y = 0; y < F; ++y)
-            pImage->PutPixel(x, y, y >= F - bar ? barColour : black);
-    }
-    return TRUE;
-}
 
 HBRUSH PaneCtlColor(CDC* pDC, UINT nCtlColor)
 {
@@ -185,7 +81,7 @@ ON_WM_LBUTTONUP()
 ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CTabBlueMatting::CTabBlueMatting() : CPanelView(IDD_TAB_BLUEMATTING)
+CTabBlueMatting::CTabBlueMatting() : CPanelView(IDD_TAB_BLUEMATTING), m_Review(&g_AppContext.m_MatteDoc)
 {
     m_params = BlueMattingParams();
     m_params.nTolerance = 50;
@@ -194,37 +90,33 @@ CTabBlueMatting::CTabBlueMatting() : CPanelView(IDD_TAB_BLUEMATTING)
     m_params.bIncludeShadow = 1;
     m_params.bBackCalc = 1;
     m_params.bJpegOptimize = 1;
-    m_JobParams = m_params;
-    m_BatchKeyColor = CPixel();
-    m_szBatchOutDir[0] = 0;
-    m_szBatchRename[0] = 0;
+    m_Review.SetHost(this);
 }
 
-CTabBlueMatting::~CTabBlueMatting() {}
+CTabBlueMatting::~CTabBlueMatting()
+{
+    m_Review.Clear();
+}
 
 void CTabBlueMatting::TakeBatch(const CBatchPureDlg& dlg)
 {
-    m_BatchEntries.clear();
+    std::vector<BatchFileEntry> entries;
     for (int i = 0; i < dlg.m_Entries.GetSize(); ++i)
-        m_BatchEntries.push_back(dlg.m_Entries[i]);
-    m_nBatchKeySource = dlg.m_nChosenKeySource;
-    m_nBatchPickX = dlg.m_nPickX;
-    m_nBatchPickY = dlg.m_nPickY;
-    m_BatchKeyColor = dlg.m_KeyColor;
-    // The dialog's texts are not bounded by these buffers; a folder or rename text that does
-    // not fit is cut, and MakeBatchOutputPath refuses what then does not fit the whole path.
-    strncpy(m_szBatchOutDir, dlg.m_strOutDir, sizeof m_szBatchOutDir - 1);
-    m_szBatchOutDir[sizeof m_szBatchOutDir - 1] = 0;
-    strncpy(m_szBatchRename, dlg.m_strRename, sizeof m_szBatchRename - 1);
-    m_szBatchRename[sizeof m_szBatchRename - 1] = 0;
-    m_bBatchPrefix = dlg.m_bPrefix;
-    m_nBatchIndex = 0;
-    m_nMatteIndex = -1;
+        entries.push_back(dlg.m_Entries[i]);
+    BatchSettings settings;
+    settings.nKeySource = dlg.m_nChosenKeySource;
+    settings.nPickX = dlg.m_nPickX;
+    settings.nPickY = dlg.m_nPickY;
+    settings.fixedKey = dlg.m_KeyColor;
+    settings.strOutDir = (LPCSTR)dlg.m_strOutDir;
+    settings.strRename = (LPCSTR)dlg.m_strRename;
+    settings.bPrefix = dlg.m_bPrefix;
+    m_Review.Take(entries, settings);
 }
 
 BOOL CTabBlueMatting::IsBatchMode()
 {
-    return !m_BatchEntries.empty();
+    return m_Review.IsActive();
 }
 
 BOOL CTabBlueMatting::MatteExists()
@@ -245,10 +137,11 @@ void CTabBlueMatting::UpdateNextButton()
         m_NextButton.ShowWindow(SW_HIDE);
         return;
     }
-    const int count = (int)m_BatchEntries.size();
+    const int count = m_Review.GetCount();
+    const int index = m_Review.GetIndex();
     CString text;
-    if (m_nBatchIndex + 1 < count)
-        text.Format("(%d/%d)%s", m_nBatchIndex + 1, count, g_AppContext.GetTextBuf("batnext"));
+    if (index + 1 < count)
+        text.Format("(%d/%d)%s", index + 1, count, g_AppContext.GetTextBuf("batnext"));
     else
         text = g_AppContext.GetText("lastbat");
     CString old;
@@ -256,7 +149,7 @@ void CTabBlueMatting::UpdateNextButton()
     if (old != text)
         m_NextButton.SetWindowText(text);
     // Only a result of the photograph shown can be written.
-    BOOL enable = MatteExists() && m_nMatteIndex == m_nBatchIndex;
+    BOOL enable = m_Review.ResultShown();
     if (!m_NextButton.IsWindowEnabled() != !enable)
         m_NextButton.EnableWindow(enable);
     if (!m_NextButton.IsWindowVisible())
@@ -270,7 +163,7 @@ CRect CTabBlueMatting::HueStripRect()
         return rc;
     m_Tabs.GetWindowRect(&rc);
     ScreenToClient(&rc);
-    return CRect(rc.left + 20, rc.top + 80, rc.right - 20, rc.top + 80 + kStripHeight);
+    return CRect(rc.left + 20, rc.top + 80, rc.right - 20, rc.top + 80 + HUE_STRIP_HEIGHT);
 }
 
 void CTabBlueMatting::UpdatePreview()
@@ -284,35 +177,14 @@ void CTabBlueMatting::UpdatePreview()
         key = m_BatchKeyColors[0];
     else
         return;
+    // the key's own hue, at full saturation and middle brightness
     CLPImageCodec::RGB2HSB(&key, 1);
     key.green = 255;
     key.blue = 128;
     CLPImageCodec::HSB2RGB(&key, 1);
     GetParams();
     m_params.crKey = key;
-
-    BlueMattingParams params = m_params;
-    params.nLevelLow = 0;
-    params.nLevelHigh = 255;
-    CBlueMatting matting;
-    CLPImage keyed;
-    matting.SetImages(&m_HueStrip, &keyed);
-    if (matting.Process(&params) == 0 && keyed.m_nWidth == m_HuePreview.m_nWidth &&
-        keyed.m_nHeight == m_HuePreview.m_nHeight) {
-        for (int y = 0; y < kStripHeight; ++y) {
-            for (int x = 0; x < kStripWidth; ++x) {
-                const int c = keyed.GetPixel2(x, y).alpha;
-                CPixel hue = m_HueStrip.GetPixel2(x, y);
-                if (c != 255) {
-                    const int cell = ((x / 10 + y / 5) % 2) ? 0 : 255;
-                    hue.red = (BYTE)((hue.red * c + cell * (255 - c)) / 255);
-                    hue.green = (BYTE)((hue.green * c + cell * (255 - c)) / 255);
-                    hue.blue = (BYTE)((hue.blue * c + cell * (255 - c)) / 255);
-                }
-                m_HuePreview.PutPixel(x, y, hue);
-            }
-        }
-    }
+    BuildHuePreview(&m_HueStrip, m_params, &m_HuePreview);
     if (m_hWnd)
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -355,99 +227,68 @@ void CTabBlueMatting::ExpandInStack(BOOL bExpand)
 
 void CTabBlueMatting::ClearBatch()
 {
-    m_BatchEntries.clear();
-    m_nMatteIndex = -1;
+    m_Review.Clear();
+    m_BatchKeyColors.clear();
 }
 
-void CTabBlueMatting::ReportFile(LPCSTR lpszTextKey, LPCSTR lpszPath)
+void CTabBlueMatting::ReportFile(const char* textKey, const char* path)
 {
-    CString text = g_AppContext.GetText(lpszTextKey);
+    CString text = g_AppContext.GetText(textKey);
     text += "\r\n";
-    text += lpszPath;
+    text += path;
     AfxMessageBox(text, MB_OK);
 }
 
-BOOL CTabBlueMatting::LoadNextDecodable(CLPImage* photo)
+BOOL CTabBlueMatting::WaitForIdleWorker(CImageProcessor* job)
 {
-    while (m_nBatchIndex < (int)m_BatchEntries.size()) {
-        const char* path = m_BatchEntries[(size_t)m_nBatchIndex].szPath;
-        if (CLPImageCodec().LoadFile(path, photo) != 0 && photo->m_pData)
-            return TRUE;
-        // Nothing is written under the name of a photograph that could not be read.
-        ReportFile("can't open", path);
-        ++m_nBatchIndex;
-    }
-    EndBatch();
-    return FALSE;
+    CProcessThread* worker = g_AppContext.Worker();
+    if (job && worker->IsBusy() && worker->m_pImageJob == job)
+        worker->CancelJob();
+    // The pane and every other window answer while the worker finishes.
+    return worker->WaitIdle();
 }
 
-void CTabBlueMatting::ProcessBatchImage()
+BOOL CTabBlueMatting::StartKeying(CImageProcessor* job, const BlueMattingParams* params, int tag)
 {
-    if (!IsBatchMode() || m_nBatchIndex < 0 || m_nBatchIndex >= (int)m_BatchEntries.size())
-        return;
-    if (m_hWnd)
-        UpdateData(TRUE);
+    // Next waits for this photograph's own result.
     if (m_NextButton.m_hWnd)
         m_NextButton.EnableWindow(FALSE);
-
-    CLPImage photo;
-    if (!LoadNextDecodable(&photo))
-        return;
-    WaitWhileBusy();
-    m_BatchPhoto.SwapWith(photo);
-    // The matte document may still show the previous photograph's result: Next stays off
-    // until this photograph's own result has come (m_nMatteIndex).
-
-    m_Matting.SetImages(&m_BatchPhoto, &m_BatchResult);
-    const CPixel key = BatchKeyColor(&m_BatchPhoto, m_nBatchKeySource, m_nBatchPickX, m_nBatchPickY, m_BatchKeyColor);
-    m_BatchKeyColors.clear();
-    m_BatchKeyColors.push_back(key);
-    GetParams()->crKey = key;
-    m_JobParams = m_params;
+    const BOOL started = g_AppContext.Worker()->StartJob(m_hWnd, job, params, tag, 0, 100, 1) != -1;
+    // The photograph's key colour is the picker's and the hue strip's.
+    const CPixel key = params->crKey;
+    m_BatchKeyColors.assign(1, key);
+    m_params.crKey = key;
     if (m_pPickerTool) {
         m_pPickerTool->m_Colors.clear();
         m_pPickerTool->m_Colors.push_back(key);
     }
-    // Each job has its own tag: a finish notice still queued from an earlier job (Apply or
-    // Next pressed before it came) is not this job's and is ignored.
-    ++m_nJobTag;
-    Worker()->StartJob(m_hWnd, &m_Matting, &m_JobParams, m_nJobTag, 0, 100, 1);
     if (m_pToolBox)
         m_pToolBox->SelectTool(nullptr);
     UpdatePreview();
+    return started;
+}
+
+void CTabBlueMatting::ProcessBatchImage()
+{
+    if (!IsBatchMode())
+        return;
+    if (m_NextButton.m_hWnd)
+        m_NextButton.EnableWindow(FALSE);
+    // the controls' values read in
+    m_Review.KeyCurrent(*GetParams());
 }
 
 LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 1 || !IsBatchMode() || (int)lParam != m_nJobTag)
+    if (wParam != 1 || !IsBatchMode() || (int)lParam != m_Review.GetJobTag())
         return 0;
-    CMatteDoc& doc = g_AppContext.m_MatteDoc;
     // Cut-out mode has ended meanwhile: there is no matte document to fill any more.
     if (m_pToolBox && !m_pToolBox->IsCutout())
         return 0;
-    // Another job (the picker's) may have been started since, reading the work image: the
-    // document changes only once the worker is idle again.
-    WaitWhileBusy();
     g_AppContext.SetProgress(0);
-    const bool failed = Worker()->GetResult() != 0 || m_Matting.m_bAbort || !m_BatchResult.m_pData;
-    CLPChannel matte;
-    if (failed || !matte.FromImageChannel(&m_BatchResult, 3)) {
-        // The matte document keeps what it had; the photograph is passed over as one that
-        // could not be read.
-        if (m_nBatchIndex < (int)m_BatchEntries.size())
-            ReportFile("except", m_BatchEntries[(size_t)m_nBatchIndex].szPath);
-        MoveToNextPhoto();
+    // A failed photograph is reported and the next one started; the pane follows either way.
+    if (!m_Review.OnKeyed((int)lParam))
         return 0;
-    }
-    matte.Square();
-    // The result itself becomes the work image rather than a copy of it: a photograph's worth
-    // of memory less in a 32-bit process, and the batch result is made afresh by each job.
-    doc.GetWorkImage()->SwapWith(m_BatchResult);
-    m_BatchResult.Free();
-    doc.GetMatte()->SwapWith(matte);
-    doc.SetSourceImage(&m_BatchPhoto);
-    m_nMatteIndex = m_nBatchIndex;
-    doc.SetModified();
     if (m_pToolBox)
         m_pToolBox->UpdateButtons();
     UpdateNextButton();
@@ -456,17 +297,9 @@ LRESULT CTabBlueMatting::OnJobDone(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CTabBlueMatting::MoveToNextPhoto()
+void CTabBlueMatting::BatchEnded()
 {
-    ++m_nBatchIndex;
-    if (m_nBatchIndex < (int)m_BatchEntries.size())
-        ProcessBatchImage();
-    else
-        EndBatch();
-}
-
-void CTabBlueMatting::EndBatch()
-{
+    m_BatchKeyColors.clear();
     AfxMessageBox(g_AppContext.GetTextBuf("batover"), MB_OK);
     // Cut-out mode ends through the main frame, which this pane reaches only by its command.
     if (CWnd* pMain = AfxGetMainWnd())
@@ -477,33 +310,13 @@ void CTabBlueMatting::EndBatch()
 
 void CTabBlueMatting::OnNext()
 {
-    if (!IsBatchMode() || m_nBatchIndex >= (int)m_BatchEntries.size())
+    if (!IsBatchMode() || m_Review.GetIndex() >= m_Review.GetCount())
         return;
-    CMatteDoc& doc = g_AppContext.m_MatteDoc;
-    if (m_nMatteIndex == m_nBatchIndex) {
-        const BatchFileEntry& entry = m_BatchEntries[(size_t)m_nBatchIndex];
-        CString path;
-        if (!MakeBatchOutputPath(m_szBatchOutDir, m_szBatchRename, m_bBatchPrefix, entry.szPath, path)) {
-            ReportFile("saveerr", entry.szDisplayName);
-        } else {
-            CWaitCursor wait;
-            // What is written is what the user sees: the work image with the matte, as keyed and
-            // then corrected, as its alpha.
-            CLPImage out;
-            const CLPChannel* matte = doc.GetMatte();
-            BOOL made = out.DuplicateFrom(doc.GetWorkImage()) && matte->m_pData &&
-                        matte->m_nWidth == out.m_nWidth && matte->m_nHeight == out.m_nHeight &&
-                        out.ChannelFrom(matte, 3);
-            BOOL saved = made && SaveReplacing(path, [&](const char* newPath) {
-                             return (BOOL)(CLPImageCodec().SaveFileWithAlpha(newPath, &out) != 0);
-                         });
-            if (!saved)
-                ReportFile("saveerr", path);
-        }
-    }
+    // The next photograph starts a history of its own.
     if (g_AppContext.m_pCutoutHistory)
         g_AppContext.m_pCutoutHistory->Reset();
-    MoveToNextPhoto();
+    CWaitCursor wait;
+    m_Review.Next(*GetParams());
 }
 
 void CTabBlueMatting::GetSizeHints(SIZE* pMaximum, SIZE* pPreferred)
@@ -518,18 +331,8 @@ int CTabBlueMatting::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CPanelView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (m_HueStrip.Create(kStripWidth, kStripHeight) != 0)
+    if (!BuildHueStrip(&m_HueStrip))
         return -1;
-    CPixel row[kStripWidth];
-    for (int i = 0; i < kStripWidth; ++i) {
-        row[i].blue = 128;   // brightness
-        row[i].green = 255;  // saturation
-        row[i].red = (BYTE)i;
-        row[i].alpha = 255;
-    }
-    CLPImageCodec::HSB2RGB(row, kStripWidth);
-    for (int y = 0; y < kStripHeight; ++y)
-        memcpy(m_HueStrip.GetBuffer(0, y), row, sizeof row);
     if (!m_HuePreview.DuplicateFrom(&m_HueStrip))
         return -1;
     return 0;
@@ -650,7 +453,7 @@ void CTabBlueMatting::DrawHueStrip(CDC* pDC)
         return;
     CRect rc = HueStripRect();
     DrawTopDownDib(pDC->GetSafeHdc(), rc.left, rc.top, rc.Width(), rc.Height(), m_HuePreview.m_pData,
-                   kStripWidth, kStripHeight, HALFTONE);
+                   HUE_STRIP_WIDTH, HUE_STRIP_HEIGHT, HALFTONE);
     CBrush frame;
     frame.CreateSolidBrush(0);
     pDC->FrameRect(&rc, &frame);
@@ -658,7 +461,8 @@ void CTabBlueMatting::DrawHueStrip(CDC* pDC)
 
 BOOL CTabBlueMatting::BuildLevelsImage(CLPImage* pImage, int nWidth, int nHeight)
 {
-    const CLPChannel* alpha = IsBatchMode() ? &m_Matting.m_alpha
+    const CBlueMatting* batch = m_Review.GetMatting();
+    const CLPChannel* alpha = IsBatchMode() ? (batch ? &batch->m_alpha : nullptr)
                                             : (m_pPickerTool ? &m_pPickerTool->m_Matting.m_alpha : nullptr);
     return BuildLevelsPicture(alpha, m_nLevelLow, m_nLevelHigh, pImage, nWidth, nHeight);
 }
@@ -673,12 +477,12 @@ void CTabBlueMatting::DrawLevels(CDC* pDC)
     const CRect rc = m_rcLevels;
     CBrush frame;
     frame.CreateSolidBrush(0);
-    const bool haveAlpha =
-        !m_Matting.m_alpha.IsEmpty() || (m_pPickerTool && !m_pPickerTool->m_Matting.m_alpha.IsEmpty());
+    const CBlueMatting* batch = m_Review.GetMatting();
+    const bool haveAlpha = (batch && !batch->m_alpha.IsEmpty()) ||
+                           (m_pPickerTool && !m_pPickerTool->m_Matting.m_alpha.IsEmpty());
     // While a job runs the processors' alpha is being made again (a batch job leaves the pane
     // free to paint): it is only read once the worker is idle.
-    CProcessThread* worker = Worker();
-    const bool busy = worker && worker->IsBusy();
+    const bool busy = g_AppContext.Worker()->IsBusy();
     if (MatteExists() && haveAlpha && !busy) {
         CRect inner = rc;
         inner.DeflateRect(1, 1);
@@ -749,12 +553,10 @@ void CTabBlueMatting::OnApply()
         ProcessBatchImage();
         return;
     }
-    if (g_AppContext.m_MatteDoc.BeginLayer(&g_AppContext.m_CompositeDoc)) {
-        g_AppContext.m_MatteDoc.SetModified();
-        if (PickerHasColors())
-            m_pPickerTool->RunColorKey();
+    // The matte stays as it is until the new keying has succeeded: a keying cancelled or
+    // failed leaves the user's matte.
+    if (PickerHasColors() && m_pPickerTool->RekeyFromLayer())
         m_ApplyButton.EnableWindow(FALSE);
-    }
 }
 
 void CTabBlueMatting::OnLButtonDown(UINT nFlags, CPoint point)

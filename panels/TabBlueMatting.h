@@ -1,7 +1,8 @@
 // The side pane of the single-colour-backdrop cut-out: the parameters of the colour-screen
 // matting on three tab pages, a strip of hues that shows which ones the parameters key out, a
-// histogram of the matte's levels with two draggable level markers, Apply, and the batch review
-// that keys one handed-over photograph after another and writes each corrected cut-out.
+// histogram of the matte's levels with two draggable level markers, Apply, and Next of the
+// batch review (engine/BatchReview.h), for which the pane is the window: it tells the user,
+// starts the keying jobs on the worker and hears of their end.
 #pragma once
 
 #include <functional>
@@ -11,15 +12,15 @@
 #include "canvas/PanelView.h"
 #include "classlib/Afx.h"
 #include "classlib/Array.h"
+#include "engine/BatchReview.h"
 #include "engine/BlueMatting.h"
 #include "foundation/ButtonST.h"
 #include "foundation/ImgSliderCtrl.h"
 #include "imaging/LPImage.h"
 #include "imaging/Pixel.h"
-#include "panels/BatchFileEntry.h"
+#include "panels/BlueMattingPictures.h"
 
 class CBatchPureDlg;
-class CLPChannel;
 class CBkPickerTool;
 class CTabStack;
 class CToolBox;
@@ -39,23 +40,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Whether the hue strip is drawn for this key colour: only a coloured key, neither grey nor
-// near black or white, has hues worth showing.
-BOOL HueStripShows(CPixel key);
-
-// The picture of the matte's levels, W x H: a histogram of the alpha values 1..255 above a band
-// of 17 rows that shows the levels before (top) and after (bottom) the low and high levels map
-// them. FALSE when the picture cannot be made (too small, or no memory).
-BOOL BuildLevelsPicture(const CLPChannel* pAlpha, int nLow, int nHigh, CLPImage* pImage, int nWidth, int nHeight);
-
 // The colours of the static texts of the method panes: grey-red text on the skin's pattern.
 HBRUSH PaneCtlColor(CDC* pDC, UINT nCtlColor);
 
-class CTabBlueMatting : public CPanelView, public IBlueMattingPane {
+class CTabBlueMatting : public CPanelView, public IBlueMattingPane, private IBatchReviewHost {
 public:
     enum { PAGE_TOLERANCE = 0, PAGE_CLEANUP = 1, PAGE_SWITCHES = 2, PAGE_COUNT = 3 };
 
     CTabBlueMatting();
+    // Drops the batch, so that the matte document keeps no pointer to its photograph.
     ~CTabBlueMatting() override;
 
     void SetStack(CTabStack* pStack) { m_pStack = pStack; }
@@ -71,7 +64,7 @@ public:
     void ResetParams() override;
     void EnableApply() override;
     BlueMattingParams* GetParams() override;
-    const CLPImage* GetBatchPhoto() override { return &m_BatchPhoto; }
+    const CLPImage* GetBatchPhoto() override { return m_Review.GetPhoto(); }
     void ExpandInStack(BOOL bExpand) override;
     void SetPickerTool(CBkPickerTool* pTool) override { m_pPickerTool = pTool; }
     void ClearBatch() override;
@@ -85,32 +78,20 @@ public:
     void DrawHueStrip(CDC* pDC);
     // Without a paint context it draws into the pane's own window context.
     void DrawLevels(CDC* pDC);
-    // The levels picture of the current matte's alpha (the batch's own processor in batch mode,
-    // else the picker's).
+    // The levels picture of the current matte's alpha (the batch review's processor in batch
+    // mode, else the picker's).
     BOOL BuildLevelsImage(CLPImage* pImage, int nWidth, int nHeight);
     // The hue strip's rectangle in the pane.
     CRect HueStripRect();
     // What the selected page shows: the hue strip or the level histogram.
     void DrawPage(CDC* pDC);
 
-    CBlueMatting m_Matting;
+    // The batch handed over from the batch dialog, reviewed one photograph at a time.
+    CBatchReview m_Review;
+    // The key colour of the batch photograph shown, for the hue strip.
     std::vector<CPixel> m_BatchKeyColors;
     BlueMattingParams m_params;
     CBkPickerTool* m_pPickerTool = nullptr;
-    // The batch settings handed over from the batch dialog.
-    std::vector<BatchFileEntry> m_BatchEntries;
-    int m_nBatchKeySource = 0;
-    int m_nBatchPickX = 10;
-    int m_nBatchPickY = 10;
-    CPixel m_BatchKeyColor;
-    char m_szBatchOutDir[512];
-    BOOL m_bBatchPrefix = FALSE;
-    char m_szBatchRename[256];
-    int m_nBatchIndex = 0;
-    // The tag of the batch job last started.
-    int m_nJobTag = 0;
-    CLPImage m_BatchPhoto;
-    CLPImage m_BatchResult;
 
     // The controls of each tab page.
     std::vector<UINT> m_PageControls[PAGE_COUNT];
@@ -154,25 +135,18 @@ protected:
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     DECLARE_MESSAGE_MAP()
 
-    // The photographs from the current one on that cannot be decoded are reported and passed
-    // over; TRUE with the first one that decodes in photo, FALSE when none is left (the batch
-    // has then ended).
-    BOOL LoadNextDecodable(CLPImage* photo);
-    // The next photograph, or the end of the batch after the last one.
-    void MoveToNextPhoto();
-    void EndBatch();
+    // IBatchReviewHost
     // A message box of the application naming the file it is about.
-    void ReportFile(LPCSTR lpszTextKey, LPCSTR lpszPath);
+    void ReportFile(const char* textKey, const char* path) override;
+    // Stops the review's own running job and waits for the worker while the windows answer.
+    BOOL WaitForIdleWorker(CImageProcessor* job) override;
+    BOOL StartKeying(CImageProcessor* job, const BlueMattingParams* params, int tag) override;
+    // Says the batch is over and ends cut-out mode.
+    void BatchEnded() override;
     // Whether the matte document holds a matte with pixels.
     static BOOL MatteExists();
     BOOL PickerHasColors() const;
 
     CTabStack* m_pStack = nullptr;
     CToolBox* m_pToolBox = nullptr;
-    // The parameters of the batch job that runs: the worker reads them while the pane's own
-    // block goes on changing (the hue preview sets its key).
-    BlueMattingParams m_JobParams;
-    // The photograph whose keyed result the matte document holds; -1 none. Next writes only
-    // that photograph's result, under its own name.
-    int m_nMatteIndex = -1;
 };

@@ -8,6 +8,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/TopDownDib.h"
 #include "foundation/Skin.h"
+#include "imaging/LeadByte.h"
 #include "panels/TabStack.h"
 #include "res/resource.h"
 
@@ -28,11 +29,11 @@ bool IsBreakRun(char c)
     return c == ' ' || c == ',';
 }
 
-// Bytes of the character at p: a byte of 0x80 or above starts a two-byte character, unless the
-// paragraph ends right after it.
+// Bytes of the character at p: a lead byte starts a two-byte character, unless the paragraph
+// ends right after it (imaging/LeadByte.h; 0x80 and 0xFF stand alone).
 int CharLength(const char* p, const char* end)
 {
-    return ((unsigned char)*p >= 0x80 && p + 1 < end) ? 2 : 1;
+    return (int)CharBytes(p, end);
 }
 
 // The end of the row starting at s: the furthest break position whose start fits.

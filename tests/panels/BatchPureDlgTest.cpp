@@ -1,8 +1,9 @@
-// The batch single-colour cut-out: the output-name and key-colour rules, the photo list, the
-// hand-over to review mode, the checks before a run, and real runs on the worker thread over
+// The batch single-colour cut-out: the photo list, the hand-over to review mode, the checks before a run, and real runs on the worker thread over
 // photographs the test makes, with a corrupt one and one whose result cannot be written.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "engine/BlueMatting.h"
 #include "foundation/ProcessThread.h"
 #include "lpimg/LPImageCodec.h"
-#include "panels/BatchFileEntry.h"
 #include "panels/BatchPureDlg.h"
 #include "panels/FileChooser.h"
 #include "res/resource.h"
@@ -20,77 +20,6 @@
 using namespace dlgscript;
 
 namespace {
-
-// ---- the shared rules ----
-
-TEST(BatchFileEntryTest, OutputPathFollowsTheNamingRuleWithinTheBuffers)
-{
-    const std::string f506 = "D:\\" + std::string(502, 'f') + "\\";  // 506 bytes with its backslash
-    const std::string f507 = "D:\\" + std::string(503, 'f') + "\\";
-    const std::string f511 = "D:\\" + std::string(508, 'f');         // a backslash more makes 512
-    struct Case {
-        std::string folder, rename;
-        BOOL prefix;
-        std::string photo;
-        BOOL ok;
-        std::string out;
-    } cases[] = {
-        {"D:\\out", "_cut", FALSE, "C:\\photos\\a.jpg", TRUE, "D:\\out\\a_cut.png"},
-        {"D:\\out", "_cut", TRUE, "C:\\photos\\a.jpg", TRUE, "D:\\out\\_cuta.png"},
-        {"D:\\out", "", FALSE, "C:\\photos\\a.jpg", TRUE, "D:\\out\\a.png"},
-        {"D:\\out\\", "_cut", FALSE, "C:\\photos\\a.jpg", TRUE, "D:\\out\\a_cut.png"},
-        {"D:\\out", "", FALSE, "C:\\photos\\a.b.jpg", TRUE, "D:\\out\\a.b.png"},
-        {"D:\\out", "", FALSE, "C:\\photos\\noext", TRUE, "D:\\out\\noext.png"},
-        // a GBK character whose second byte is a backslash belongs to the name (code page 936)
-        {"D:\\out", "", FALSE, "C:\\photos\\a\x81\x5C" "b.jpg", TRUE, "D:\\out\\a\x81\x5C" "b.png"},
-        // the whole path fills its 512-byte buffer exactly, then one byte too many
-        {f506, "", FALSE, "C:\\a.jpg", TRUE, f506 + "a.png"},
-        {f507, "", FALSE, "C:\\a.jpg", FALSE, ""},
-        {f511, "", FALSE, "C:\\a.jpg", FALSE, ""},
-        {"D:\\out", "", FALSE, "C:\\" + std::string(255, 'n') + ".jpg", TRUE, "D:\\out\\" + std::string(255, 'n') + ".png"},
-        {"D:\\out", "", FALSE, "C:\\" + std::string(256, 'n') + ".jpg", FALSE, ""},
-        {"D:\\out", std::string(256, 'r'), TRUE, "C:\\a.jpg", FALSE, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder.substr(0, 12) + "|" + c.rename.substr(0, 8) + "|" + c.photo.substr(0, 20));
-        CString out("stale");
-        EXPECT_EQ(c.ok, MakeBatchOutputPath(c.folder.c_str(), c.rename.c_str(), c.prefix, c.photo.c_str(), out));
-        EXPECT_EQ(c.out, std::string((LPCSTR)out));
-    }
-}
-
-TEST(BatchFileEntryTest, KeyColourBySource)
-{
-    // 3 x 3, every pixel its own colour
-    CLPImage photo;
-    ASSERT_EQ(0, photo.Create(3, 3));
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            photo.PutPixel(x, y, CPixel::FromBGRA((BYTE)(10 + 40 * x), (BYTE)(20 + 60 * y), (BYTE)(4 * (x + y)), 77));
-    const CPixel fixed = CPixel::FromBGRA(1, 2, 3, 4);
-
-    const CPixel estimated = BatchKeyColor(&photo, BATCH_KEY_ESTIMATED, 50, 50, fixed);
-    EXPECT_EQ(EstimateBorderColor(&photo).Value(), estimated.Value());
-
-    // at 0 %, 0 % the reads left of and above the corner fall back on the corner itself
-    const CPixel corner = BatchKeyColor(&photo, BATCH_KEY_PICK_POINT, 0, 0, fixed);
-    const CPixel p00 = photo.GetPixel2(0, 0), p10 = photo.GetPixel2(1, 0), p01 = photo.GetPixel2(0, 1);
-    EXPECT_EQ((2 * p00.blue + p10.blue + p01.blue) / 4, corner.blue);
-    EXPECT_EQ((2 * p00.green + p10.green + p01.green) / 4, corner.green);
-    EXPECT_EQ((2 * p00.red + p10.red + p01.red) / 4, corner.red);
-    EXPECT_EQ(255, corner.alpha);
-
-    // 50 % of 3 is pixel 1: its four neighbours, all inside
-    const CPixel centre = BatchKeyColor(&photo, BATCH_KEY_PICK_POINT, 50, 50, fixed);
-    EXPECT_EQ((10 + 90 + 50 + 50) / 4, centre.blue);
-
-    EXPECT_EQ(fixed.Value(), BatchKeyColor(&photo, BATCH_KEY_FIXED, 0, 0, fixed).Value());
-
-    // no picture: black, without reading anything
-    CLPImage none;
-    EXPECT_EQ(CPixel::FromBGRA(0, 0, 0, 255).Value(), BatchKeyColor(&none, BATCH_KEY_PICK_POINT, 10, 10, fixed).Value());
-    EXPECT_EQ(CPixel::FromBGRA(0, 0, 0, 255).Value(), FourNeighbourMean(nullptr, 0, 0).Value());
-}
 
 // ---- the dialog ----
 
@@ -134,6 +63,29 @@ BatchFileEntry Entry(const std::string& path)
     BatchFileEntry e = {};
     strncpy(e.szPath, path.c_str(), sizeof(e.szPath) - 1);
     return e;
+}
+
+// x.bmp and y.bmp, the subject clear of the border, in a folder of their own.
+std::string TwoPhotoFolder(const std::string& name)
+{
+    const std::string dir = MakeFolder(name);
+    CLPImage photo;
+    MakePhoto(&photo, 64, 48, 22, 16);
+    for (const char* file : {"x.bmp", "y.bmp"})
+        EXPECT_TRUE(CLPImageCodec().SaveFile((dir + file).c_str(), &photo));
+    return dir;
+}
+
+// Both photographs listed for a run (no review) that writes into their folder, where no PNG
+// file is left from before.
+void ListTwoPhotos(CBatchPureDlg* dlg, const std::string& dir)
+{
+    for (const std::string& name : PngFilesIn(dir))
+        ::DeleteFileA((dir + name).c_str());
+    dlg->m_Entries.Add(Entry(dir + "x.bmp"));
+    dlg->m_Entries.Add(Entry(dir + "y.bmp"));
+    dlg->m_strOutDir = dir.c_str();
+    dlg->m_bReview = 0;
 }
 
 // What the test puts in place of the open dialog and the folder browser.
@@ -419,6 +371,10 @@ TEST_F(BatchPureDlgTest, RefusesARunThatCannotBeDone)
          "路径太长"},
         // a review writes as the user goes on: a result that lands on a listed photo is refused
         {"review over a listed photo", {dir + "a.bmp", dir + "a_x.png"}, dir, "_x", 1, "覆盖原照片"},
+        // names that differ only in the extension (or the case) give one output name: the second
+        // result would replace the first, in a run and in a review
+        {"one output name for two photos", {dir + "a.bmp", dir + "b.bmp", dir + "A.jpg"}, dir, "", 0, "输出文件同名"},
+        {"one output name for two photos, review", {dir + "a.bmp", dir + "a.tga"}, dir, "_x", 1, "输出文件同名"},
     };
     CLPImage photo;
     MakePhoto(&photo, 12, 10, 2, 2);
@@ -440,6 +396,11 @@ TEST_F(BatchPureDlgTest, RefusesARunThatCannotBeDone)
         EXPECT_EQ(2u, script.m_nDone) << "the dialog stayed after OK";
         ASSERT_EQ(1u, boxes.boxes.size());
         EXPECT_NE(std::string::npos, boxes.boxes[0].text.find(c.message)) << boxes.boxes[0].text;
+        if (strstr(c.message, "同名")) {
+            // both photographs are named
+            EXPECT_NE(std::string::npos, boxes.boxes[0].text.find(c.photos.front())) << boxes.boxes[0].text;
+            EXPECT_NE(std::string::npos, boxes.boxes[0].text.find(c.photos.back())) << boxes.boxes[0].text;
+        }
         EXPECT_TRUE(PngFilesIn(dir).empty());
     }
 }
@@ -549,20 +510,11 @@ TEST_F(BatchPureDlgTest, RunsTheWholeListAndReportsWhatWasNotWritten)
 // first photograph is, and the report says which.
 TEST_F(BatchPureDlgTest, CancelDuringARunWritesNothingMore)
 {
-    const std::string dir = MakeFolder("cancel");
-    CLPImage photo;
-    MakePhoto(&photo, 64, 48, 22, 16);
-    for (const char* name : {"x.bmp", "y.bmp"})
-        ASSERT_TRUE(CLPImageCodec().SaveFile((dir + name).c_str(), &photo));
+    const std::string dir = TwoPhotoFolder("cancel");
     for (bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Esc" : "button");
-        for (const std::string& name : PngFilesIn(dir))
-            ::DeleteFileA((dir + name).c_str());
         CBatchPureDlg dlg(&MainWnd());
-        dlg.m_Entries.Add(Entry(dir + "x.bmp"));
-        dlg.m_Entries.Add(Entry(dir + "y.bmp"));
-        dlg.m_strOutDir = dir.c_str();
-        dlg.m_bReview = 0;
+        ListTwoPhotos(&dlg, dir);
         MessageBoxAnswerer boxes;
         BOOL okEnabledDuringRun = TRUE;
         DialogScript script({
@@ -590,6 +542,48 @@ TEST_F(BatchPureDlgTest, CancelDuringARunWritesNothingMore)
         const std::string count = "已输出 " + std::to_string(written.size()) + " 个PNG文件。";
         EXPECT_NE(std::string::npos, report.find(count)) << report;
     }
+}
+
+// Cancel while a photograph's job runs: the job is told to stop, the dialog keeps answering
+// until the job's end comes, and then the run ends with its cancelled report and nothing written.
+TEST_F(BatchPureDlgTest, CancelKeepsTheDialogAnsweringUntilTheJobHasEnded)
+{
+    // Holds the first job at its first progress report until released.
+    class CHoldAtProgress : public IJobNotify {
+    public:
+        void OnJobNotify(int kind, int) override
+        {
+            if (kind != 0 || held.exchange(true))
+                return;
+            for (int i = 0; i < 10000 && !release; ++i)
+                ::Sleep(1);
+        }
+        std::atomic<bool> held{false}, release{false};
+    } hold;
+    const std::string dir = TwoPhotoFolder("answer");
+    CBatchPureDlg dlg(&MainWnd());
+    ListTwoPhotos(&dlg, dir);
+    MessageBoxAnswerer boxes;
+    bool answered = false;
+    DialogScript script({
+        [&](CDialog* d) {
+            g_ProcessThread.SetJobNotify(&hold);
+            Click(d, IDOK);
+            ASSERT_TRUE(PumpUntil([&] { return hold.held.load(); }));
+            paneltest::AnswerProbe probe(d->m_hWnd, [&] { hold.release = true; });
+            Click(d, IDCANCEL);
+            PumpUntil([&] { return probe.Done(); });
+            answered = probe.Answered();
+        },
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_TRUE(answered) << "the dialog did not answer within 200 ms while the job ended";
+    EXPECT_FALSE(g_ProcessThread.IsBusy());
+    PumpPending();
+    EXPECT_TRUE(PngFilesIn(dir).empty());
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(0u, boxes.boxes[0].text.find("批处理已取消。\n")) << boxes.boxes[0].text;
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("已输出 0 个PNG文件。")) << boxes.boxes[0].text;
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ public:
     HRESULT Process(const void*) override
     {
         ++runs;
-        while (hold && !m_bAbort && !release)
+        // a stubborn job looks at its abort flag only once it is released
+        while (hold && (stubborn || !m_bAbort) && !release)
             ::Sleep(2);
         if (scramble && m_pDstImage && m_pDstImage->m_pData)
             memset(m_pDstImage->m_pData, 0x5A, (size_t)m_pDstImage->m_nWidth * m_pDstImage->m_nHeight * 4);
@@ -41,7 +42,7 @@ public:
         ++aborts;
         CImageProcessor::Abort();
     }
-    std::atomic<int> runs{0}, aborts{0}, hold{0}, release{0}, scramble{0}, fail{0};
+    std::atomic<int> runs{0}, aborts{0}, hold{0}, release{0}, scramble{0}, fail{0}, stubborn{0};
 };
 
 // A dialog on the base as the inpaint and expand dialogs use it: a backup taken before the
@@ -56,17 +57,18 @@ public:
         return CDefaultProcDlg::OnInitDialog();
     }
     void OnOK() override { Apply(); }
+    void OnCancel() override { CancelAndRestore(m_bMask); }
     int StartProcessing() override
     {
         ++starts;
         CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
         if (m_bMask) {
             m_Job.SetChannels(&doc.m_SelMask, &doc.m_SelMask);
-            return g_ProcessThread.StartChannelJob(m_hWnd, &m_Job, nullptr, 7, 0, 100, 1);
+            return StartJob(&m_Job, nullptr, 7, TRUE);
         }
         CLayer* layer = doc.GetCurLayer();
         m_Job.SetImages(&layer->m_Image, &layer->m_Image);
-        return g_ProcessThread.StartJob(m_hWnd, &m_Job, nullptr, 7, 0, 100, 1);
+        return StartJob(&m_Job, nullptr, 7, FALSE);
     }
     void OnJobDone(int value, int result) override
     {
@@ -234,6 +236,64 @@ TEST_F(DefaultProcDlgTest, AFailedJobPutsTheBackupBackExactly)
         EXPECT_EQ(mask, std::vector<BYTE>(doc.m_SelMask.m_pData, doc.m_SelMask.m_pData + doc.m_SelMask.m_nSize));
         EXPECT_EQ(layer, LayerBytes());
     }
+}
+
+// Cancel while the dialog's own job runs: the job is told to stop and the dialog keeps
+// answering until the job's end, which puts the backup back over what the job wrote and ends
+// the dialog with IDCANCEL.
+TEST_F(DefaultProcDlgTest, CancelDuringItsJobKeepsTheDialogAnsweringAndRestoresAtTheEnd)
+{
+    const std::vector<BYTE> layer = LayerBytes();
+    CProgressStatusBar bar;
+    bar.SetProgress(40);
+    CTestJobDlg dlg(FALSE);
+    dlg.m_Job.hold = 1;
+    dlg.m_Job.stubborn = 1;
+    dlg.m_Job.scramble = 1;
+    bool answered = false;
+    DialogScript script({
+        [&](CDialog* d) {
+            Click(d, IDOK);
+            ASSERT_TRUE(g_ProcessThread.IsBusy());
+            paneltest::AnswerProbe probe(d->m_hWnd, [&] { dlg.m_Job.release = 1; });
+            Click(d, IDCANCEL);
+            PumpUntil([&] { return probe.Done(); });
+            answered = probe.Answered();
+            // the dialog's end comes with the job's notice
+        },
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_TRUE(answered) << "the dialog did not answer within 200 ms while its job ended";
+    EXPECT_EQ(1, dlg.m_Job.aborts);
+    EXPECT_EQ(1, dlg.m_Job.runs);
+    EXPECT_FALSE(g_ProcessThread.IsBusy());
+    EXPECT_TRUE(dlg.done.empty()) << "a cancelled job's end is not reported as done";
+    EXPECT_EQ(layer, LayerBytes()) << "what the job wrote is put back";
+    EXPECT_EQ(0, bar.GetPercent());
+}
+
+// The notice is handled after another job has failed on the worker: the dialog's job's own
+// result is what it is told.
+TEST_F(DefaultProcDlgTest, TheJobsOwnResultIsReportedWhateverRanSince)
+{
+    CGateJob other;
+    other.fail = 1;
+    CTestJobDlg dlg(TRUE);
+    DialogScript script({
+        [&](CDialog* d) {
+            Click(d, IDOK);
+            ASSERT_TRUE(paneltest::IdleWithoutMessages());
+            // the dialog's notice is still queued when the other job runs and fails
+            g_ProcessThread.StartJob(MainWnd().m_hWnd, &other, nullptr, 3, 0, 100, 1);
+            ASSERT_TRUE(paneltest::IdleWithoutMessages());
+            ASSERT_NE(0, g_ProcessThread.GetResult());
+        },
+        [&](CDialog*) { Await([&] { return !dlg.done.empty(); }); },
+        [&](CDialog* d) { d->EndDialog(IDOK); },
+    });
+    dlg.DoModal();
+    ASSERT_EQ(1u, dlg.done.size());
+    EXPECT_EQ(0, dlg.done[0].second);
 }
 
 }  // namespace

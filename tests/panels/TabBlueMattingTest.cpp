@@ -3,6 +3,7 @@
 // the worker thread and writes each corrected cut-out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -264,7 +265,9 @@ TEST_F(TabBlueMattingTest, GetParamsReadsTheControlsAndResetRestoresToleranceAnd
     EXPECT_EQ(1u, pane.IsDlgButtonChecked(IDC_BLUE_JPEG));
 }
 
-TEST_F(TabBlueMattingTest, ApplyStartsAfreshFromTheLayerOnceAColourIsPicked)
+// Apply keys the layer afresh with the picked colours; without one it does nothing at all, and
+// in particular leaves the matte the user has (a keying cancelled or failed must not lose it).
+TEST_F(TabBlueMattingTest, ApplyKeysTheLayerAfreshOnceAColourIsPickedAndElseKeepsTheMatte)
 {
     CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
     {
@@ -283,13 +286,23 @@ TEST_F(TabBlueMattingTest, ApplyStartsAfreshFromTheLayerOnceAColourIsPicked)
     pane.EnableApply();
     EXPECT_TRUE(apply->IsWindowEnabled()) << "it never disables";
 
+    // no colour: the matte and Apply stay as they are
     CMatteDoc& matteDoc = g_AppContext.m_MatteDoc;
     ASSERT_EQ(0, matteDoc.GetMatte()->Create(6, 4));
+    memset(matteDoc.GetMatte()->m_pData, 77, matteDoc.GetMatte()->m_nSize);
+    Click(IDC_BLUE_APPLY);
+    EXPECT_TRUE(apply->IsWindowEnabled());
+    ASSERT_FALSE(matteDoc.GetMatte()->IsEmpty()) << "the user's matte is kept";
+    EXPECT_EQ(77, *matteDoc.GetMatte()->GetPixelPtr(5, 3));
+
+    // a colour: the layer is keyed again, and Apply waits for the next change
+    picker.m_Colors.push_back(Rgb(20, 40, 230));
     Click(IDC_BLUE_APPLY);
     EXPECT_FALSE(apply->IsWindowEnabled());
-    EXPECT_TRUE(matteDoc.GetMatte()->IsEmpty()) << "the matte starts afresh";
-    ASSERT_EQ(6u, matteDoc.GetWorkImage()->m_nWidth);
-    EXPECT_EQ(0xFF336699u, matteDoc.GetWorkImage()->GetPixel(5, 3));
+    ASSERT_TRUE(PumpUntil([&] { return !g_ProcessThread.IsBusy(); }));
+    PumpPending();
+    EXPECT_EQ(6u, matteDoc.GetWorkImage()->m_nWidth);
+    EXPECT_EQ(4u, matteDoc.GetWorkImage()->m_nHeight);
 
     // without a layer nothing starts, and Apply stays
     {
@@ -299,6 +312,7 @@ TEST_F(TabBlueMattingTest, ApplyStartsAfreshFromTheLayerOnceAColourIsPicked)
     apply->EnableWindow(TRUE);
     Click(IDC_BLUE_APPLY);
     EXPECT_TRUE(apply->IsWindowEnabled());
+    picker.m_Colors.clear();
 }
 
 TEST_F(TabBlueMattingTest, ReleasingTheSliderOrClickingASwitchTakesTheValueAndEnablesApply)
@@ -437,26 +451,6 @@ TEST_F(TabBlueMattingTest, MarkerDragsStopAtTheOtherMarkerAndAt255)
     testutil::SaveGallery(Shot(), "bluematting-levels-dragged");
 }
 
-TEST_F(TabBlueMattingTest, NextButtonCountsThePhotosAndNamesTheLast)
-{
-    BatchFileEntry e = {};
-    pane.m_BatchEntries.assign(3, e);
-    struct Case {
-        int index;
-        const char* text;
-    } cases[] = {{0, "(1/3)下一张 >"}, {1, "(2/3)下一张 >"}, {2, "完成批处理"}};
-    for (const Case& c : cases) {
-        pane.m_nBatchIndex = c.index;
-        pane.UpdateNextButton();
-        EXPECT_EQ(c.text, ItemText(IDC_BLUE_NEXT));
-        EXPECT_TRUE(Item(IDC_BLUE_NEXT)->IsWindowVisible());
-        EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowEnabled()) << "no matte: nothing to write yet";
-    }
-    pane.ClearBatch();
-    pane.UpdateNextButton();
-    EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowVisible());
-}
-
 TEST_F(TabBlueMattingTest, TakeBatchCopiesTheListAndSettingsIntoItsBuffers)
 {
     CBatchPureDlg dlg;
@@ -474,27 +468,28 @@ TEST_F(TabBlueMattingTest, TakeBatchCopiesTheListAndSettingsIntoItsBuffers)
     dlg.m_strOutDir = "C:\\out";
     dlg.m_strRename = "_cut";
     dlg.m_bPrefix = FALSE;
-    pane.m_nBatchIndex = 5;
     pane.TakeBatch(dlg);
-    ASSERT_EQ(2u, pane.m_BatchEntries.size());
-    EXPECT_STREQ("C:\\photos\\b.jpg", pane.m_BatchEntries[1].szPath);
-    EXPECT_STREQ("a.jpg", pane.m_BatchEntries[0].szDisplayName);
-    EXPECT_EQ(1, pane.m_nBatchKeySource);
-    EXPECT_EQ(30, pane.m_nBatchPickX);
-    EXPECT_EQ(70, pane.m_nBatchPickY);
-    EXPECT_EQ(Rgb(1, 2, 3).Value(), pane.m_BatchKeyColor.Value());
-    EXPECT_STREQ("C:\\out", pane.m_szBatchOutDir);
-    EXPECT_STREQ("_cut", pane.m_szBatchRename);
-    EXPECT_FALSE(pane.m_bBatchPrefix);
-    EXPECT_EQ(0, pane.m_nBatchIndex);
+    const std::vector<BatchFileEntry>& entries = pane.m_Review.GetEntries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_STREQ("C:\\photos\\b.jpg", entries[1].szPath);
+    EXPECT_STREQ("a.jpg", entries[0].szDisplayName);
+    const BatchSettings& settings = pane.m_Review.GetSettings();
+    EXPECT_EQ(1, settings.nKeySource);
+    EXPECT_EQ(30, settings.nPickX);
+    EXPECT_EQ(70, settings.nPickY);
+    EXPECT_EQ(Rgb(1, 2, 3).Value(), settings.fixedKey.Value());
+    EXPECT_EQ("C:\\out", settings.strOutDir);
+    EXPECT_EQ("_cut", settings.strRename);
+    EXPECT_FALSE(settings.bPrefix);
+    EXPECT_EQ(0, pane.m_Review.GetIndex());
     EXPECT_TRUE(pane.IsBatchMode());
 
-    // texts longer than the buffers are cut, never written past them
+    // texts longer than the batch's buffers are cut
     dlg.m_strOutDir = CString(std::string(700, 'd').c_str());
     dlg.m_strRename = CString(std::string(300, 'r').c_str());
     pane.TakeBatch(dlg);
-    EXPECT_EQ(511u, strlen(pane.m_szBatchOutDir));
-    EXPECT_EQ(255u, strlen(pane.m_szBatchRename));
+    EXPECT_EQ(511u, pane.m_Review.GetSettings().strOutDir.size());
+    EXPECT_EQ(255u, pane.m_Review.GetSettings().strRename.size());
 }
 
 // ---- the batch review ----
@@ -592,7 +587,7 @@ TEST_F(BatchReviewTest, WritesTheMatteAsTheUserCorrectedItAndPassesOverAnUnreada
             const int a = doc.GetWorkImage()->GetPixel2(x, y).alpha;
             ASSERT_EQ(a * a / 255, *matte->GetPixelPtr(x, y)) << x << "," << y;
         }
-    EXPECT_EQ(&pane.m_BatchPhoto, doc.GetSourceImage());
+    EXPECT_EQ(pane.m_Review.GetPhoto(), doc.GetSourceImage());
     EXPECT_EQ(1u, pane.m_BatchKeyColors.size());
     ASSERT_EQ(1u, picker.m_Colors.size()) << "the picker's colours are this photo's key";
     EXPECT_EQ(pane.m_BatchKeyColors[0].Value(), picker.m_Colors[0].Value());
@@ -618,7 +613,7 @@ TEST_F(BatchReviewTest, WritesTheMatteAsTheUserCorrectedItAndPassesOverAnUnreada
     // bad.jpg is reported by name and passed over; b.png is keyed next
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_TRUE(Mentions(boxes, 0, "bad.jpg")) << boxes.boxes[0].text;
-    EXPECT_EQ(2, pane.m_nBatchIndex);
+    EXPECT_EQ(2, pane.m_Review.GetIndex());
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(50u, doc.GetMatte()->m_nWidth);
     EXPECT_EQ("完成批处理", ItemText(IDC_BLUE_NEXT));
@@ -649,8 +644,8 @@ TEST_F(BatchReviewTest, ApplyKeysTheSamePhotoAgainWithTheNewParameters)
     Click(IDC_BLUE_APPLY);
     ASSERT_TRUE(PumpUntil([&] { return !g_ProcessThread.IsBusy() && *matte->GetPixelPtr(0, 0) != 77; }));
     PumpPending();
-    EXPECT_EQ(0, pane.m_nBatchIndex);
-    EXPECT_EQ(0, pane.m_Matting.m_params.bBackCalc) << "the run took the changed switch";
+    EXPECT_EQ(0, pane.m_Review.GetIndex());
+    EXPECT_EQ(0, pane.m_Review.GetMatting()->m_params.bBackCalc) << "the run took the changed switch";
     EXPECT_EQ(0, *matte->GetPixelPtr(0, 0)) << "the backdrop is keyed out again";
     EXPECT_EQ("(1/2)下一张 >", ItemText(IDC_BLUE_NEXT));
     EXPECT_TRUE(boxes.boxes.empty());
@@ -667,19 +662,19 @@ TEST_F(BatchReviewTest, AFailedJobLeavesTheMatteAndPassesOverThePhoto)
     memset(matte->m_pData, 77, matte->m_nSize);
 
     // a finish notice of an earlier job (Apply or Next pressed before it came) is not this one's
-    g_ProcessThread.m_nResult = E_FAIL;
-    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_nJobTag - 1);
+    const_cast<CBlueMatting*>(pane.m_Review.GetMatting())->m_nRunResult = E_FAIL;
+    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_Review.GetJobTag() - 1);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(0, pane.m_nBatchIndex);
+    EXPECT_EQ(0, pane.m_Review.GetIndex());
 
-    // the worker reports a job that failed: the matte stays as it was
-    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_nJobTag);
+    // the worker reports that the job failed: the matte stays as it was
+    pane.SendMessage(WM_JOB_NOTIFY, 1, pane.m_Review.GetJobTag());
     EXPECT_EQ(50u, matte->m_nWidth);
     EXPECT_EQ(77, *matte->GetPixelPtr(20, 20));
     EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowEnabled()) << "no result of the next photo yet";
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_TRUE(Mentions(boxes, 0, "a.png")) << boxes.boxes[0].text;
-    EXPECT_EQ(1, pane.m_nBatchIndex) << "the batch goes on with the next photo";
+    EXPECT_EQ(1, pane.m_Review.GetIndex()) << "the batch goes on with the next photo";
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(52u, matte->m_nWidth) << "the next photo's own result";
     EXPECT_FALSE(Exists("a_cut.png"));
@@ -693,20 +688,124 @@ TEST_F(BatchReviewTest, ASaveThatFailsIsReportedAndTheBatchGoesOn)
     StartBatch({"a.png", "b.png"});
     ASSERT_TRUE(WaitForResult());
     // the output folder is not there
-    strcpy(pane.m_szBatchOutDir, (dir + "missing\\deeper").c_str());
+    pane.m_Review.Settings().strOutDir = dir + "missing\\deeper";
     Click(IDC_BLUE_NEXT);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_TRUE(Mentions(boxes, 0, "a_cut.png")) << boxes.boxes[0].text;
-    EXPECT_EQ(1, pane.m_nBatchIndex);
+    EXPECT_EQ(1, pane.m_Review.GetIndex());
     ASSERT_TRUE(WaitForResult());
 
     // a path too long for the batch's buffers is reported and not written
-    memset(pane.m_szBatchOutDir, 'd', 505);
-    pane.m_szBatchOutDir[505] = 0;
+    pane.m_Review.Settings().strOutDir = std::string(505, 'd');
     Click(IDC_BLUE_NEXT);
     ASSERT_EQ(3u, boxes.boxes.size());
     EXPECT_TRUE(Mentions(boxes, 1, "b.png")) << boxes.boxes[1].text;
     EXPECT_TRUE(Mentions(boxes, 2, "批处理结束"));
+}
+
+TEST_F(BatchReviewTest, NextButtonCountsThePhotosAndNamesTheLast)
+{
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        WritePhoto(name, 50, 50);
+    MessageBoxAnswerer boxes;
+    StartBatch({"a.png", "b.png", "c.png"});
+    for (const char* text : {"(1/3)下一张 >", "(2/3)下一张 >", "完成批处理"}) {
+        pane.UpdateNextButton();
+        EXPECT_EQ(text, ItemText(IDC_BLUE_NEXT));
+        EXPECT_TRUE(Item(IDC_BLUE_NEXT)->IsWindowVisible());
+        EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowEnabled()) << "no result of the photo shown yet";
+        ASSERT_TRUE(WaitForResult()) << text;
+        if (strcmp(text, "完成批处理") != 0)
+            Click(IDC_BLUE_NEXT);
+    }
+    pane.ClearBatch();
+    pane.UpdateNextButton();
+    EXPECT_FALSE(Item(IDC_BLUE_NEXT)->IsWindowVisible());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A job that fails after the batch photograph's job, before the pane has handled that job's
+// notice (the worker's last result is then the failure): the photograph's own result counts.
+TEST_F(BatchReviewTest, AnotherJobThatFailedMeanwhileDoesNotFailThePhoto)
+{
+    struct CFailingJob : CImageProcessor {
+        HRESULT Process(const void*) override { return E_FAIL; }
+    } failing;
+    WritePhoto("a.png", 50, 50);
+    MessageBoxAnswerer boxes;
+    StartBatch({"a.png"});
+    // no messages handled meanwhile: the pane's notice stays in its queue
+    ASSERT_TRUE(paneltest::IdleWithoutMessages());
+    ASSERT_EQ(1, g_ProcessThread.StartJob(host.m_hWnd, &failing, nullptr, 0, 0, 100, 1));
+    ASSERT_TRUE(paneltest::IdleWithoutMessages());
+    ASSERT_NE(0, g_ProcessThread.GetResult());
+
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    EXPECT_EQ(0, pane.m_Review.GetIndex());
+    EXPECT_EQ(50u, g_AppContext.m_MatteDoc.GetMatte()->m_nWidth);
+}
+
+// Apply while another window's job holds the worker: the pane waits for it to end with its
+// window answering, and then keys the photograph.
+TEST_F(BatchReviewTest, WaitingForTheWorkerKeepsThePaneAnswering)
+{
+    struct CHeldJob : CImageProcessor {
+        HRESULT Process(const void*) override
+        {
+            started = 1;
+            for (int i = 0; i < 10000 && !release; ++i)
+                ::Sleep(1);
+            return 0;
+        }
+        std::atomic<int> started{0}, release{0};
+    } held;
+    WritePhoto("a.png", 50, 50);
+    MessageBoxAnswerer boxes;
+    StartBatch({"a.png"});
+    ASSERT_TRUE(WaitForResult());
+    ASSERT_EQ(1, g_ProcessThread.StartJob(host.m_hWnd, &held, nullptr, 0, 0, 100, 1));
+    ASSERT_TRUE(PumpUntil([&] { return held.started.load() == 1; }));
+
+    const int tagBefore = pane.m_Review.GetJobTag();
+    paneltest::AnswerProbe probe(pane.m_hWnd, [&] { held.release = 1; });
+    Click(IDC_BLUE_APPLY);
+    EXPECT_TRUE(probe.Answered()) << "the pane did not answer within 200 ms while it waited";
+    EXPECT_EQ(tagBefore + 1, pane.m_Review.GetJobTag()) << "the photograph is keyed once the worker is free";
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// When the batch goes (a normal cut-out starts, or the pane itself goes) the matte document no
+// longer points at the batch's photograph, which is freed with the keying's work pictures.
+TEST_F(BatchReviewTest, DroppingTheBatchLeavesNoPointerToItsPhotograph)
+{
+    WritePhoto("a.png", 50, 50);
+    MessageBoxAnswerer boxes;
+    StartBatch({"a.png"});
+    ASSERT_TRUE(WaitForResult());
+    CMatteDoc& doc = g_AppContext.m_MatteDoc;
+    ASSERT_EQ(pane.m_Review.GetPhoto(), doc.GetSourceImage());
+    pane.ClearBatch();
+    EXPECT_EQ(nullptr, doc.GetSourceImage());
+    EXPECT_EQ(nullptr, pane.m_Review.GetPhoto()->m_pData);
+    EXPECT_EQ(nullptr, pane.m_Review.GetMatting());
+
+    CTabBlueMatting* other = new CTabBlueMatting;
+    ASSERT_TRUE(other->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, kPaneW, kPaneH), &host, 20491));
+    other->SendMessage(WM_INITIALUPDATE);
+    CBatchPureDlg dlg;
+    BatchFileEntry e = {};
+    snprintf(e.szPath, sizeof e.szPath, "%sa.png", dir.c_str());
+    dlg.m_Entries.Add(e);
+    dlg.m_strOutDir = (dir + "out").c_str();
+    other->TakeBatch(dlg);
+    other->ProcessBatchImage();
+    ASSERT_TRUE(PumpUntil([&] { return !g_ProcessThread.IsBusy() && doc.GetSourceImage() == other->m_Review.GetPhoto(); }));
+    other->DestroyWindow();
+    delete other;
+    EXPECT_EQ(nullptr, doc.GetSourceImage());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ TEST(TipRows, BreakAfterDoubleByteCharactersAndAfterRunsOfSpacesAndCommas)
         {"a long word is cut", "abcdefgh ij", 3, {"abc", "def", "gh ", "ij", ""}},
         {"the run after a cut stays", "abcd,, e", 3, {"abc", "d,, ", "e", ""}},
         {"a cut keeps double-byte characters whole", "a中b", 2, {"a", "中", "b", ""}},
+        // 0x80 and 0xFF start no character of two bytes: the byte after them is one of its own
+        {"0x80 stands alone", "ab\x80" "cd", 3, {"ab\x80", "cd", ""}},
+        {"0xFF stands alone", "ab\xFF" "cd", 3, {"ab\xFF", "cd", ""}},
         {"no room at all: a character a row", "ab", 0, {"a", "b", ""}},
         {"empty", "", 10, {}},
     };

@@ -1,26 +1,28 @@
-#include "panels/BatchFileEntry.h"
+#include "engine/BatchFileEntry.h"
 
 #include <cstring>
 
 #include "engine/BlueMatting.h"
+#include "imaging/LeadByte.h"
 
-LPCSTR BatchFileName(LPCSTR lpszPath)
+const char* BatchFileName(const char* lpszPath)
 {
     if (!lpszPath)
         return "";
     const char* name = lpszPath;
-    for (const char* p = lpszPath; *p; ++p) {
-        if (::IsDBCSLeadByte((BYTE)*p) && p[1])
-            ++p;
-        else if (*p == '\\' || *p == '/' || *p == ':')
+    for (const char* p = lpszPath; *p;) {
+        const size_t step = CharBytes(p);
+        if (step == 1 && (*p == '\\' || *p == '/' || *p == ':'))
             name = p + 1;
+        p += step;
     }
     return name;
 }
 
-BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPCSTR lpszPhoto, CString& strOut)
+BOOL MakeBatchOutputPath(const char* lpszFolder, const char* lpszRename, BOOL bPrefix, const char* lpszPhoto,
+                         std::string& strOut)
 {
-    strOut.Empty();
+    strOut.clear();
     const char* folder = lpszFolder ? lpszFolder : "";
     const char* rename = lpszRename ? lpszRename : "";
     const char* photo = lpszPhoto ? lpszPhoto : "";
@@ -28,16 +30,18 @@ BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPC
     // The name: what follows the last separator, up to its last dot.
     const char* name = BatchFileName(photo);
     const char* dot = nullptr;
-    for (const char* p = name; *p; ++p) {
-        if (::IsDBCSLeadByte((BYTE)*p) && p[1])
-            ++p;
-        else if (*p == '.')
+    for (const char* p = name; *p;) {
+        const size_t step = CharBytes(p);
+        if (step == 1 && *p == '.')
             dot = p;
+        p += step;
     }
     const size_t nameLen = dot ? (size_t)(dot - name) : strlen(name);
 
     const size_t folderLen = strlen(folder);
-    const BOOL bSlash = folderLen > 0 && folder[folderLen - 1] != '\\' && folder[folderLen - 1] != '/';
+    // A folder ending in a double-byte character whose second byte is 0x5C still needs its
+    // separator.
+    const BOOL bSlash = folderLen > 0 && !EndsWithBackslash(folder, folderLen) && folder[folderLen - 1] != '/';
     const size_t renameLen = strlen(rename);
     if (folderLen + (bSlash ? 1 : 0) > 511 || nameLen > 255 || renameLen > 255)
         return FALSE;
@@ -45,12 +49,12 @@ BOOL MakeBatchOutputPath(LPCSTR lpszFolder, LPCSTR lpszRename, BOOL bPrefix, LPC
     if (total > 511)
         return FALSE;
 
-    CString path(folder);
+    std::string path(folder);
     if (bSlash)
         path += '\\';
     if (bPrefix)
         path += rename;
-    path += CString(name, (int)nameLen);
+    path.append(name, nameLen);
     if (!bPrefix)
         path += rename;
     path += ".png";
