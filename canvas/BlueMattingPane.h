@@ -23,7 +23,8 @@ public:
     // The pane's parameter block with the controls' values read in; the caller sets crKey
     // before it starts a run with it.
     virtual BlueMattingParams* GetParams() = 0;
-    // The pane's own copy of the loaded batch photograph (empty before the first one).
+    // The batch photograph being reviewed, as it was loaded (empty before the first one and once
+    // the batch has ended).
     virtual const CLPImage* GetBatchPhoto() = 0;
     // Opens (TRUE) or closes the pane in the side-panel stack.
     virtual void ExpandInStack(BOOL bExpand) = 0;

@@ -39,6 +39,18 @@ BOOL CDocumentLifecycle::ConfirmDiscard()
     return m_Frame.MessageBox(g_AppContext.GetText("savewar"), nullptr, MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
+void CDocumentLifecycle::GiveUpCutout()
+{
+    if (!m_Frame.IsCutoutMode())
+        return;
+    // The layer being cut out is about to go: cut-out mode ends as by its cancel, and the matte
+    // document lets go of the layer, so that nothing refers to it once it is freed.
+    m_Frame.m_Cutout.CancelReturn();
+    g_AppContext.m_MatteDoc.SetSourceImage(nullptr);
+    if (g_AppContext.m_pCutoutHistory)
+        g_AppContext.m_pCutoutHistory->Reset();
+}
+
 LPCSTR CDocumentLifecycle::FileNameOf(LPCSTR lpszPath)
 {
     const char* name = lpszPath;
@@ -70,6 +82,7 @@ void CDocumentLifecycle::New()
         m_Frame.MessageBox("内存不足，无法创建这么大的图片。", nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    GiveUpCutout();
     if (!AdoptDocument(&made))
         return;
     // A new picture has no file yet: neither saving nor the title may name the old one.
@@ -92,6 +105,7 @@ void CDocumentLifecycle::Close()
 {
     if (!ConfirmDiscard())
         return;
+    GiveUpCutout();
     CCompositeDoc* doc = Doc();
     {
         CDocLockScope lock(doc);

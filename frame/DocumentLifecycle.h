@@ -34,6 +34,9 @@ private:
     // The save and export dialog: saving the document, or exporting only (its current layer,
     // or the cut-out).
     void RunSaveDialog(int bExportOnly, int bExportCutout);
+    // Before the document's layers go in cut-out mode (the user has agreed to lose the work):
+    // cut-out mode ends without applying the cut-out, and its history is emptied.
+    void GiveUpCutout();
 
     CMainFrame& m_Frame;
 };

@@ -702,6 +702,46 @@ TEST_F(MainFrameTest, CutoutWorkAsksBeforeItIsDiscarded)
     EXPECT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
 }
 
+// Yes to the question gives the cut-out up with its document: cut-out mode ends before the
+// layers go, so that neither the tool box nor the matte document keeps the old layer, and the next
+// picture opens in edit mode.
+TEST_F(MainFrameTest, ADocumentGivenUpInCutoutModeTakesTheCutoutModeWithIt)
+{
+    ASSERT_TRUE(frame);
+    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
+    struct Way {
+        const char* name;
+        UINT id;
+        size_t layersAfter;
+    } ways[] = {
+        {"close", ID_FILE_CLOSE, 0},
+        {"new", ID_FILE_NEW, 1},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frame->OpenDroppedFile(Picture("keyed.bmp").c_str());
+        frame->EnterCutoutMode();
+        history->AddStep(&g_AppContext.m_MatteDoc, 255, 0, "keyed");
+        {
+            BoxAnswerer boxes(IDYES);
+            // the new picture's dialog is answered with its own size
+            dlgscript::DialogScript script({[](CDialog* d) { d->EndDialog(IDOK); }});
+            frame->SendMessage(WM_COMMAND, way.id);
+            EXPECT_EQ(1u, boxes.texts.size());
+        }
+        EXPECT_FALSE(frame->IsCutoutMode());
+        EXPECT_FALSE(frame->m_wndWorkspace.m_ToolBox.IsCutout());
+        EXPECT_EQ(nullptr, g_AppContext.m_MatteDoc.m_WorkImage.m_pData);
+        EXPECT_EQ(nullptr, g_AppContext.m_MatteDoc.GetSourceImage()) << "a layer that is gone";
+        EXPECT_FALSE(history->CanUndo());
+        EXPECT_EQ(way.layersAfter, (size_t)g_AppContext.m_CompositeDoc.GetLayerCount());
+    }
+    // Opening works again, in edit mode.
+    frame->OpenDroppedFile(Picture("keyed.bmp").c_str());
+    EXPECT_EQ(1, g_AppContext.m_CompositeDoc.GetLayerCount());
+    EXPECT_EQ(&g_AppContext.m_CompositeDoc, Source());
+}
+
 // Without memory for the copy of the layer that cut-out mode works on, the mode button tells
 // the user and leaves the editor in edit mode, the document as it was.
 TEST_F(MainFrameTest, ACutoutWithoutMemoryForTheLayerStaysInEditMode)
