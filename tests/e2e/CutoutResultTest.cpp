@@ -147,72 +147,100 @@ TEST(E2e, ConfirmReturnGoesBackToEditMode)
 // The batch with review on, as the dialog starts: each photograph is keyed and shown, Next
 // writes its cut-out and goes on, and the last Next ends the batch. Each file's alpha is the
 // engine's matte for the key the photograph's border gives.
-TEST(E2e, ABatchWithReviewWritesEachPhotographOnNext)
+namespace {
+
+struct Source {
+    const char* name;
+    const char* size;
+};
+const Source kReviewed[] = {{"p1", "320x240"}, {"p2", "200x150"}, {"p3", "240x180"}};
+
+// The batch dialog over the three photographs with review on, as it starts, confirmed: the first
+// photograph is being keyed in cut-out mode. Cut-outs go to *pOut.
+::testing::AssertionResult StartReviewedBatch(Editor& ed, std::string* pPhotos, std::string* pOut)
 {
-    Editor ed("cutout-batch-review");
     const std::string photos = ed.Folder() + "photos\\", out = ed.Folder() + "out\\";
     ::CreateDirectoryA(photos.c_str(), nullptr);
     ::CreateDirectoryA(out.c_str(), nullptr);
-    struct Source {
-        const char* name;
-        const char* size;
-    } sources[] = {{"p1", "320x240"}, {"p2", "200x150"}, {"p3", "240x180"}};
-    for (const Source& s : sources)
-        ASSERT_TRUE(CopyFileTo(Photo(s.size), photos + s.name + ".jpg"));
-
+    for (const Source& s : kReviewed)
+        if (!CopyFileTo(Photo(s.size), photos + s.name + ".jpg"))
+            return ::testing::AssertionFailure() << "no sample photograph " << s.size;
+    *pPhotos = photos;
+    *pOut = out;
     // opened by the file dialog, so that the document has its path: the batch starts with it
     ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    ASSERT_TRUE(ed.Start(""));
-    ASSERT_TRUE(ed.MainWindow());
+    if (!ed.Start("") || !ed.MainWindow())
+        return ::testing::AssertionFailure() << "the editor does not start";
     Editor::Settle(1500);
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'O');
-    ASSERT_TRUE(ed.AnswerFileDialog(photos + "p1.jpg"));
+    if (!ed.AnswerFileDialog(photos + "p1.jpg"))
+        return ::testing::AssertionFailure() << "no file dialog from Ctrl+O";
     RECT box;
-    ASSERT_TRUE(ShowsAtFullSize(ed, kSmallW, kSmallH, &box));
-    ASSERT_TRUE(ChooseMethod(ed, IDC_METHOD_BATCH));
+    ::testing::AssertionResult r = ShowsAtFullSize(ed, kSmallW, kSmallH, &box);
+    if (r)
+        r = ChooseMethod(ed, IDC_METHOD_BATCH);
+    if (!r)
+        return r;
     HWND batch = WaitForDialogWith(ed, IDC_BATCH_ADD, 10000);
-    ASSERT_TRUE(batch) << "no batch dialog";
-    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDC_BATCH_ADD)));
-    ASSERT_TRUE(AnswerMultiFileDialog(ed, photos, {"p2.jpg", "p3.jpg"}));
+    if (!batch)
+        return ::testing::AssertionFailure() << "no batch dialog";
+    ClickWindow(ed, Descendant(batch, IDC_BATCH_ADD));
+    if (!AnswerMultiFileDialog(ed, photos, {"p2.jpg", "p3.jpg"}))
+        return ::testing::AssertionFailure() << "no file dialog from Add";
     HWND list = Descendant(batch, IDC_BATCH_LIST);
-    ASSERT_TRUE(list);
-    EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(list, LB_GETCOUNT, 0, 0) == 3; }, 5000))
-        << ::SendMessageA(list, LB_GETCOUNT, 0, 0) << " photographs listed";
+    if (!list || !WaitUntil([&] { return ::SendMessageA(list, LB_GETCOUNT, 0, 0) == 3; }, 5000))
+        return ::testing::AssertionFailure() << "the batch does not list the three photographs";
     HWND review = Descendant(batch, IDC_BATCH_REVIEW);
-    ASSERT_TRUE(review);
-    EXPECT_EQ(BST_CHECKED, ::SendMessageA(review, BM_GETCHECK, 0, 0)) << "review is not on by default";
-    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDC_BATCH_OUT_DIR)));
+    if (!review || ::SendMessageA(review, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        return ::testing::AssertionFailure() << "review is not on by default";
+    ClickWindow(ed, Descendant(batch, IDC_BATCH_OUT_DIR));
     ed.Key(VK_END);
     ed.Chord(VK_SHIFT, VK_HOME);
     ed.TypeText(out);
     ed.Save(ShootWindow(batch, false), "settings");
-    ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDOK)));
+    ClickWindow(ed, Descendant(batch, IDOK));
+    return ::testing::AssertionSuccess();
+}
 
-    // Next, once it is enabled (the photograph keyed and shown), for each photograph in turn;
-    // a help page that comes on the way is answered
+// The Next button once it is enabled (the photograph keyed and shown); a help page that comes
+// on the way is answered.
+HWND WaitForNext(Editor& ed)
+{
+    HWND next = nullptr;
+    WaitUntil(
+        [&] {
+            if (HWND page = WaitForDialogWith(ed, IDC_HTMLTIP_NOMORE, 0))
+                ed.ClickButton(page, IDOK);
+            next = Descendant(Workspace(ed), IDC_BLUE_NEXT);
+            return next && ::IsWindowEnabled(next) && ed.TopWindows("#32770").empty();
+        },
+        30000);
+    return next && ::IsWindowEnabled(next) ? next : nullptr;
+}
+
+}  // namespace
+
+TEST(E2e, ABatchWithReviewWritesEachPhotographOnNext)
+{
+    Editor ed("cutout-batch-review");
+    std::string photos, out;
+    ASSERT_TRUE(StartReviewedBatch(ed, &photos, &out));
+    // Next for each photograph in turn
     for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(sources[i].name);
-        HWND next = nullptr;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                if (HWND page = WaitForDialogWith(ed, IDC_HTMLTIP_NOMORE, 0))
-                    ed.ClickButton(page, IDOK);
-                next = Descendant(Workspace(ed), IDC_BLUE_NEXT);
-                return next && ::IsWindowEnabled(next) && ed.TopWindows("#32770").empty();
-            },
-            30000))
-            << "no enabled Next button";
+        SCOPED_TRACE(kReviewed[i].name);
+        HWND next = WaitForNext(ed);
+        ASSERT_TRUE(next) << "no enabled Next button";
         char text[128] = "";
         ::GetWindowTextA(next, text, sizeof text);
-        ed.Save(ShootWindow(ed.MainWindow(), false), (std::string("review-") + sources[i].name).c_str());
+        ed.Save(ShootWindow(ed.MainWindow(), false), (std::string("review-") + kReviewed[i].name).c_str());
         // the mouse comes to the button from elsewhere, as a user's does
         MoveToEmptyToolBoxSpot(ed);
         ASSERT_TRUE(ClickWindow(ed, next)) << text;
-        EXPECT_TRUE(WaitUntil([&] { return FileExists(out + sources[i].name + ".png"); }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return FileExists(out + kReviewed[i].name + ".png"); }, 10000))
             << "Next (\"" << text << "\") wrote no cut-out";
     }
-    // the end of the batch is told, and edit mode comes back
+    // the end of the batch is told
     HWND over = nullptr;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -228,7 +256,7 @@ TEST(E2e, ABatchWithReviewWritesEachPhotographOnNext)
         ed.ClickButton(over, IDOK);
     }
 
-    for (const Source& s : sources) {
+    for (const Source& s : kReviewed) {
         SCOPED_TRACE(s.name);
         CLPImage got;
         ASSERT_TRUE(LoadPicture(out + s.name + ".png", &got));
@@ -239,5 +267,27 @@ TEST(E2e, ABatchWithReviewWritesEachPhotographOnNext)
         ASSERT_EQ(want.result.m_nHeight, got.m_nHeight);
         EXPECT_TRUE(SameMatte(Alphas(got), want.matte, 2));
     }
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
+// Next clicked again where the mouse rests, once the next photograph is keyed: a user who
+// keeps the mouse on the button through the review clicks it there each time.
+TEST(E2e, NextTakesAClickWhereTheMouseRests)
+{
+    Editor ed("cutout-batch-next-rest");
+    std::string photos, out;
+    ASSERT_TRUE(StartReviewedBatch(ed, &photos, &out));
+    HWND next = WaitForNext(ed);
+    ASSERT_TRUE(next) << "no enabled Next button";
+    MoveToEmptyToolBoxSpot(ed);
+    ASSERT_TRUE(ClickWindow(ed, next));
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(out + "p1.png"); }, 10000)) << "the first Next wrote nothing";
+    next = WaitForNext(ed);
+    ASSERT_TRUE(next) << "no enabled Next button for the second photograph";
+    ed.Save(ShootWindow(ed.MainWindow(), false), "second");
+    // the same spot: the mouse has not moved since the first click
+    ASSERT_TRUE(ClickWindow(ed, next));
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(out + "p2.png"); }, 10000))
+        << "the click on Next, with the mouse resting on it since the first, wrote nothing";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }

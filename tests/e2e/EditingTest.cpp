@@ -289,8 +289,15 @@ TEST(E2e, CopyCutAndPasteBetweenTwoDocuments)
     ASSERT_TRUE(box) << "closing the changed document did not ask";
     ASSERT_TRUE(ed.ClickButton(box, IDYES));
     ASSERT_TRUE(WaitUntil([&] { return ed.Title() == "Fennlight"; }, 5000)) << ed.Title();
-    ed.Menu("FN");
+    ed.Menu("F");
+    const bool menuOpen = WaitUntil([&] { return !ed.TopWindows("#32768").empty(); }, 3000);
+    ed.Save(ShootWindow(::GetDesktopWindow(), false), "file-menu");
+    ASSERT_TRUE(menuOpen) << "Alt+F opens no menu after the document closed";
+    Editor::Settle(150);
+    ed.Key('N');
     HWND dlg = WaitForDialog(ed, "新建图片");
+    if (!dlg)
+        ed.Save(ShootWindow(::GetDesktopWindow(), false), "no-new-image-dialog");
     ASSERT_TRUE(dlg) << "no new-image dialog";
     TypeInto(ed, dlg, IDC_SIZE_WIDTH, "200");
     TypeInto(ed, dlg, IDC_SIZE_HEIGHT, "150");
