@@ -22,13 +22,9 @@ TEST(E2e, KeysOutTheSingleColourBackdropByOneClick)
     ASSERT_TRUE(KeyOnce(ed, &box, &matte));
     ed.Save(ShootWindow(ed.MainWindow(), false), "keyed");
 
-    EngineRun want;
-    CLPImage probe;
-    CLPImageCodec codec;
-    ASSERT_TRUE(codec.LoadFile(Photo("320x240").c_str(), &probe));
-    const BlueMattingParams params = PaneDefaults(PickedKey(probe, kSmallPick), 50);
-    ASSERT_TRUE(RunEngine(Photo("320x240"), &params, &want));
-    EXPECT_TRUE(SameMatte(matte, want.matte, 2));
+    std::vector<int> want;
+    ASSERT_TRUE(EngineMatteOfOneClick(&want));
+    EXPECT_TRUE(SameMatte(matte, want, 2));
     // a real cut-out: the backdrop gone, the subject kept
     EXPECT_LT(matte[(size_t)kSmallPick.y * kSmallW + kSmallPick.x], 16);
     EXPECT_GT(matte[(size_t)(kSmallH * 9 / 10) * kSmallW + kSmallW / 2], 240);
