@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace e2e;
 
 namespace {
 
 const char kBigSize[] = "4000x3000";
+// Enough of them that the batch is still keying when the cancel comes, however fast the machine.
+const int kPhotos = 8;
 const DWORD kAnswerMs = 200;
 
 // Whether the window's thread answers a message within kAnswerMs.
@@ -20,16 +25,21 @@ bool Answers(HWND h)
     return ::SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kAnswerMs, &result) != 0;
 }
 
-// The batch dialog running over three 12-megapixel photographs without review, the first of
-// them being keyed.
+// The batch dialog running without review over 12-megapixel photographs b2..b8 (the one opened
+// from the command line, b1, has no path and is not listed), the first of them being keyed.
 ::testing::AssertionResult StartBigBatch(Editor& ed, HWND* pBatch)
 {
     const std::string photos = ed.Folder() + "photos\\", out = ed.Folder() + "out\\";
     ::CreateDirectoryA(photos.c_str(), nullptr);
     ::CreateDirectoryA(out.c_str(), nullptr);
-    for (const char* name : {"b1.jpg", "b2.jpg", "b3.jpg"})
+    std::vector<std::string> listed;
+    for (int i = 1; i <= kPhotos; ++i) {
+        const std::string name = "b" + std::to_string(i) + ".jpg";
         if (!CopyFileTo(Photo(kBigSize), photos + name))
             return ::testing::AssertionFailure() << "no " << kBigSize << " photograph";
+        if (i > 1)
+            listed.push_back(name);
+    }
     ed.WriteSetting("Int", "AfterOpenWizard", "0");
     if (!ed.Start("\"" + photos + "b1.jpg\"") || !ed.MainWindow())
         return ::testing::AssertionFailure() << "the editor does not start";
@@ -43,7 +53,7 @@ bool Answers(HWND h)
     if (!batch)
         return ::testing::AssertionFailure() << "no batch dialog";
     ClickWindow(ed, Descendant(batch, IDC_BATCH_ADD));
-    if (!AnswerMultiFileDialog(ed, photos, {"b2.jpg", "b3.jpg"}))
+    if (!AnswerMultiFileDialog(ed, photos, listed))
         return ::testing::AssertionFailure() << "no file dialog from Add";
     HWND review = Descendant(batch, IDC_BATCH_REVIEW);
     if (review && ::SendMessageA(review, BM_GETCHECK, 0, 0) == BST_CHECKED)
@@ -84,11 +94,15 @@ bool Answers(HWND h)
         },
         120000);
     if (over) {
+        WaitUntil([&] { return ::IsWindowVisible(::GetDlgItem(over, IDOK)) != FALSE; }, 3000);
         ed.Save(ShootWindow(over, false), "cancelled");
         ed.ClickButton(over, IDOK);
     }
     if (!ended)
         return ::testing::AssertionFailure() << "the batch did not end within two minutes of the cancel";
+    const std::string last = ed.Folder() + "out\\b" + std::to_string(kPhotos) + ".png";
+    if (FileExists(last))
+        return ::testing::AssertionFailure() << "the batch ran to its end: the cancel came too late to be tried";
     if (unanswered)
         return ::testing::AssertionFailure() << unanswered << " of " << probes
                                              << " messages sent while the cancel waited for the keying went "
