@@ -118,7 +118,7 @@ TEST(E2e, TheWindowAnswersWhileCancelStopsABatchOfBigPhotographs)
     Editor ed("responsive-cancel");
     HWND batch = nullptr;
     ASSERT_TRUE(StartBigBatch(ed, &batch));
-    ed.Save(ShootWindow(::GetDesktopWindow(), false), "running");
+    // at once: the keying of one photograph takes about a second
     ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDCANCEL)));
     EXPECT_TRUE(AnswersUntilTheBatchEnds(ed, batch));
     EXPECT_TRUE(CloseAnsweringYes(ed));
