@@ -285,9 +285,25 @@ TEST(E2e, NextTakesAClickWhereTheMouseRests)
     next = WaitForNext(ed);
     ASSERT_TRUE(next) << "no enabled Next button for the second photograph";
     ed.Save(ShootWindow(ed.MainWindow(), false), "second");
+    // which window holds the mouse before the click, to tell where a lost click went
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(next, nullptr), &gui);
+    char cls[64] = "none";
+    if (gui.hwndCapture)
+        ::GetClassNameA(gui.hwndCapture, cls, sizeof cls);
     // the same spot: the mouse has not moved since the first click
     ASSERT_TRUE(ClickWindow(ed, next));
-    EXPECT_TRUE(WaitUntil([&] { return FileExists(out + "p2.png"); }, 10000))
-        << "the click on Next, with the mouse resting on it since the first, wrote nothing";
+    const bool written = WaitUntil([&] { return FileExists(out + "p2.png"); }, 10000);
+    char text[128] = "";
+    ::GetWindowTextA(next, text, sizeof text);
+    POINT at;
+    ::GetCursorPos(&at);
+    HWND under = ::WindowFromPoint(at);
+    EXPECT_TRUE(written) << "the click on Next, with the mouse resting on it since the first, wrote nothing (the mouse "
+                            "captured by "
+                         << cls << "; under the mouse id " << ::GetDlgCtrlID(under) << (under == next ? " Next" : "")
+                         << "; Next says \"" << text << "\", " << (::IsWindowEnabled(next) ? "enabled" : "disabled")
+                         << ")";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
