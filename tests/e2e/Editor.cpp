@@ -525,8 +525,10 @@ bool Editor::AnswerFileDialog(const std::string& path, DWORD ms)
             return false;
         },
         ms);
-    if (!dlg)
+    if (!dlg) {
+        Save(ShootWindow(::GetDesktopWindow(), false), "no-file-dialog");
         return false;
+    }
     Pause(300);
     Activate(dlg);
     RECT rc;
@@ -540,7 +542,10 @@ bool Editor::AnswerFileDialog(const std::string& path, DWORD ms)
     TypeText(path);
     Pause(100);
     Key(VK_RETURN);
-    return WaitUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }, ms);
+    if (WaitUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }, ms))
+        return true;
+    Save(ShootWindow(::GetDesktopWindow(), false), "file-dialog-stays");
+    return false;
 }
 
 HWND Editor::WaitForMessageBox(const char* text, DWORD ms)

@@ -29,7 +29,11 @@
 // a window manager, Xvfb gives top-level windows neither captions nor borders, and a frame
 // can neither be resized by its corner nor be maximised to the screen's size.
 //
-// Adding a scenario (a TEST in any of the scenario files, or a new file in CMakeLists.txt):
+// Steps.h holds the steps several scenario files share (dialogs found by caption or control,
+// the sample photographs, keying one, the save dialog's files read back).
+//
+// Adding a scenario (a TEST in any of the scenario files, or a new file given its own test
+// program by e2e_add in CMakeLists.txt; the programs run side by side):
 //     TEST(E2e, Something) {
 //         Editor ed("something");            // the scratch folder's and the screenshots' name
 //         const std::string pic = ed.Folder() + "quarters.bmp";
