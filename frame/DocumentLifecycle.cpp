@@ -63,12 +63,8 @@ LPCSTR CDocumentLifecycle::FileNameOf(LPCSTR lpszPath)
 void CDocumentLifecycle::SetDocumentTitle()
 {
     CString title = ProgramName();
-    // A document without a file of its own (a project brings none) is named by the program
-    // alone, as a new picture is, rather than by a dash and nothing.
-    if (g_AppContext.m_szDocPath[0]) {
-        title += " - ";
-        title += FileNameOf(g_AppContext.m_szDocPath);
-    }
+    title += " - ";
+    title += FileNameOf(g_AppContext.m_szDocPath);
     m_Frame.SetWindowText(title);
 }
 

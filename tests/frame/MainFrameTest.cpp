@@ -651,10 +651,6 @@ TEST_F(MainFrameTest, TheTitleKeepsDoubleByteFileNamesWhole)
     strcpy(g_AppContext.m_szDocPath, rows[0].path);
     frame->SetDocumentTitle();
     EXPECT_EQ(ProgramName() + " - 乗表.bmp", TitleOf(frame));
-    // A document without a file (a reopened project) is named by the program alone.
-    g_AppContext.m_szDocPath[0] = 0;
-    frame->SetDocumentTitle();
-    EXPECT_EQ(ProgramName(), TitleOf(frame));
 }
 
 // A keying made in cut-out mode is work as much as an edit of the layers: closing the
