@@ -215,6 +215,7 @@ void CMainFrame::OnDestroy()
             ::Sleep(100);
     }
     KillTimer(TIMER_START);
+    KillTimer(TIMER_CLOSE);
     // The documents outlive the canvas: they must not draw into it or post to it any more.
     IImageView* canvas = &m_wndWorkspace.m_View;
     if (g_AppContext.m_CompositeDoc.m_pView == canvas)
@@ -229,6 +230,19 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::OnClose()
 {
+    // Under a modal dialog of ours the frame cannot go: the dialog's loop, and the code that
+    // opened it, still use the frame's windows and objects once it returns. The dialog ends first.
+    if (!IsWindowEnabled())
+        return;
+    // A running job works on the documents and reports to the windows, and a start waiting for
+    // it is still on this thread's stack: the job is told to stop, and the close comes again
+    // once the worker is idle, the window answering meanwhile.
+    CProcessThread* worker = g_AppContext.Worker();
+    if (worker->IsBusy()) {
+        worker->CancelJob();
+        SetTimer(TIMER_CLOSE, TIMER_CLOSE_MS, nullptr);
+        return;
+    }
     if (!ConfirmDiscard())
         return;
     CFrameWnd::OnClose();
@@ -307,6 +321,13 @@ CImageView* CMainFrame::GetCanvas()
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == TIMER_CLOSE) {
+        if (!g_AppContext.Worker()->IsBusy()) {
+            KillTimer(TIMER_CLOSE);
+            PostMessage(WM_CLOSE);
+        }
+        return;
+    }
     if (nIDEvent != TIMER_START) {
         CFrameWnd::OnTimer(nIDEvent);
         return;

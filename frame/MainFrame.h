@@ -35,7 +35,7 @@ public:
     // the property bar's must be a 16-bit control-bar id.
     enum : UINT { ID_TOOLBAR = AFX_IDW_TOOLBAR, ID_PROPERTY_BAR = 0xE818, ID_STATUS_BAR = AFX_IDW_STATUS_BAR,
                   ID_REBAR = AFX_IDW_REBAR, ID_WORKSPACE = AFX_IDW_PANE_FIRST };
-    enum { TIMER_START = 123, TIMER_START_MS = 500, MIN_WIDTH = 640, MIN_HEIGHT = 500 };
+    enum { TIMER_START = 123, TIMER_START_MS = 500, TIMER_CLOSE = 124, TIMER_CLOSE_MS = 100, MIN_WIDTH = 640, MIN_HEIGHT = 500 };
 
     void EnterCutoutMode() override;
     void LeaveCutoutMode() override;

@@ -1,6 +1,7 @@
 // Opening, zooming, closing and leaving: the document's life in the frame, through menus, keys,
 // the file dialog and a drop.
 #include "Editor.h"
+#include "Steps.h"
 #include "Pictures.h"
 #include "res/resource.h"
 
@@ -348,33 +349,6 @@ TEST(E2e, APictureThatCannotBeReadChangesNothing)
 }
 
 namespace {
-
-// The program's dialog with that caption, waited for.
-HWND WaitForDialog(Editor& ed, const char* caption, DWORD ms = 10000)
-{
-    HWND found = nullptr;
-    WaitUntil(
-        [&] {
-            for (HWND h : ed.TopWindows("#32770")) {
-                char text[128] = "";
-                ::GetWindowTextA(h, text, sizeof text);
-                if (!strcmp(text, caption))
-                    found = h;
-            }
-            return found != nullptr;
-        },
-        ms);
-    return found;
-}
-
-// Clicks into an edit of a dialog and types over whatever it held.
-void TypeInto(Editor& ed, HWND dlg, int id, const char* text)
-{
-    ed.ClickControl(dlg, id);
-    ed.Key(VK_HOME);
-    ed.Chord(VK_SHIFT, VK_END);
-    ed.TypeText(text);
-}
 
 unsigned LittleEndian32(const std::vector<unsigned char>& b, size_t at)
 {

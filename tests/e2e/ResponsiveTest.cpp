@@ -111,6 +111,22 @@ bool Answers(HWND h)
     return ::testing::AssertionSuccess();
 }
 
+// The chooser, which a cancelled batch leaves open, closed by its Cancel as a user would before
+// closing the program (the frame does not close under it).
+bool CloseTheChooser(Editor& ed)
+{
+    return WaitUntil(
+        [&] {
+            for (HWND h : ed.TopWindows("#32770"))
+                if (Descendant(h, IDC_METHOD_MONOCOLOR)) {
+                    ed.ClickButton(h, IDCANCEL);
+                    return false;
+                }
+            return true;
+        },
+        10000);
+}
+
 }  // namespace
 
 TEST(E2e, TheWindowAnswersWhileCancelStopsABatchOfBigPhotographs)
@@ -121,6 +137,7 @@ TEST(E2e, TheWindowAnswersWhileCancelStopsABatchOfBigPhotographs)
     // at once: the keying of one photograph takes about a second
     ASSERT_TRUE(ClickWindow(ed, Descendant(batch, IDCANCEL)));
     EXPECT_TRUE(AnswersUntilTheBatchEnds(ed, batch));
+    EXPECT_TRUE(CloseTheChooser(ed));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
 
@@ -132,5 +149,6 @@ TEST(E2e, TheWindowAnswersWhileEscStopsABatchOfBigPhotographs)
     ed.Activate(batch);
     ed.Key(VK_ESCAPE);
     EXPECT_TRUE(AnswersUntilTheBatchEnds(ed, batch));
+    EXPECT_TRUE(CloseTheChooser(ed));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }

@@ -480,10 +480,15 @@ bool CloseAnsweringYes(Editor& ed, DWORD ms)
     if (!frame)
         return !ed.Running();
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    int polls = 0;
     return WaitUntil(
         [&] {
             if (!ed.Running())
                 return true;
+            // The frame does not close under a modal dialog: once the dialogs are answered and it
+            // is enabled again, it is asked once more, about every second.
+            if (++polls % 20 == 0 && ::IsWindow(frame) && ::IsWindowEnabled(frame))
+                ::PostMessageA(frame, WM_CLOSE, 0, 0);
             for (HWND box : ed.TopWindows("#32770")) {
                 HWND yes = ::GetDlgItem(box, IDYES);
                 if (yes && ::IsWindowVisible(yes))

@@ -1174,9 +1174,10 @@ public:
     }
 };
 
-// A job still running when the frame goes is stopped and waited for before the windows it
-// reports to are destroyed.
-TEST_F(MainFrameTest, ClosingStopsARunningJobAndWaitsForIt)
+// A job still running when the frame is closed is stopped first; the frame goes once the job
+// has ended, answering meanwhile, so that nothing waiting for the job on this thread is left
+// with the frame's objects gone.
+TEST_F(MainFrameTest, ClosingStopsARunningJobAndGoesOnceItHasEnded)
 {
     ASSERT_TRUE(frame);
     CProcessThread* saved = g_AppContext.m_pProcessThread;
@@ -1186,12 +1187,29 @@ TEST_F(MainFrameTest, ClosingStopsARunningJobAndWaitsForIt)
     CStopOnAbortJob job;
     worker->StartJob(MainWnd().m_hWnd, &job, nullptr, 0, 0, 100, 1);
     ASSERT_TRUE(PumpUntil([&] { return job.bStarted.load(); }));
+    const HWND hWnd = frame->m_hWnd;
     frame->SendMessage(WM_CLOSE);
     frame = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); }));
     EXPECT_TRUE(job.bFinished);
     EXPECT_FALSE(worker->IsBusy());
     g_AppContext.m_pProcessThread = saved;
     worker.reset();
+}
+
+// Under a modal dialog (the frame disabled) a close is left: the dialog and the code that opened
+// it still use the frame once the dialog returns.
+TEST_F(MainFrameTest, AFrameUnderAModalDialogIsNotClosed)
+{
+    ASSERT_TRUE(frame);
+    const HWND hWnd = frame->m_hWnd;
+    frame->EnableWindow(FALSE);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(hWnd));
+    frame->EnableWindow(TRUE);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    frame = nullptr;
 }
 
 // ---- the cut-out methods ----
