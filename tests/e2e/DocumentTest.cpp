@@ -14,7 +14,6 @@ using namespace e2e;
 
 namespace {
 
-const char kDiscardQuestion[] = "此操作将放弃现在的编辑结果，继续吗？";
 const char kCannotOpen[] = "不能打开文件";
 
 // The editor started with quarters.bmp (w x h) on its command line, the picture on its canvas.

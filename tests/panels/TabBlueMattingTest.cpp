@@ -286,8 +286,9 @@ TEST_F(TabBlueMattingTest, ApplyKeysTheLayerAfreshOnceAColourIsPickedAndElseKeep
     pane.EnableApply();
     EXPECT_TRUE(apply->IsWindowEnabled()) << "it never disables";
 
-    // no colour: the matte and Apply stay as they are
+    // no colour: the matte and Apply stay as they are (the layer begun as cut-out mode does)
     CMatteDoc& matteDoc = g_AppContext.m_MatteDoc;
+    ASSERT_TRUE(matteDoc.BeginLayer(&doc));
     ASSERT_EQ(0, matteDoc.GetMatte()->Create(6, 4));
     memset(matteDoc.GetMatte()->m_pData, 77, matteDoc.GetMatte()->m_nSize);
     Click(IDC_BLUE_APPLY);
@@ -309,6 +310,8 @@ TEST_F(TabBlueMattingTest, ApplyKeysTheLayerAfreshOnceAColourIsPickedAndElseKeep
         CDocLockScope lock(&doc);
         doc.RemoveAll();
     }
+    matteDoc.Reset();
+    matteDoc.SetSourceImage(nullptr);
     apply->EnableWindow(TRUE);
     Click(IDC_BLUE_APPLY);
     EXPECT_TRUE(apply->IsWindowEnabled());
