@@ -108,6 +108,7 @@ ON_WM_KILLFOCUS()
 ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 ON_WM_ERASEBKGND()
 ON_WM_CREATE()
 END_MESSAGE_MAP()
@@ -473,6 +474,15 @@ void CButtonST::OnLButtonDown(UINT, CPoint)
 {
     ShowTip(FALSE);
     Default();
+}
+
+// The system turns an owner-drawn button's quick second click into a double-click notice and
+// leaves the button unpressed, so that click would be lost: Next clicked again as soon as it
+// comes back on, where the mouse still rests, did nothing. As with an ordinary push button,
+// the second click presses the button like any other.
+void CButtonST::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM((WORD)(short)point.x, (WORD)(short)point.y));
 }
 
 BOOL CButtonST::OnSetCursor(CWnd*, UINT, UINT)

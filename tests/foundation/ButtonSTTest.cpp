@@ -33,10 +33,15 @@ DWORD Sys(int index)
 class CButtonHost : public CWnd {
 public:
     int m_nClicks = 0;
+    // Like a button whose work runs on after the click: it stays off until the test enables it.
+    bool m_bDisableOnClick = false;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED)
+        if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
             ++m_nClicks;
+            if (m_bDisableOnClick)
+                ::EnableWindow((HWND)lParam, FALSE);
+        }
         return CWnd::OnCommand(wParam, lParam);
     }
 };
@@ -412,6 +417,69 @@ TEST_F(ButtonSTTest, NoHoverTrackingWithTheButtonHeldOrInTheClassicLook)
         EXPECT_EQ(0, btn.m_bMouseOn) << c.what;
         EXPECT_FALSE(::KillTimer(btn.m_hWnd, 123)) << c.what;
     }
+}
+
+// Two quick clicks at one spot: the system makes the second a double-click, which a plain
+// owner-drawn button only reports as such, without being pressed or clicked. Here the first
+// click turns the button off and it comes back on before the second, as Next does in the
+// batch review.
+TEST_F(ButtonSTTest, AQuickSecondClickPressesAndClicksLikeTheFirst)
+{
+    host.m_bDisableOnClick = true;
+    Mouse(WM_MOUSEMOVE, 0, 5, 5);
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 5, 5);
+    Mouse(WM_LBUTTONUP, 0, 5, 5);
+    ASSERT_EQ(1, host.m_nClicks);
+    btn.EnableWindow(TRUE);
+    Mouse(WM_LBUTTONDBLCLK, MK_LBUTTON, 5, 5);
+    EXPECT_TRUE(Pushed());
+    EXPECT_EQ(btn.m_hWnd, ::GetCapture());
+    Mouse(WM_LBUTTONUP, 0, 5, 5);
+    EXPECT_FALSE(Pushed());
+    EXPECT_EQ(2, host.m_nClicks);
+}
+
+// Input as the system delivers it: a move to a screen point; a press and a release where the
+// mouse is.
+void MoveMouseTo(POINT pt)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + cx - 1) / cx);
+    in.mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + cy - 1) / cy);
+    ::SendInput(1, &in, sizeof in);
+}
+
+void ClickWhereTheMouseIs()
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, in, sizeof in[0]);
+}
+
+// The same through the system's own input: the button, turned off by its click and on again,
+// takes a second click with the mouse resting where the first one was.
+TEST_F(ButtonSTTest, TurnedOffByItsClickAndOnAgainItTakesAClickWhereTheMouseRests)
+{
+    host.m_bDisableOnClick = true;
+    ::SetForegroundWindow(MainWnd().m_hWnd);
+    // the mouse comes onto the button from elsewhere
+    CRect rc;
+    btn.GetWindowRect(&rc);
+    MoveMouseTo(POINT{rc.right + 60, rc.bottom + 40});
+    MoveMouseTo(ScreenCentre());
+    ASSERT_TRUE(PumpUntil([&] { return btn.m_bMouseOn == 1; }));
+    ClickWhereTheMouseIs();
+    ASSERT_TRUE(PumpUntil([&] { return host.m_nClicks == 1; }));
+    btn.EnableWindow(TRUE);
+    ClickWhereTheMouseIs();
+    EXPECT_TRUE(PumpUntil([&] { return host.m_nClicks == 2; }, 3000));
+    EXPECT_FALSE(Pushed());
+    ParkCursor(POINT{0, 0});
 }
 
 TEST_F(ButtonSTTest, LosingTheFocusEndsTheHover)
