@@ -3,7 +3,9 @@
 #include "core/CutoutHistory.h"
 #include "foundation/AppContext.h"
 #include "frame/MainFrame.h"
+#include "core/LayerHistory.h"
 #include "panels/MattingMethodDlg.h"
+#include "panels/SelWizardDlg.h"
 
 CCutoutModeController::CCutoutModeController(CMainFrame& frame) : m_Frame(frame)
 {
@@ -99,15 +101,24 @@ void CCutoutModeController::ReturnToEditMode()
     m_Frame.ShowMenu(m_Frame.m_menuMain);
 }
 
-// The selection wizard, which applies the finished cut-out to the document, is not in the
-// program yet: leaving cut-out mode returns to the document as it was.
+// The cut-out is applied to the document by the selection wizard; whatever it did is one step
+// of the layer history, so that undo takes all of it back at once.
 void CCutoutModeController::Leave()
 {
     if (g_AppContext.m_pCutoutHistory)
         g_AppContext.m_pCutoutHistory->Reset();
     if (m_bPluginMode)
         m_Frame.EndProcess(0);
+    CSelWizardDlg wizard(&m_Frame);
+    const INT_PTR answer = wizard.DoModal();
     ReturnToEditMode();
+    if (answer != IDOK)
+        return;
+    // A changed background is where the free transform tool would be handed the subject; that
+    // tool is not in the program yet, so no tool is selected.
+    CLayerHistory* history = g_AppContext.m_pLayerHistory;
+    if (history)
+        history->AddStep(&g_AppContext.m_CompositeDoc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_selandproc"));
 }
 
 void CCutoutModeController::CancelReturn()

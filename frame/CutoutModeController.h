@@ -1,6 +1,6 @@
 // The main frame's side of cut-out mode: the method chooser and what it hands over, entering
 // the mode (the current layer begun as the matte document's work, the cut-out history's first
-// step, menu 228) and leaving it back to edit mode (menu 128), and the plug-in hand-over's file
+// step, menu 228) and leaving it back to edit mode (menu 128) through the selection wizard, and the plug-in hand-over's file
 // as far as the program has it. The tool box decides when the mode changes; this is where the
 // frame's windows follow it.
 #pragma once
@@ -25,7 +25,8 @@ public:
     // matte, and the cut-out menu replaces the edit one. FALSE, after telling the user, when the
     // layer's copy cannot be had: nothing has changed then.
     BOOL Enter();
-    // Out of cut-out mode, the cut-out given up: the history emptied, the plug-in run ended.
+    // Out of cut-out mode: the cut-out history emptied, the plug-in run ended, and the selection
+    // wizard applying the cut-out to the document, recorded as one step of the layer history.
     void Leave();
     // The cut-out menu's cancel: the tool box back in edit mode without asking.
     void CancelReturn();

@@ -12,9 +12,12 @@
 #include "frame/CmdInterpreter.h"
 #include "frame/SelOpsBar.h"
 #include "frame/SplashDlg.h"
+#include "panels/AfterOpenWizardDlg.h"
 #include "panels/CanvasSizeDlg.h"
 #include "panels/HtmlTipDlg.h"
 #include "panels/ImageSizeDlg.h"
+#include "panels/LensBlurDlg.h"
+#include "panels/PromptSettingsDlg.h"
 #include "res/resource.h"
 
 CMainFrame::PFN_SHELL_EXECUTE CMainFrame::s_pfnShellExecute = ::ShellExecuteA;
@@ -67,6 +70,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_SELECT_DELETE, OnDeleteSelection)
     ON_COMMAND(ID_SELECT_DELETE_OUTSIDE, OnDeleteOutside)
     ON_COMMAND(ID_SELECT_SEGMENT_DEFLATE, OnSegmentDeflate)
+    ON_COMMAND(ID_LENS_BLUR, OnLensBlur)
+    ON_COMMAND(ID_PROMPT_SETTINGS, OnPromptSettings)
     // every command of the frame is enabled by one table
     ON_UPDATE_COMMAND_UI_RANGE(ID_LAYER_MERGE_DOWN, ID_SELECT_SEGMENT_DEFLATE, OnUpdateFrameCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_HELP_FINDER, OnUpdateFrameCommand)
@@ -279,7 +284,14 @@ void CMainFrame::AfterOpen()
     m_wndWorkspace.m_TabWizard.ShowTip(2, g_AppContext.GetText("afteropen"), 20, TRUE);
     m_wndWorkspace.m_ToolBox.SelectTool(nullptr);
     ShowMenu(m_menuMain);
-    // The after-open wizard for a single-layer picture comes here once it is in the program.
+    if (Doc()->GetLayerCount() != 1 || m_Cutout.m_bPluginMode)
+        return;
+    CAfterOpenWizardDlg wizard(this);
+    if (!g_AppContext.GetInt(wizard.m_pszKey, 1))
+        return;
+    wizard.DoModal();
+    if (wizard.m_bStartCutout)
+        m_wndWorkspace.m_ToolBox.OnModeButton();
 }
 
 void CMainFrame::EnterCutoutMode()
@@ -659,6 +671,18 @@ void CMainFrame::OnImageSize()
 void CMainFrame::OnCanvasSize()
 {
     CCanvasSizeDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnLensBlur()
+{
+    CLensBlurDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnPromptSettings()
+{
+    CPromptSettingsDlg dlg(this);
     dlg.DoModal();
 }
 

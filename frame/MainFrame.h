@@ -138,6 +138,8 @@ protected:
     void OnPaste();
     void OnImageSize();
     void OnCanvasSize();
+    void OnLensBlur();
+    void OnPromptSettings();
     void OnRotateLeft();
     void OnRotateRight();
     void OnFlipHorizontal();

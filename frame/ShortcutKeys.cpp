@@ -108,6 +108,7 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case IDC_TOOLBAR_HELP:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
+    case ID_PROMPT_SETTINGS:
         return TRUE;
 
     case ID_FILE_OPEN:
@@ -141,6 +142,9 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
         return s.current > 0 && !s.pending;
     case ID_LAYER_FLATTEN:
         return s.count >= 2 && !s.pending;
+    // the background layer's blur; with no layer there is nothing to blur
+    case ID_LENS_BLUR:
+        return layers && s.current == 0;
     case ID_SELECT_NONE:
     case ID_SELECT_INVERSE:
     case ID_SELECT_DELETE:
@@ -148,12 +152,10 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_SELECT_SEGMENT_DEFLATE:
         return s.selection;
 
-    // Not in the program yet: printing, the lens blur, the photo program, the selection
-    // dialogs (feather, expand, shrink, stroke, fill, smart inpaint), the cut-out feather,
-    // the prompt settings, the plug-in installer, the what's-new page and the contour
-    // optimisation.
+    // Not in the program yet: printing, the photo program, the selection dialogs (feather,
+    // expand, shrink, stroke, fill, smart inpaint), the cut-out feather, the plug-in
+    // installer, the what's-new page and the contour optimisation.
     case ID_FILE_PRINT:
-    case ID_LENS_BLUR:
     case ID_EDIT_IN_PHOTO_PROGRAM:
     case ID_SELECT_FEATHER:
     case ID_SELECT_EXPAND:
@@ -162,7 +164,6 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_SELECT_FILL:
     case ID_SELECT_INPAINT:
     case ID_CUTOUT_FEATHER:
-    case ID_PROMPT_SETTINGS:
     case ID_INSTALL_PLUGINS:
     case ID_WHATS_NEW:
     case ID_CONTOUR_OPTIMISE:

@@ -1277,6 +1277,15 @@ def write_picker_assets(out):
     write_mono_cursor(os.path.join(out, 'restorebk.cur'), lambda x, y: pick_cursor_cell(x, y, True), PICK_HOT_SPOT)
 
 
+# ---- icons 247 and 248: the after-open wizard's answers, 32x32 ----
+# A background is a photograph still waiting for its subject; a subject is a figure to be cut
+# out of its backdrop, shown on the transparency squares it will end up on.
+
+def write_after_open_icons(out):
+    write_icon_rect(os.path.join(out, 'afterbk.ico'), icon_save_jpg())
+    write_icon_rect(os.path.join(out, 'afterfore.ico'), icon_save_png())
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1306,6 +1315,9 @@ def main():
 
     # the single-colour pane's level markers
     write_level_markers(out)
+
+    # the after-open wizard's icons
+    write_after_open_icons(out)
 
 
 if __name__ == '__main__':

@@ -244,6 +244,9 @@ Editor::Editor(const std::string& scenario) : m_scenario(scenario)
     CopyTree(src + "skin", m_folder + "skin");
     if (IsDir(src + "help"))
         CopyTree(src + "help", m_folder + "help");
+    // As a user who switched the after-open wizard off: the scenarios that are not about it
+    // open their pictures straight onto the canvas.
+    WriteSetting("Int", "AfterOpenWizard", "0");
 }
 
 Editor::~Editor() { Stop(); }

@@ -4,9 +4,10 @@
 // - Each scenario makes an Editor: a fresh scratch folder "scratch\<scenario>" beside this test
 //   program with a copy of Fennlight.exe, its skin\ folder and its help\ folder when there is
 //   one. The settings file Fennlight.ini lives beside the program, so each scenario starts from
-//   no settings, unless it writes some with WriteSetting before Start (the open scenarios switch
-//   the after-open wizard off, as a user who unticked it has it); ReadIntSetting and
-//   HasSetting read the file after the program wrote it.
+//   no settings but one: the after-open wizard is switched off, as a user who unticked it has it
+//   (a scenario about the wizard takes the setting away with WriteSetting(..., nullptr)). A
+//   scenario writes more with WriteSetting before Start; ReadIntSetting and HasSetting read the
+//   file after the program wrote it.
 // - Start(args) starts the copy with CreateProcess, args being the command line after the
 //   program's path ("" for none). MainWindow() waits for its top-level window titled
 //   "Fennlight...". The destructor ends the program: WM_CLOSE first, then TerminateProcess
@@ -38,7 +39,6 @@
 //         Editor ed("something");            // the scratch folder's and the screenshots' name
 //         const std::string pic = ed.Folder() + "quarters.bmp";
 //         ASSERT_TRUE(WriteFileBytes(pic, QuartersBmp(96, 64)));
-//         ed.WriteSetting("Int", "AfterOpenWizard", "0");
 //         ASSERT_TRUE(ed.Start(""));
 //         ASSERT_TRUE(ed.MainWindow());
 //         ed.Chord(VK_CONTROL, 'O');

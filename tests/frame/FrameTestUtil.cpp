@@ -31,6 +31,9 @@ void EnsureContext()
         ASSERT_TRUE(history->InitInFolder(testutil::ScratchDir().c_str()));
         g_AppContext.m_pCutoutHistory = history;
     }
+    // Pictures are opened here as by a user who switched the after-open wizard off; the tests
+    // of the wizard switch it on for themselves.
+    g_AppContext.WriteInt("AfterOpenWizard", 0);
 }
 
 void ResetDocument(int w, int h, DWORD fill)

@@ -325,7 +325,7 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {ID_APP_EXIT, "1111111"},
         // the pieces not in the program yet stay greyed whatever the state
         {ID_FILE_PRINT, "0000000"},
-        {ID_LENS_BLUR, "0000000"},
+        {ID_LENS_BLUR, "0010000"},
         {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
         {ID_SELECT_FEATHER, "0000000"},
         {ID_SELECT_EXPAND, "0000000"},
@@ -334,7 +334,7 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {ID_SELECT_FILL, "0000000"},
         {ID_SELECT_INPAINT, "0000000"},
         {ID_CUTOUT_FEATHER, "0000000"},
-        {ID_PROMPT_SETTINGS, "0000000"},
+        {ID_PROMPT_SETTINGS, "1111111"},
         {ID_INSTALL_PLUGINS, "0000000"},
         {ID_WHATS_NEW, "0000000"},
         {ID_CONTOUR_OPTIMISE, "0000000"},
@@ -524,11 +524,11 @@ TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
     } rows[] = {
         {0, ID_FILE_NEW, true},      {0, ID_FILE_SAVE, true},      {0, ID_FILE_CLOSE, true},
         {0, ID_FILE_PRINT, false},   {1, ID_EDIT_UNDO, true},      {1, ID_EDIT_CUT, false},
-        {1, ID_EDIT_COPY, false},    {2, ID_IMAGE_SIZE, true},     {2, ID_LENS_BLUR, false},
+        {1, ID_EDIT_COPY, false},    {2, ID_IMAGE_SIZE, true},     {2, ID_LENS_BLUR, true},
         {2, ID_EDIT_IN_PHOTO_PROGRAM, false}, {3, ID_LAYER_NEW, true}, {3, ID_LAYER_DELETE, false},
         {3, ID_LAYER_FLATTEN, false}, {4, ID_SELECT_ALL, true},     {4, ID_SELECT_NONE, false},
         {4, ID_SELECT_FEATHER, false}, {4, ID_SELECT_FILL, false},  {4, ID_SELECT_DELETE, false},
-        {5, ID_PROMPT_SETTINGS, false}, {6, ID_HELP_FINDER, true}, {6, ID_WHATS_NEW, false},
+        {5, ID_PROMPT_SETTINGS, true}, {6, ID_HELP_FINDER, true}, {6, ID_WHATS_NEW, false},
         {6, ID_WEB_SITE, true},
     };
     for (const Row& r : rows) {
