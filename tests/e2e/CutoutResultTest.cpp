@@ -90,8 +90,9 @@ TEST(E2e, UndoAndRedoInCutOutModeTakeTheKeyingBackAndForth)
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
 
-// "选择状态", "确认返回": cut-out mode ends, the menu of edit mode comes back and the document is
-// there to go on with (the photograph, whole: the cut-out is not applied to it).
+// "选择状态", "确认返回": the selection wizard offers what to do with the cut-out; given up there
+// ("放弃抠图结果"), cut-out mode ends, the menu of edit mode comes back and the document is there
+// to go on with (the photograph, whole: the cut-out is not applied to it).
 TEST(E2e, ConfirmReturnGoesBackToEditMode)
 {
     Editor ed("cutout-confirm-return");
@@ -111,12 +112,15 @@ TEST(E2e, ConfirmReturnGoesBackToEditMode)
     Editor::Settle(200);
     ed.Save(ShootWindow(::GetDesktopWindow(), false), "menu");
     ed.Key(VK_RETURN);
-    // whatever it asks on the way (whether to keep the cut-out) is answered Yes
+    // whatever it asks on the way (whether to keep the cut-out) is answered Yes; the wizard is
+    // answered by giving the cut-out up
     EXPECT_TRUE(WaitUntil(
         [&] {
             for (HWND h : ed.TopWindows("#32770"))
                 if (::GetDlgItem(h, IDYES))
                     ed.ClickButton(h, IDYES);
+                else if (::GetDlgItem(h, IDC_SELWIZ_DELETE_BK))
+                    ed.ClickButton(h, IDCANCEL);
             return ed.ShootMenuBar().px == editMenu.px;
         },
         10000))
