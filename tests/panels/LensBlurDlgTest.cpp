@@ -309,7 +309,7 @@ TEST_F(LensBlurDlgTest, AFailedRunLeavesTheLayerAndSaysSo)
     const std::string kept = iris + ".kept";
     ASSERT_TRUE(::MoveFileA(iris.c_str(), kept.c_str()));
     {
-        DialogScript none({});
+        DialogScript none({[](CDialog* d) { Click(d, IDCANCEL); }});
         CLensBlurDlg dlg(&MainWnd());
         EXPECT_EQ(IDCANCEL, dlg.DoModal());
         EXPECT_EQ(0u, none.m_nDone);

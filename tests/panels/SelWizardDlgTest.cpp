@@ -421,7 +421,7 @@ TEST_F(SelWizardTest, TheWaysOutApplyNothing)
     EXPECT_TRUE(before == DocBytes());
 
     memset(g_AppContext.m_MatteDoc.GetMatte()->m_pData, 255, g_AppContext.m_MatteDoc.GetMatte()->m_nSize);
-    DialogScript none({});
+    DialogScript none({[](CDialog* d) { Click(d, IDCANCEL); }});
     CSelWizardDlg dlg(&MainWnd());
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
     EXPECT_EQ(0u, none.m_nDone);
