@@ -380,7 +380,10 @@ int CLensBlurDlg::OnJobNotify(int kind, int value)
     }
     if (kind != 1)
         return 0;
-    const BOOL ok = m_LensBlur.m_nRunResult == 0;
+    // Esc in the progress dialog asks the job to stop; the blur runs to its end regardless, and
+    // its result is then not used.
+    const BOOL cancelled = m_LensBlur.m_bAbort.load() != 0;
+    const BOOL ok = m_LensBlur.m_nRunResult == 0 && !cancelled;
     if (value == 0) {
         CLayer* layer = m_PreviewDoc.GetCurLayer();
         if (ok && layer && layer->m_Image.DuplicateFrom(&m_PreviewResult))
@@ -411,9 +414,12 @@ int CLensBlurDlg::OnJobNotify(int kind, int value)
         }
     }
     m_FinalResult.Free();
+    m_FinalSrc.Free();
     m_DepthFull.Free();
     if (!applied) {
-        MessageBox(g_AppContext.GetText("except"));
+        // Cancelled: the dialog stays as it was for another try or Cancel.
+        if (!cancelled)
+            MessageBox(g_AppContext.GetText("except"));
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return 0;
     }
@@ -453,15 +459,15 @@ void CLensBlurDlg::OnOK()
         MessageBox(g_AppContext.GetText("except"));
         return;
     }
-    m_PreviewSrc.SwapWith(full);
+    m_FinalSrc.SwapWith(full);
     m_Params.pDepth = &m_DepthFull;
     m_Params.dRadius = m_sliderRadius.GetDisplayValue();
     m_Params.nThreshold = m_nThreshold;
     m_Params.nStrength = m_nStrength;
-    m_LensBlur.SetImages(&m_PreviewSrc, &m_FinalResult);
+    m_LensBlur.SetImages(&m_FinalSrc, &m_FinalResult);
     CProcessThread* worker = g_AppContext.m_pProcessThread;
     if (!worker || !worker->WaitIdle()) {
-        m_PreviewSrc.SwapWith(full);
+        m_FinalSrc.Free();
         return;
     }
     m_bFinalRunning = TRUE;

@@ -71,8 +71,11 @@ public:
     int m_nRadius;
     int m_nThreshold;
 
-    // The final run's result, handed to the layer when the run has succeeded, and the protect
-    // masks at the size of the layer each run blurs.
+    // The final run's copy of the layer and its result, handed to the layer when the run has
+    // succeeded (the preview keeps its own source, so that it goes on working after a final run
+    // that failed or was cancelled), and the protect masks at the size of the layer each run
+    // blurs.
+    CLPImage m_FinalSrc;
     CLPImage m_FinalResult;
     CLPChannel m_Protect;
     // Whether the final run is under way (its notice ends the dialog).

@@ -239,6 +239,7 @@ TEST(E2e, BlurBackgroundBlursThePhotographBehindTheSubject)
     ed.Save(ShootWindow(blur, false), "lens-blur");
     ASSERT_TRUE(ed.ClickControl(blur, IDOK));
     ASSERT_TRUE(BackInEditMode(ed, wizard));
+    Editor::Settle(1500);
     ed.Save(ShootWindow(ed.MainWindow(), false), "blurred");
 
     // the current layer is the subject's

@@ -340,6 +340,59 @@ TEST_F(LensBlurDlgTest, AFailedRunLeavesTheLayerAndSaysSo)
     EXPECT_EQ(stepsBefore, g_AppContext.m_pLayerHistory->GetStepCount());
 }
 
+// Esc in the progress dialog of the final run: the blur cannot stop half way, but its result is
+// not used: the layer stays as it was, no step is recorded, nothing is reported as a failure, and
+// the dialog stays open for another try or Cancel.
+TEST_F(LensBlurDlgTest, ARunCancelledFromItsProgressLeavesTheLayer)
+{
+    {
+        // a picture large enough, and a radius wide enough, for the run to last
+        CCompositeDoc& doc = Doc();
+        CDocLockScope lock(&doc);
+        doc.RemoveAll();
+        ASSERT_TRUE(doc.CreateFilled(2000, 1500, 0xFF000000));
+        CLPImage& image = doc.GetLayer(0)->m_Image;
+        for (int y = 0; y < 1500; ++y)
+            for (int x = 0; x < 2000; ++x)
+                image.PutPixel(x, y, CPixel::FromValue(((x / 16 + y / 16) & 1) ? 0xFFFFFFFF : 0xFF102030));
+    }
+    ASSERT_TRUE(g_AppContext.m_pLayerHistory->Reset());
+    ASSERT_GT(g_AppContext.m_pLayerHistory->AddStep(&Doc(), HIS_FULL_SNAPSHOT, 0, "open"), 0);
+    const std::vector<BYTE> before = LayerBytes();
+    int phase = 0;
+    bool escaped = false, stillOpen = false;
+    std::vector<DialogScript::Step> steps;
+    for (int i = 0; i < 1500; ++i)
+        steps.push_back([&](CDialog* d) {
+            if (phase == 1 && !escaped && dynamic_cast<CProcessProgressDlg*>(d)) {
+                escaped = true;
+                PressEscape();
+                return;
+            }
+            CLensBlurDlg* blur = Ready();
+            if (!blur)
+                return;
+            if (phase == 0) {
+                phase = 1;
+                blur->m_sliderRadius.SetPos(64);
+                ::PostMessageA(Item(blur, IDOK), BM_CLICK, 0, 0);
+            } else if (phase == 1 && escaped) {
+                phase = 2;
+                stillOpen = true;
+                Click(blur, IDCANCEL);
+            }
+        });
+    MessageBoxAnswerer boxes;
+    DialogScript script(steps);
+    CLensBlurDlg dlg(&MainWnd());
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_TRUE(escaped);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(before == LayerBytes());
+    EXPECT_EQ(1, g_AppContext.m_pLayerHistory->GetStepCount());
+}
+
 // The prompt settings: every switch on where the settings file has none, OK writes all four,
 // Cancel writes nothing whatever was changed.
 TEST(PromptSettingsDlgTest, ShowsTheSwitchesOnByDefaultAndWritesThemOnlyOnOk)
