@@ -210,22 +210,22 @@ protected:
         return std::vector<BYTE>((const BYTE*)image.m_pData, (const BYTE*)image.m_pData + image.m_nSize);
     }
 
+    static BOOL CALLBACK FindShown(HWND h, LPARAM l)
+    {
+        CLensBlurDlg* d = dynamic_cast<CLensBlurDlg*>(CWnd::FromHandlePermanent(h));
+        if (d && ::IsWindowVisible(h)) {
+            *(CLensBlurDlg**)l = d;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
     // The dialog on the screen with no job of its own running (its first preview has come back:
     // the preview is started by a posted message, which comes before any timer tick).
     static CLensBlurDlg* Ready()
     {
         CLensBlurDlg* found = nullptr;
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND h, LPARAM l) {
-                CLensBlurDlg* d = dynamic_cast<CLensBlurDlg*>(CWnd::FromHandlePermanent(h));
-                if (d && ::IsWindowVisible(h)) {
-                    *(CLensBlurDlg**)l = d;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            (LPARAM)&found);
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindShown, (LPARAM)&found);
         return found && found->IsWindowEnabled() && !g_ProcessThread.IsBusy() ? found : nullptr;
     }
 
