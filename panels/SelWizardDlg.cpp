@@ -289,7 +289,9 @@ void CSelWizardDlg::OnBlurBk()
         return;
     doc.SetCurLayerIndex(i - 1);
     {
-        CLensBlurDlg blur(GetParent());
+        // Owned by the wizard, which stays on the screen until this handler returns: its
+        // buttons take no click while the blur is chosen.
+        CLensBlurDlg blur(this);
         blur.m_bProtectSel = 1;
         blur.m_bRecordHistory = 0;
         blur.DoModal();
