@@ -332,3 +332,67 @@ TEST(E2e, TheAfterOpenWizardShowsUntilSwitchedOffAndTheSettingsBringItBack)
     for (const char* key : {"AfterOpenWizard", "PureBk", "DbSel", "Check Result"})
         EXPECT_EQ(1, ed.ReadIntSetting("Int", key, -1)) << key;
 }
+
+// The Image menu's "镜头模糊..." on a picture of one layer: the blur is applied to the layer
+// where the quarters meet and leaves their insides; one undo takes it back.
+TEST(E2e, TheLensBlurOfTheImageMenuBlursTheLayerAsOneStep)
+{
+    Editor ed("leave-lens-blur-menu");
+    const int w = 96, h = 64;
+    const std::string pic = ed.Folder() + "quarters.bmp";
+    ASSERT_TRUE(WriteFileBytes(pic, QuartersBmp(w, h)));
+    ASSERT_TRUE(ed.Start("\"" + pic + "\""));
+    ASSERT_TRUE(ed.MainWindow());
+    std::string why;
+    ASSERT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000)) << why;
+    ed.Activate(ed.MainWindow());
+    ed.Menu("I");
+    Editor::Settle(200);
+    for (int i = 0; i < 3; ++i)
+        ed.Key(VK_DOWN);
+    ed.Key(VK_RETURN);
+    HWND blur = WaitForDialog(ed, kLensBlurCaption, 10000);
+    ASSERT_TRUE(blur) << "no lens blur dialog from the Image menu";
+    ASSERT_TRUE(WaitUntil([&] { return !ed.WaitForMessageBox(kProgressText, 1) && ::IsWindowEnabled(blur); }, 20000));
+    ASSERT_TRUE(ed.ClickControl(blur, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return Gone(blur) && ed.TopWindows("#32770").empty(); }, 20000));
+
+    auto written = [&](const char* name, CLPImage* img) {
+        const std::string out = ed.Folder() + name;
+        ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, out, kCtrlS));
+        ASSERT_TRUE(LoadPicture(out, img));
+    };
+    CLPImage blurred;
+    written("blurred.bmp", &blurred);
+    int inside = 0, insideSame = 0, seam = 0, seamBlended = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            DWORD want;
+            if (QuarterAt(w, h, x, y, 6, &want)) {
+                ++inside;
+                insideSame += Near(Rgb(blurred, x, y), want, 2);
+            } else if (!QuarterAt(w, h, x, y, 1, &want)) {
+                // next to where two quarters meet: a blend of both
+                ++seam;
+                seamBlended += !Near(Rgb(blurred, x, y), kRed, 8) && !Near(Rgb(blurred, x, y), kGreen, 8) &&
+                               !Near(Rgb(blurred, x, y), kBlue, 8) && !Near(Rgb(blurred, x, y), kYellow, 8);
+            }
+        }
+    EXPECT_EQ(inside, insideSame) << "the quarters' insides changed";
+    EXPECT_GT(seamBlended, seam / 2) << "the seams were not blurred";
+
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'Z');
+    Editor::Settle(500);
+    CLPImage undone;
+    written("undone.bmp", &undone);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            DWORD want;
+            if (QuarterAt(w, h, x, y, 0, &want))
+                wrong += !Near(Rgb(undone, x, y), want, 2);
+        }
+    EXPECT_EQ(0, wrong) << "undo did not give the quarters back";
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
