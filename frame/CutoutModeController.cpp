@@ -1,9 +1,9 @@
 #include "frame/CutoutModeController.h"
 
 #include "core/CutoutHistory.h"
+#include "core/LayerHistory.h"
 #include "foundation/AppContext.h"
 #include "frame/MainFrame.h"
-#include "core/LayerHistory.h"
 #include "panels/MattingMethodDlg.h"
 #include "panels/SelWizardDlg.h"
 
@@ -118,7 +118,8 @@ void CCutoutModeController::Leave()
     // tool is not in the program yet, so no tool is selected.
     CLayerHistory* history = g_AppContext.m_pLayerHistory;
     if (history)
-        history->AddStep(&g_AppContext.m_CompositeDoc, HIS_FULL_SNAPSHOT, 0, g_AppContext.GetTextBuf("His_selandproc"));
+        history->AddStep(&g_AppContext.m_CompositeDoc, HIS_FULL_SNAPSHOT, 0,
+                         g_AppContext.GetTextBuf("His_selandproc"));
 }
 
 void CCutoutModeController::CancelReturn()

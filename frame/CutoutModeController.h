@@ -1,8 +1,8 @@
 // The main frame's side of cut-out mode: the method chooser and what it hands over, entering
 // the mode (the current layer begun as the matte document's work, the cut-out history's first
-// step, menu 228) and leaving it back to edit mode (menu 128) through the selection wizard, and the plug-in hand-over's file
-// as far as the program has it. The tool box decides when the mode changes; this is where the
-// frame's windows follow it.
+// step, menu 228) and leaving it back to edit mode (menu 128) through the selection wizard, and
+// the plug-in hand-over's file as far as the program has it. The tool box decides when the mode
+// changes; this is where the frame's windows follow it.
 #pragma once
 
 #include "classlib/Afx.h"

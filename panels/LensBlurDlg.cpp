@@ -318,7 +318,8 @@ BOOL CLensBlurDlg::BuildDepthMap()
     m_nHorizon = std::min(std::max(m_nHorizon, 0), h - 1);
     int maximum = 255;
     if (m_nDepthMode == 1) {
-        maximum = std::max(std::max(RadialDepth(0, 0), RadialDepth(w, 0)), std::max(RadialDepth(0, h), RadialDepth(w, h)));
+        maximum = std::max(std::max(RadialDepth(0, 0), RadialDepth(w, 0)),
+                           std::max(RadialDepth(0, h), RadialDepth(w, h)));
         maximum = std::max(maximum, 0);
     } else if (m_nDepthMode == 2) {
         maximum = h - m_nHorizon;

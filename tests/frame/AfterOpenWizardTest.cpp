@@ -74,7 +74,8 @@ protected:
 
     std::string Picture(const char* name)
     {
-        return WritePictureFile(name, 8, 6, [](int x, int y) { return 0xFF000000u | (DWORD)(x * 20) << 8 | (DWORD)y * 30; });
+        return WritePictureFile(name, 8, 6,
+                                [](int x, int y) { return 0xFF000000u | (DWORD)(x * 20) << 8 | (DWORD)y * 30; });
     }
 };
 
