@@ -1214,8 +1214,9 @@ TEST_F(MainFrameTest, AFrameUnderAModalDialogIsNotClosed)
 
 // ---- the cut-out methods ----
 
-// The stack holds the mask pane (whose entry is never shown), the tip pane and the single-colour
-// pane, which shows only when the tool box asks for it; the chooser is in the program.
+// The stack holds the layer pane, the mask pane (whose entry is never shown), the history pane,
+// the tip pane and the single-colour pane, which shows only when the tool box asks for it; the
+// first tick opens the tip and layer panes.
 TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
 {
     ASSERT_TRUE(frame);
@@ -1224,30 +1225,40 @@ TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
     struct Row {
         CPanelView* pane;
         int shown;
-    } rows[] = {{&ws.m_TabMask, 0}, {&ws.m_TabWizard, 1}, {&ws.m_TabBlueMatting, 0}};
-    ASSERT_EQ(3, stack.GetPaneCount());
-    for (int i = 0; i < 3; ++i) {
+        int expandedByFirstTick;
+    } rows[] = {{&ws.m_TabLayer, 1, 1},
+                {&ws.m_TabMask, 0, 0},
+                {&ws.m_TabHistory, 1, 0},
+                {&ws.m_TabWizard, 1, 1},
+                {&ws.m_TabBlueMatting, 0, 0}};
+    ASSERT_EQ(5, stack.GetPaneCount());
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[i].pane, stack.GetEntry(i).pane) << "pane " << i;
         EXPECT_EQ(rows[i].shown, stack.GetEntry(i).shown) << "pane " << i;
+        EXPECT_EQ(0, stack.GetEntry(i).expanded) << "pane " << i;
     }
+    frame->RunFirstTick("");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rows[i].expandedByFirstTick, stack.GetEntry(i).expanded) << "pane " << i;
     EXPECT_TRUE(frame->HasMethodChooser());
     EXPECT_EQ(static_cast<IBlueMattingPane*>(&ws.m_TabBlueMatting), frame->GetBlueMattingPane());
 
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
-    EXPECT_EQ(1, stack.GetEntry(2).shown);
+    EXPECT_EQ(1, stack.GetEntry(4).shown);
     frame->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
-    EXPECT_EQ(1, stack.GetEntry(2).expanded);
+    EXPECT_EQ(1, stack.GetEntry(4).expanded);
     // the inside/outside pane is not in the program: asking for it touches nothing
     frame->ShowMethodPane(METHOD_PANE_INOUT, FALSE);
     frame->ExpandMethodPane(METHOD_PANE_INOUT);
-    EXPECT_EQ(1, stack.GetEntry(2).shown);
-    EXPECT_EQ(0, stack.GetEntry(0).shown);
+    EXPECT_EQ(1, stack.GetEntry(4).shown);
+    EXPECT_EQ(0, stack.GetEntry(1).shown);
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, FALSE);
-    EXPECT_EQ(0, stack.GetEntry(2).shown);
+    EXPECT_EQ(0, stack.GetEntry(4).shown);
 }
 
-// The tool box shows the method's pane before the frame saves the side-panel layout; whichever
-// way cut-out mode is left, edit mode shows no method pane.
+// The tool box shows the method's pane before the frame saves the side-panel layout; cut-out
+// mode hides the layer and history panes; whichever way it is left, edit mode shows them again
+// and no method pane.
 TEST_F(MainFrameTest, TheSingleColourPaneGoesWithCutoutMode)
 {
     ASSERT_TRUE(frame);
@@ -1260,15 +1271,18 @@ TEST_F(MainFrameTest, TheSingleColourPaneGoesWithCutoutMode)
         {"cancel-return", [&] { frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN); }},
         {"leave", [&] { frame->LeaveCutoutMode(); }},
     };
+    // layer, mask, history, tip, single-colour
+    const int inCutout[] = {0, 0, 0, 1, 1}, inEdit[] = {1, 0, 1, 1, 0};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
         frame->EnterCutoutMode();
-        EXPECT_EQ(1, stack.GetEntry(2).shown);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(inCutout[i], stack.GetEntry(i).shown) << "pane " << i;
         way.leave();
         EXPECT_FALSE(frame->IsCutoutMode());
-        EXPECT_EQ(0, stack.GetEntry(2).shown);
-        EXPECT_EQ(1, stack.GetEntry(1).shown);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(inEdit[i], stack.GetEntry(i).shown) << "pane " << i;
     }
 }
 
