@@ -14,6 +14,7 @@
 #include "core/ProjectFile.h"
 #include "engine/ImageProcessor.h"
 #include "foundation/ProcessThread.h"
+#include "frame/Clipboard.h"
 #include "frame/CmdInterpreter.h"
 #include "frame/DocumentLifecycle.h"
 #include "frame/MainFrame.h"
@@ -885,6 +886,34 @@ TEST_F(MainFrameTest, TheCommandLinePictureOpensWithAFirstHistoryStep)
     EXPECT_EQ(1, doc.GetLayerCount());
     ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("UI_HistoryBackward"));
     EXPECT_EQ(0xFF000000u | 20u << 8 | 30u, doc.GetLayer(0)->m_Image.GetPixel(1, 1));
+}
+
+// Close starts the history afresh: a picture pasted into the empty editor afterwards is the
+// first step, and undo never brings back the closed document.
+TEST_F(MainFrameTest, AfterCloseUndoNeverBringsBackTheClosedDocument)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("closed.bmp", 9, 7).c_str());
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_SelectAll"));
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Delect"));
+    {
+        BoxAnswerer boxes(IDYES);
+        frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    }
+    ASSERT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
+    CLPImage pasted;
+    ASSERT_EQ(0, pasted.Create(4, 3));
+    for (UINT i = 0; i < 12; i++)
+        pasted.m_pData[i] = CPixel::FromValue(0xFF102030);
+    ASSERT_TRUE(WriteDibToClipboard(&pasted, TRUE));
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Paste"));
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ(1, g_AppContext.m_pLayerHistory->GetStepCount());
+    g_AppContext.m_CmdInterpreter.Execute("UI_HistoryBackward");
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ(4, doc.m_nWidth);
+    EXPECT_EQ(3, doc.m_nHeight);
 }
 
 TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
