@@ -15,6 +15,7 @@
 #include "panels/PaneHost.h"
 #include "panels/TabHistory.h"
 #include "panels/TabLayer.h"
+#include "tests/classlib/DialogAnswerer.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ struct RecordingHost : IPaneHost {
         return 0;
     }
     BOOL IsCutoutMode() override { return cutout; }
+};
+
+// Answers a message box with OK and keeps its text.
+class BoxText : public DialogAnswerer {
+public:
+    BoxText() : DialogAnswerer(IDOK) {}
+    std::string text;
+
+protected:
+    void Fill(HWND hDlg) override
+    {
+        char buf[512] = "";
+        ::GetDlgItemTextA(hDlg, 0xFFFF, buf, (int)sizeof buf);
+        text = buf;
+    }
 };
 
 class TabLayerTest : public ::testing::Test {
@@ -239,6 +255,13 @@ TEST_F(TabLayerTest, RenameBoxCommitsOnEnterAndLeavesTheNameOnEsc)
         EXPECT_FALSE(pane.m_Edit.IsOpen()) << c.name;
         EXPECT_EQ(c.sent, Sent()) << c.name;
     }
+
+    // 32 bytes are refused with the message that says so
+    BoxText box;
+    EXPECT_EQ(0, pane.RenameLayer(2, "12345678901234567890123456789012"));
+    EXPECT_EQ(1, box.m_nDialogs);
+    EXPECT_EQ(std::string(g_AppContext.GetText("Ciop_namelimit")), box.text);
+    EXPECT_EQ(Strings{}, Sent());
 }
 
 TEST_F(TabLayerTest, OpacityPopupSendsOnlyAChangedValue)
