@@ -1,7 +1,9 @@
 #include "canvas/LayerRows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/Layer.h"
 #include "core/LayerDoc.h"
@@ -322,8 +324,8 @@ BOOL CLayerRowList::UpdateRow(const CLayerDoc* doc, int i, LayerRowItem* row)
     const CLPImage& img = layer->m_Image;
     const int key[8] = {i == 0, (int)img.m_nWidth, (int)img.m_nHeight, layer->m_x, layer->m_y, layer->m_nOpacity,
                         doc->m_nWidth, doc->m_nHeight};
-    static thread_local std::vector<CPixel> samples;
-    static thread_local std::vector<BYTE> covered;
+    std::vector<CPixel>& samples = m_Samples;
+    std::vector<BYTE>& covered = m_Covered;
     samples.resize((size_t)LAYER_THUMB_WORK * LAYER_THUMB_WORK);
     covered.resize(samples.size());
     const uint64_t hash = SampleLayer(doc, i, samples.data(), covered.data());

@@ -126,5 +126,8 @@ private:
     int m_nSeenChange = -1;
     int m_nCurrent = -1;
     int m_nMade = 0;
+    // What a layer's thumbnail samples, kept between rows so that a refresh allocates nothing.
+    std::vector<CPixel> m_Samples;
+    std::vector<BYTE> m_Covered;
     BOOL UpdateRow(const CLayerDoc* doc, int i, LayerRowItem* row);
 };

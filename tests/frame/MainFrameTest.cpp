@@ -1145,6 +1145,16 @@ TEST_F(MainFrameTest, TheTimerLeavesThePanesAloneWhileTheButtonIsDown)
     EXPECT_FALSE(ws.PollDocument(TRUE));
     EXPECT_TRUE(ws.PollDocument(FALSE));
     EXPECT_FALSE(ws.PollDocument(FALSE));
+
+    // a change the timer sees is drawn at once in the open layer and history panes
+    frame->OpenDroppedFile(Picture("poll.bmp", 8, 6).c_str());
+    ws.m_TabStack.ExpandPane(&ws.m_TabLayer, TRUE);
+    ws.m_TabStack.ExpandPane(&ws.m_TabHistory, TRUE);
+    ws.PollDocument(FALSE);
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_NewLayer('0')"));
+    EXPECT_TRUE(ws.PollDocument(FALSE));
+    EXPECT_EQ(2, ws.m_TabLayer.GetGeometry().count);
+    EXPECT_EQ(20 * 2 + 10, ws.m_TabHistory.GetTotalSize().cy);
 }
 
 // Without its skin icons the frame is not made, and nothing is left that points to it.

@@ -311,14 +311,15 @@ TEST(HistoryPaneRows, NamesAreShortenedByWholeCharactersAndIconsFollowTheKind)
         // taking stops after the character whose "......" no longer fits
         {"abcdefghijklmnop", 60, "abcde..."},
         {"\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4", 60, "\xD6\xD0\xCE\xC4\xD6\xD0..."},
-        // a stored name cut at 31 bytes, ending on a lead byte: the walk stops at the zero
+        // a stored name cut at 31 bytes, ending on a lead byte: the walk stops at the zero and
+        // never reads on into the step's payload offset
         {std::string(30, 'a') + "\xD6", 1000, std::string(30, 'a') + "\xD6"},
     };
     for (const Case& c : cases) {
-        char name[32];
-        memset(name, 0x41, sizeof name);
-        snprintf(name, sizeof name, "%s", c.name.c_str());
-        EXPECT_EQ(c.shown, ShortenStepName(name, c.width, ByteWidth, nullptr)) << c.name;
+        HISTORY_ENTRY step;
+        memset(&step, 0x41, sizeof step);
+        snprintf(step.szName, sizeof step.szName, "%s", c.name.c_str());
+        EXPECT_EQ(c.shown, ShortenStepName(step.szName, c.width, ByteWidth, nullptr)) << c.name;
     }
     const int icons[][2] = {{255, 0}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {105, 2}, {8, 3}, {104, 3},
                             {5, 5},   {9, 5}, {10, 6}, {6, 7}, {7, -1}, {0, -1}};
