@@ -27,6 +27,8 @@ const int kLayerPaneId = 20482;    // the stack's first pane
 const int kHistoryPaneId = 20484;  // its third
 const int kHistoryCaptionId = 20737 + 2;
 const int kOpenLayerButton = 21508;
+const int kNewLayerButton = 21505;
+const int kDeleteButton = 21506;
 const int kMergeDownButton = 21507;
 const int kNameEdit = 21509;
 const int kOpacitySlider = 21504;
@@ -167,6 +169,21 @@ public:
         return last;
     }
 
+    // The rows the layer pane shows: each has its thumbnail's frame at the row's left, one
+    // pixel further left (and two higher) for the current row.
+    int RowsShown()
+    {
+        const DWORD kThumbFrame = 0xB7B7BA;
+        const Shot s = ShootWindow(LayerPane(), true);
+        int rows = 0;
+        for (int k = 0; LAYER_LIST_MARGIN + LAYER_ROW_HEIGHT * k + 20 < s.height; k++) {
+            const int y = LAYER_LIST_MARGIN + LAYER_ROW_HEIGHT * k + 20;
+            if (s.At(LAYER_ROW_LEFT + 5, y) == kThumbFrame || s.At(LAYER_ROW_LEFT + 4, y - 2) == kThumbFrame)
+                rows++;
+        }
+        return rows;
+    }
+
     // The history pane's current row (green), from the top, or -1.
     int CurrentHistoryRow()
     {
@@ -303,9 +320,13 @@ TEST(Layers, EditedThroughThePaneAndTakenBackStepByStepThroughTheHistoryPane)
     ed.Save(ShootWindow(::GetDesktopWindow(), false), "opacity-popup");
     // Home gives 0 and two pages most of the way; single steps then make it 128, which the
     // pane shows as 50 %
-    KeysAtOnce({VK_HOME, VK_NEXT, VK_NEXT});
-    int pos = 0;
-    EXPECT_TRUE(WaitUntil([&] { return (pos = (int)::SendMessageA(slider, TBM_GETPOS, 0, 0)) > 0; }, 5000));
+    auto slid = [&] { return (int)::SendMessageA(slider, TBM_GETPOS, 0, 0); };
+    KeysAtOnce({VK_HOME});
+    EXPECT_TRUE(WaitUntil([&] { return slid() == 0; }, 5000));
+    KeysAtOnce({VK_NEXT, VK_NEXT});
+    EXPECT_TRUE(WaitUntil([&] { return slid() > 0; }, 5000));
+    Editor::Settle(200);
+    const int pos = slid();
     KeysAtOnce(std::vector<WORD>((size_t)std::abs(128 - pos), pos < 128 ? VK_RIGHT : VK_LEFT));
     EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(slider, TBM_GETPOS, 0, 0) == 128; }, 5000))
         << "the slider stands at " << ::SendMessageA(slider, TBM_GETPOS, 0, 0);
@@ -361,6 +382,28 @@ TEST(Layers, EditedThroughThePaneAndTakenBackStepByStepThroughTheHistoryPane)
     ed.ClickAt(sc.HistoryPane(), POINT{40, 5 + 20 * (steps - 1) + 10});
     EXPECT_TRUE(WaitUntil([&] { return SameShot(ed.ShootCanvas(), composite[steps]); }, 10000));
     ed.Save(ShootWindow(ed.MainWindow(), false), "forward-to-last");
+
+    // a new, empty layer above the current one, chosen and deleted again: the picture stays
+    EXPECT_EQ(3, sc.RowsShown());
+    ed.Activate(ed.MainWindow());
+    ASSERT_TRUE(ed.ClickControl(sc.LayerPane(), kNewLayerButton));
+    sc.count++;
+    MoveToEmptyToolBoxSpot(ed);
+    EXPECT_TRUE(WaitUntil([&] { return sc.RowsShown() == 4; }, 5000)) << sc.RowsShown() << " rows";
+    sc.ClickPart(LRP_THUMB, 3);
+    sc.current = 3;
+    Editor::Settle(500);
+    ed.Activate(ed.MainWindow());
+    ASSERT_TRUE(ed.ClickControl(sc.LayerPane(), kDeleteButton));
+    sc.count--;
+    // the mouse off the button, so that its tip does not stand over the pane being read
+    MoveToEmptyToolBoxSpot(ed);
+    if (!WaitUntil([&] { return sc.RowsShown() == 3; }, 5000)) {
+        ADD_FAILURE() << sc.RowsShown() << " rows";
+        ed.Save(ShootWindow(sc.LayerPane(), true), "rows-after-delete");
+    }
+    EXPECT_TRUE(SameShot(sc.SettledCanvas(), composite[steps]));
+    ed.Save(ShootWindow(Stack(ed), false), "new-and-deleted");
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
 
