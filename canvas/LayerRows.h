@@ -111,8 +111,6 @@ public:
     // with the rows built so far), 1 after a rebuild. A current layer index outside the list is
     // set to 0 in the document, which is told of the change, and the rows are built again.
     int Refresh(CLayerDoc* doc);
-    // The next Refresh rebuilds whatever the counter says.
-    void Invalidate() { m_nSeenChange = -1; }
 
     int GetCount() const { return (int)m_Rows.size(); }
     int GetCurrent() const { return m_nCurrent; }
