@@ -6,6 +6,7 @@
 // (frame/CmdInterpreter.cpp), and only the program and the frame's tests link that part.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "imaging/WinTypes.h"
@@ -15,6 +16,26 @@ enum {
     CMD_NAME_MAX = 63,   // characters of its name
     CMD_ARG_MAX = 31,    // characters of one argument
 };
+
+// Text put between the quotes of an argument: every quote doubled, which the interpreter reads
+// back as one quote of the argument (a name the user typed, "it's", stays one argument). FALSE
+// when out cannot hold the result and its terminating zero.
+inline BOOL QuoteCmdText(const char* text, char* out, size_t size)
+{
+    size_t n = 0;
+    for (const char* p = text; *p; p++) {
+        const size_t need = *p == '\'' ? 2 : 1;
+        if (n + need >= size)
+            return FALSE;
+        out[n++] = *p;
+        if (need == 2)
+            out[n++] = '\'';
+    }
+    if (size == 0)
+        return FALSE;
+    out[n] = 0;
+    return TRUE;
+}
 
 // One argument's text, at most 31 characters and its terminating zero.
 struct CmdArg {

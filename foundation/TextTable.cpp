@@ -113,6 +113,7 @@ const TextItem s_DefaultTexts[] = {
     {"His_FlipV", "垂直翻转"},
     {"His_RotateRight", "右旋90度"},
     {"His_RotateLeft", "左旋90度"},
+    {"smartin", "智能收缩选区"},
     {"cameratooltip", "照相机笔刷"},
     {"cameratoolhelp", "点击被模仿部位，确定样本来源，然后在待修改区域通过涂抹，把样本源复制上去。点鼠标右键重新开始取样。"},
     {"injecttip", "内轮廓采样工具"},

@@ -384,11 +384,14 @@ BOOL CCmdInterpreter::ParseCall(const char* text, CmdCall* call)
             p++;
         CmdArg arg;
         size_t n = 0;
-        while (*p && *p != '\'' && n < CMD_ARG_MAX)
-            arg.text[n++] = *p++;
+        // A doubled quote inside an argument is one quote of its text (QuoteCmdText).
+        while (*p && n < CMD_ARG_MAX && (*p != '\'' || p[1] == '\'')) {
+            arg.text[n++] = *p;
+            p += *p == '\'' ? 2 : 1;
+        }
         arg.text[n] = 0;
         // The text ended, or the argument is longer than a field holds.
-        if (*p != '\'')
+        if (*p != '\'' || p[1] == '\'')
             return FALSE;
         call->args.push_back(arg);
         p++;

@@ -59,8 +59,9 @@ BOOL CCutoutModeController::Enter()
         return FALSE;
     }
     CWorkspaceWnd& ws = m_Frame.m_wndWorkspace;
-    // The layer and history panes are hidden here too once they are in the program.
     ws.m_TabStack.SavePaneStates();
+    ws.m_TabStack.ShowPane(&ws.m_TabHistory, FALSE);
+    ws.m_TabStack.ShowPane(&ws.m_TabLayer, FALSE);
     ws.m_TabStack.ShowPane(&ws.m_TabMask, FALSE);
     ws.m_View.SetSource(&matte);
     CCutoutHistory* history = g_AppContext.m_pCutoutHistory;

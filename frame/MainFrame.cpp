@@ -350,6 +350,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 void CMainFrame::RunFirstTick(LPCSTR lpszCommandLine)
 {
     m_wndWorkspace.m_TabStack.TogglePaneOf(&m_wndWorkspace.m_TabWizard);
+    m_wndWorkspace.m_TabStack.TogglePaneOf(&m_wndWorkspace.m_TabLayer);
     KillTimer(TIMER_START);
     ProcessCommandLine(lpszCommandLine);
     if (g_SplashDlg.m_hWnd)

@@ -46,9 +46,13 @@ int CWorkspaceWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // The stack lists the panes in the order they come. The mask pane's title is one the stack
     // keeps in its list but never shows.
+    m_TabStack.AddPane(&m_TabLayer, g_AppContext.GetText("tablayer"));
     m_TabStack.AddPane(&m_TabMask, g_AppContext.GetText("tabmask"));
+    m_TabStack.AddPane(&m_TabHistory, g_AppContext.GetText("tabhistory"));
     m_TabStack.AddPane(&m_TabWizard, g_AppContext.GetText("tabwizard"));
     m_TabStack.AddPane(&m_TabBlueMatting, g_AppContext.GetText("algorithm"));
+    m_TabLayer.SetHost(this);
+    m_TabHistory.SetHost(this);
     m_TabWizard.SetStack(&m_TabStack);
     m_TabBlueMatting.SetStack(&m_TabStack);
     m_TabBlueMatting.SetToolBox(&m_ToolBox);
@@ -68,6 +72,11 @@ int CWorkspaceWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_bCreated = TRUE;
     SetTimer(TIMER_PANES, TIMER_PANES_MS);
     return 0;
+}
+
+int CWorkspaceWnd::RunCommand(const char* command)
+{
+    return g_AppContext.m_CmdInterpreter.Execute(command);
 }
 
 BOOL CWorkspaceWnd::IsCutoutMode()
@@ -239,8 +248,10 @@ BOOL CWorkspaceWnd::PollDocument(BOOL bLButtonDown)
     if (count == s_nLastChangeCount)
         return FALSE;
     s_nLastChangeCount = count;
-    // The layer pane (edit mode) and the history pane (both modes) are redrawn here once
-    // they are in the program.
+    if (!cutout && m_TabLayer.m_hWnd && m_TabLayer.IsWindowVisible())
+        m_TabLayer.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (m_TabHistory.m_hWnd && m_TabHistory.IsWindowVisible())
+        m_TabHistory.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return TRUE;
 }
 

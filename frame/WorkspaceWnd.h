@@ -7,12 +7,15 @@
 #include "canvas/ToolBox.h"
 #include "classlib/Afx.h"
 #include "foundation/ButtonST.h"
+#include "panels/PaneHost.h"
 #include "panels/TabBlueMatting.h"
+#include "panels/TabHistory.h"
+#include "panels/TabLayer.h"
 #include "panels/TabMask.h"
 #include "panels/TabStack.h"
 #include "panels/TabWizard.h"
 
-class CWorkspaceWnd : public CWnd {
+class CWorkspaceWnd : public CWnd, public IPaneHost {
 public:
     CWorkspaceWnd();
     ~CWorkspaceWnd() override;
@@ -25,20 +28,24 @@ public:
     void OnTogglePanel();
     BOOL HitSplitter(int x, int y);
     // The canvas shows the matte document rather than the layered one.
-    BOOL IsCutoutMode();
+    BOOL IsCutoutMode() override;
     // One look at the shown document's change counter, as the timer makes it: nothing while
     // the left button is down; otherwise, when the counter moved, the panes that list the
     // document are redrawn. TRUE when it saw a change.
     BOOL PollDocument(BOOL bLButtonDown);
 
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    // The layer and history panes' commands go to the command interpreter.
+    int RunCommand(const char* command) override;
 
     CButtonST m_btnHide;
     CTabStack m_TabStack;
     CToolBox m_ToolBox;
     CImageView m_View;
     // The panes that exist so far, in the stack's order; the others come with their own pieces.
+    CTabLayer m_TabLayer;
     CTabMask m_TabMask;
+    CTabHistory m_TabHistory;
     CTabWizard m_TabWizard;
     CTabBlueMatting m_TabBlueMatting;
 

@@ -1285,6 +1285,107 @@ def write_after_open_icons(out):
     write_icon_rect(os.path.join(out, 'afterbk.ico'), icon_save_jpg())
     write_icon_rect(os.path.join(out, 'afterfore.ico'), icon_save_png())
 
+# ---- the layer pane: the eye (194), its buttons new (195), merge down (197), open (204) and
+# save (280), the move-up arrow (207), all 16x16; and the history pane's strip of step icons
+# (bitmap 206, eight 16x16 icons on the mask grey 0x7B7B7B) ----
+
+def layer_sheet(pic, x0, y0, fill=(236, 240, 240)):
+    sheet = rrect(x0, y0, x0 + 9, y0 + 9, 1.2)
+    pic.paint(sheet, ACCENT_DARK)
+    pic.paint(grow(sheet, -1), fill)
+
+
+def icon_layer_eye():
+    pic = Picture(16, 16)
+    lid = intersect(ellipse(8, 8, 7, 4.2), ellipse(8, 8, 7, 4.2))
+    pic.paint(lid, INK)
+    pic.paint(grow(lid, -1), SNOW)
+    pic.paint(circle(8, 8, 2.4), ACCENT_DARK)
+    pic.paint(circle(8, 8, 1.0), INK)
+    return pic
+
+
+def icon_layer_new():
+    pic = Picture(16, 16)
+    layer_sheet(pic, 1, 5)
+    pic.paint(union(segment(12, 1.5, 12, 8.5, 1.6), segment(8.5, 5, 15.5, 5, 1.6)), CONTOUR)
+    return pic
+
+
+def icon_layer_merge_down():
+    pic = Picture(16, 16)
+    layer_sheet(pic, 1, 6, ACCENT_LIGHT)
+    layer_sheet(pic, 4, 1)
+    pic.paint(segment(13, 6, 13, 11, 1.6), CONTOUR)
+    pic.paint(polygon([(10.0, 10.5), (16.0, 10.5), (13.0, 14.5)]), CONTOUR)
+    return pic
+
+
+def icon_layer_open():
+    pic = Picture(16, 16)
+    pic.paint(rrect(1, 4, 15, 14, 1.0), WARM_DARK)
+    pic.paint(rrect(2, 5, 14, 13, 0.5), WARM)
+    pic.paint(rrect(1, 2.5, 7, 5, 0.8), WARM_DARK)
+    pic.paint(polygon([(3.0, 8.0), (15.5, 8.0), (13.5, 14.0), (1.0, 14.0)]), (246, 212, 130))
+    return pic
+
+
+def icon_layer_save():
+    pic = Picture(16, 16)
+    disk = rrect(1.5, 1.5, 14.5, 14.5, 1.2)
+    pic.paint(disk, ACCENT_DARK)
+    pic.paint(rrect(4, 2.5, 12, 6.5, 0.4), SNOW)
+    pic.paint(rrect(3.5, 9, 12.5, 14, 0.4), (236, 240, 240))
+    return pic
+
+
+def icon_layer_move_up():
+    pic = Picture(16, 16)
+    pic.paint(grow(polygon([(3.0, 10.5), (13.0, 10.5), (8.0, 4.5)]), 0.6), ACCENT_DARK)
+    return pic
+
+
+def history_strip():
+    """Eight 16x16 icons side by side: a snapshot, pixels, attributes, a new layer, (unused),
+    a mask, a removed mask, a deleted layer."""
+    pic = Picture(16 * 8, 16, (0x7B, 0x7B, 0x7B))
+    def at(i, shape):
+        return lambda x, y: shape(x - 16 * i, y)
+    # 0: a full snapshot, a camera
+    pic.paint(at(0, rrect(1.5, 4.5, 14.5, 13.5, 1.5)), INK)
+    pic.paint(at(0, circle(8, 9, 2.8)), SNOW)
+    pic.paint(at(0, rrect(5, 2.5, 10, 5, 0.5)), INK)
+    # 1: pixels, a brush stroke
+    pic.paint(at(1, segment(3, 13, 12, 3, 2.4)), WARM_DARK)
+    pic.paint(at(1, circle(3.5, 12.5, 2.2)), CONTOUR)
+    # 2: attributes, a sheet with lines
+    pic.paint(at(2, rrect(2.5, 2.5, 13.5, 13.5, 1.0)), SNOW)
+    for yy in (5.5, 8.5, 11.5):
+        pic.paint(at(2, segment(4.5, yy, 11.5, yy, 1.0)), INK)
+    # 3: a new layer
+    pic.paint(at(3, rrect(1.5, 5.5, 10.5, 14.5, 1.0)), ACCENT_LIGHT)
+    pic.paint(at(3, union(segment(12, 1.5, 12, 8.5, 1.6), segment(8.5, 5, 15.5, 5, 1.6))), CONTOUR)
+    # 5: a mask, a dashed frame
+    for k in range(6):
+        pic.paint(at(5, segment(2 + 2 * k, 2.5, 3 + 2 * k, 2.5, 1.0)), SNOW)
+        pic.paint(at(5, segment(2 + 2 * k, 13.5, 3 + 2 * k, 13.5, 1.0)), SNOW)
+        pic.paint(at(5, segment(2.5, 2 + 2 * k, 2.5, 3 + 2 * k, 1.0)), SNOW)
+        pic.paint(at(5, segment(13.5, 2 + 2 * k, 13.5, 3 + 2 * k, 1.0)), SNOW)
+    # 6: a mask removed
+    pic.paint(at(6, union(segment(3, 3, 13, 13, 1.8), segment(13, 3, 3, 13, 1.8))), (210, 60, 50))
+    # 7: a layer deleted
+    pic.paint(at(7, rrect(1.5, 3.5, 12.5, 12.5, 1.0)), ACCENT_LIGHT)
+    pic.paint(at(7, segment(4, 8, 15, 8, 2.0)), (210, 60, 50))
+    return pic
+
+
+def write_layer_pane_icons(out):
+    for name, draw in (('layereye.ico', icon_layer_eye), ('layernew.ico', icon_layer_new),
+                       ('layermerge.ico', icon_layer_merge_down), ('layeropen.ico', icon_layer_open),
+                       ('layersave.ico', icon_layer_save), ('layerup.ico', icon_layer_move_up)):
+        write_icon_rect(os.path.join(out, name), draw())
+    write_bmp24(os.path.join(out, 'historyicons.bmp'), history_strip())
+
 
 def main():
     if len(sys.argv) != 2:
@@ -1318,6 +1419,9 @@ def main():
 
     # the after-open wizard's icons
     write_after_open_icons(out)
+
+    # the layer and history panes' icons
+    write_layer_pane_icons(out)
 
 
 if __name__ == '__main__':

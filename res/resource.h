@@ -255,3 +255,16 @@
 #define IDC_LENS_BOKEH 1152
 #define IDC_LENS_STRENGTH 1156
 #define IDC_LENS_PREVIEW_EDGE 1158
+
+// The layer pane, its rename edit and opacity popup, and the history pane; their icons.
+#define IDD_TAB_LAYER 141
+#define IDD_TAB_HISTORY 142
+#define IDD_LAYER_OPACITY 205
+#define IDI_LAYER_EYE 194
+#define IDI_LAYER_NEW 195
+#define IDI_LAYER_DELETE 196  // the same picture as the selection bar's
+#define IDI_LAYER_MERGE_DOWN 197
+#define IDI_LAYER_OPEN 204
+#define IDB_HISTORY_ICONS 206
+#define IDI_LAYER_MOVE_UP 207
+#define IDI_LAYER_SAVE 280

@@ -71,6 +71,10 @@ TEST(CmdParser, SplitsNameAndArgumentsAsTheSyntaxSays)
         {"Doc_X('1',,'2')", true, "Doc_X", {"1", "2"}},
         {"Doc_X('  a b ')", true, "Doc_X", {"a b "}},  // leading blanks dropped, trailing kept
         {"Doc_X('')", true, "Doc_X", {""}},
+        {"Doc_X('it''s','2')", true, "Doc_X", {"it's", "2"}},  // a doubled quote is one quote
+        {"Doc_X('''')", true, "Doc_X", {"'"}},
+        {"Doc_X('" + arg31.substr(1) + "''')", true, "Doc_X", {arg31.substr(1) + "'"}},
+        {"Doc_X('" + arg31 + "''')", false, "", {}},  // the quote would be its 32nd character
         {"Doc_X('1'  )", true, "Doc_X", {"1"}},
         {"Doc_X('1')junk", true, "Doc_X", {"1"}},       // nothing after ")" is read
         {"Doc_X(x1','2')", true, "Doc_X", {"1", "2"}},  // the character after "(" is the quote
@@ -102,6 +106,25 @@ TEST(CmdParser, SplitsNameAndArgumentsAsTheSyntaxSays)
             args.push_back(a.text);
         EXPECT_EQ(row.args, args) << row.text;
     }
+}
+
+// A name the user typed comes back whole as one argument, whatever quotes it holds.
+TEST(CmdParser, QuotedTextIsReadBackAsOneArgument)
+{
+    CCmdInterpreter interpreter;
+    for (const char* name : {"it's", "a','b", "'", "''x''", "\xD6\xD0'\xCE\xC4"}) {
+        char quoted[64], command[128];
+        ASSERT_TRUE(QuoteCmdText(name, quoted, sizeof quoted));
+        snprintf(command, sizeof command, "Doc_LayerPropertyChange('%d','%d','%s')", 1, 2, quoted);
+        CmdCall call;
+        ASSERT_TRUE(interpreter.ParseCall(command, &call)) << command;
+        ASSERT_EQ(3u, call.args.size()) << command;
+        EXPECT_STREQ(name, call.args[2].text) << command;
+    }
+    char small[5];
+    EXPECT_FALSE(QuoteCmdText("a'b", small, 4));  // "a''b" and its zero need 5
+    EXPECT_TRUE(QuoteCmdText("a'b", small, 5));
+    EXPECT_STREQ("a''b", small);
 }
 
 TEST(CmdParser, ParseSignedIntTakesTheFirstRunOfDigits)
@@ -269,6 +292,8 @@ TEST_F(CmdInterpreterTest, EachDocumentCommandChangesTheDocumentAndRecordsOneSte
          [](CCompositeDoc& doc) { EXPECT_EQ(0, doc.GetLayer(2)->m_bVisible); }},
         {"Doc_LayerPropertyChange('1','2','renamed layer')", noPrep, {2, 1, "His_layerpropertychange"},
          [](CCompositeDoc& doc) { EXPECT_STREQ("renamed layer", doc.GetLayer(1)->m_szName); }},
+        {"Doc_LayerPropertyChange('1','2','it''s')", noPrep, {2, 1, "His_layerpropertychange"},
+         [](CCompositeDoc& doc) { EXPECT_STREQ("it's", doc.GetLayer(1)->m_szName); }},
         {"Doc_LayerPropertyChange('1','3','abc12')", noPrep, {2, 1, "His_layerpropertychange"},
          [](CCompositeDoc& doc) { EXPECT_EQ(12, doc.GetLayer(1)->m_nOpacity); }},
         {"Doc_LayerPropertyChange('1','3','-5')", noPrep, {2, 1, "His_layerpropertychange"},

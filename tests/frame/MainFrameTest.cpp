@@ -14,6 +14,7 @@
 #include "core/ProjectFile.h"
 #include "engine/ImageProcessor.h"
 #include "foundation/ProcessThread.h"
+#include "frame/Clipboard.h"
 #include "frame/CmdInterpreter.h"
 #include "frame/DocumentLifecycle.h"
 #include "frame/MainFrame.h"
@@ -887,6 +888,34 @@ TEST_F(MainFrameTest, TheCommandLinePictureOpensWithAFirstHistoryStep)
     EXPECT_EQ(0xFF000000u | 20u << 8 | 30u, doc.GetLayer(0)->m_Image.GetPixel(1, 1));
 }
 
+// Close starts the history afresh: a picture pasted into the empty editor afterwards is the
+// first step, and undo never brings back the closed document.
+TEST_F(MainFrameTest, AfterCloseUndoNeverBringsBackTheClosedDocument)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("closed.bmp", 9, 7).c_str());
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_SelectAll"));
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Delect"));
+    {
+        BoxAnswerer boxes(IDYES);
+        frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    }
+    ASSERT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
+    CLPImage pasted;
+    ASSERT_EQ(0, pasted.Create(4, 3));
+    for (UINT i = 0; i < 12; i++)
+        pasted.m_pData[i] = CPixel::FromValue(0xFF102030);
+    ASSERT_TRUE(WriteDibToClipboard(&pasted, TRUE));
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_Paste"));
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ(1, g_AppContext.m_pLayerHistory->GetStepCount());
+    g_AppContext.m_CmdInterpreter.Execute("UI_HistoryBackward");
+    ASSERT_EQ(1, doc.GetLayerCount());
+    EXPECT_EQ(4, doc.m_nWidth);
+    EXPECT_EQ(3, doc.m_nHeight);
+}
+
 TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
 {
     ASSERT_TRUE(frame);
@@ -1116,6 +1145,16 @@ TEST_F(MainFrameTest, TheTimerLeavesThePanesAloneWhileTheButtonIsDown)
     EXPECT_FALSE(ws.PollDocument(TRUE));
     EXPECT_TRUE(ws.PollDocument(FALSE));
     EXPECT_FALSE(ws.PollDocument(FALSE));
+
+    // a change the timer sees is drawn at once in the open layer and history panes
+    frame->OpenDroppedFile(Picture("poll.bmp", 8, 6).c_str());
+    ws.m_TabStack.ExpandPane(&ws.m_TabLayer, TRUE);
+    ws.m_TabStack.ExpandPane(&ws.m_TabHistory, TRUE);
+    ws.PollDocument(FALSE);
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_NewLayer('0')"));
+    EXPECT_TRUE(ws.PollDocument(FALSE));
+    EXPECT_EQ(2, ws.m_TabLayer.GetGeometry().count);
+    EXPECT_EQ(20 * 2 + 10, ws.m_TabHistory.GetTotalSize().cy);
 }
 
 // Without its skin icons the frame is not made, and nothing is left that points to it.
@@ -1214,8 +1253,9 @@ TEST_F(MainFrameTest, AFrameUnderAModalDialogIsNotClosed)
 
 // ---- the cut-out methods ----
 
-// The stack holds the mask pane (whose entry is never shown), the tip pane and the single-colour
-// pane, which shows only when the tool box asks for it; the chooser is in the program.
+// The stack holds the layer pane, the mask pane (whose entry is never shown), the history pane,
+// the tip pane and the single-colour pane, which shows only when the tool box asks for it; the
+// first tick opens the tip and layer panes.
 TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
 {
     ASSERT_TRUE(frame);
@@ -1224,30 +1264,40 @@ TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
     struct Row {
         CPanelView* pane;
         int shown;
-    } rows[] = {{&ws.m_TabMask, 0}, {&ws.m_TabWizard, 1}, {&ws.m_TabBlueMatting, 0}};
-    ASSERT_EQ(3, stack.GetPaneCount());
-    for (int i = 0; i < 3; ++i) {
+        int expandedByFirstTick;
+    } rows[] = {{&ws.m_TabLayer, 1, 1},
+                {&ws.m_TabMask, 0, 0},
+                {&ws.m_TabHistory, 1, 0},
+                {&ws.m_TabWizard, 1, 1},
+                {&ws.m_TabBlueMatting, 0, 0}};
+    ASSERT_EQ(5, stack.GetPaneCount());
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[i].pane, stack.GetEntry(i).pane) << "pane " << i;
         EXPECT_EQ(rows[i].shown, stack.GetEntry(i).shown) << "pane " << i;
+        EXPECT_EQ(0, stack.GetEntry(i).expanded) << "pane " << i;
     }
+    frame->RunFirstTick("");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rows[i].expandedByFirstTick, stack.GetEntry(i).expanded) << "pane " << i;
     EXPECT_TRUE(frame->HasMethodChooser());
     EXPECT_EQ(static_cast<IBlueMattingPane*>(&ws.m_TabBlueMatting), frame->GetBlueMattingPane());
 
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
-    EXPECT_EQ(1, stack.GetEntry(2).shown);
+    EXPECT_EQ(1, stack.GetEntry(4).shown);
     frame->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
-    EXPECT_EQ(1, stack.GetEntry(2).expanded);
+    EXPECT_EQ(1, stack.GetEntry(4).expanded);
     // the inside/outside pane is not in the program: asking for it touches nothing
     frame->ShowMethodPane(METHOD_PANE_INOUT, FALSE);
     frame->ExpandMethodPane(METHOD_PANE_INOUT);
-    EXPECT_EQ(1, stack.GetEntry(2).shown);
-    EXPECT_EQ(0, stack.GetEntry(0).shown);
+    EXPECT_EQ(1, stack.GetEntry(4).shown);
+    EXPECT_EQ(0, stack.GetEntry(1).shown);
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, FALSE);
-    EXPECT_EQ(0, stack.GetEntry(2).shown);
+    EXPECT_EQ(0, stack.GetEntry(4).shown);
 }
 
-// The tool box shows the method's pane before the frame saves the side-panel layout; whichever
-// way cut-out mode is left, edit mode shows no method pane.
+// The tool box shows the method's pane before the frame saves the side-panel layout; cut-out
+// mode hides the layer and history panes; whichever way it is left, edit mode shows them again
+// and no method pane.
 TEST_F(MainFrameTest, TheSingleColourPaneGoesWithCutoutMode)
 {
     ASSERT_TRUE(frame);
@@ -1260,15 +1310,18 @@ TEST_F(MainFrameTest, TheSingleColourPaneGoesWithCutoutMode)
         {"cancel-return", [&] { frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN); }},
         {"leave", [&] { frame->LeaveCutoutMode(); }},
     };
+    // layer, mask, history, tip, single-colour
+    const int inCutout[] = {0, 0, 0, 1, 1}, inEdit[] = {1, 0, 1, 1, 0};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, TRUE);
         frame->EnterCutoutMode();
-        EXPECT_EQ(1, stack.GetEntry(2).shown);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(inCutout[i], stack.GetEntry(i).shown) << "pane " << i;
         way.leave();
         EXPECT_FALSE(frame->IsCutoutMode());
-        EXPECT_EQ(0, stack.GetEntry(2).shown);
-        EXPECT_EQ(1, stack.GetEntry(1).shown);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(inEdit[i], stack.GetEntry(i).shown) << "pane " << i;
     }
 }
 

@@ -70,7 +70,6 @@ TEST(SelectionCommands, EachChangeIsOneNamedStepAndARefusalNone)
          nullptr},
         {"delete outside without a selection", NO_SELECTION,
          [] { return DeleteOutsideSelection(&Doc(), 0x00FFFFFF); }, 1, 0, 0, nullptr},
-        // "smartin" is no text of the table: the step has no name
         {"smart shrink", SELECTION, [] { return SmartShrinkSelection(&Doc()); }, 1, 5, -1, "smartin"},
         {"smart shrink without a selection", NO_SELECTION, [] { return SmartShrinkSelection(&Doc()); }, 0, 0, 0,
          nullptr},
@@ -106,6 +105,8 @@ TEST(SelectionCommands, EachChangeIsOneNamedStepAndARefusalNone)
             continue;
         }
         ASSERT_EQ(2u, steps.size());
+        // every step has a name to show in the history pane
+        EXPECT_FALSE(Text(row.key).empty()) << row.key;
         EXPECT_EQ(StepText(row.type, row.param, Text(row.key).c_str()), steps[1]);
         EXPECT_TRUE(before != Capture(Doc()));
     }
