@@ -51,6 +51,11 @@ CLensBlur::CLensBlur()
 
 CLensBlur::~CLensBlur() {}
 
+bool CLensBlur::Cancelled()
+{
+    return m_pOuter ? m_pOuter->Cancelled() : TestAbort() == 1;
+}
+
 HRESULT CLensBlur::Process(const void* params)
 {
     const HRESULT hr = Run(params);
@@ -100,6 +105,9 @@ HRESULT CLensBlur::Run(const void* params)
     for (size_t i = 0; i < n; ++i)
         m_radius.m_pData[i] = sizes[m_pDepth->m_pData[i]];
     ReportProgress(3);
+    // Esc is looked at after every step and between the gather's bands of rows.
+    if (Cancelled())
+        return E_FAIL;
 
     if (m_pProtect) {
         if (!Prefill(src))
@@ -107,22 +115,29 @@ HRESULT CLensBlur::Run(const void* params)
         src = &m_prefilled;
     }
     ReportProgress(8);
-    if (!BuildKernels())
+    if (Cancelled() || !BuildKernels())
         return E_FAIL;
     BuildHighlight();
     ReportProgress(10);
+    if (Cancelled())
+        return E_FAIL;
     if (m_bHasLarge) {
         if (!HalfSizePass(src))
             return E_FAIL;
         ReportProgress(30);
+        if (Cancelled())
+            return E_FAIL;
     }
-    Convolve(src);
+    const bool done = Convolve(src);
     // The gather left the grey in the alpha of the picture it read; the caller's source ends
-    // opaque whether that picture was the source itself or its prefilled copy.
+    // opaque whether that picture was the source itself or its prefilled copy, and whether
+    // the gather ran to its end or not.
     if (src != m_pSrcImage) {
         for (size_t i = 0; i < n; ++i)
             m_pSrcImage->m_pData[i].alpha = 255;
     }
+    if (!done)
+        return E_FAIL;
     ReportProgress(100);
     return 0;
 }
@@ -145,6 +160,8 @@ bool CLensBlur::Prefill(CLPImage* src)
         }
     }
     ReportProgress(4);
+    if (Cancelled())
+        return false;
     CGaussBlur blur;
     const double sigma = 1.25 * m_dRadius;
     blur.SetImages(&scratch, &m_prefilled);
@@ -152,6 +169,8 @@ bool CLensBlur::Prefill(CLPImage* src)
         return false;
     scratch.Free();
     ReportProgress(7);
+    if (Cancelled())
+        return false;
     for (size_t i = 0; i < n; ++i) {
         CPixel& p = m_prefilled.m_pData[i];
         if (protect[i] < 65 || p.alpha < 17) {
@@ -222,6 +241,7 @@ bool CLensBlur::HalfSizePass(CLPImage* src)
     p.nStrength = m_nStrength;
     bool ok = p.iris.CopyFrom(&m_iris) != 0;
     if (ok) {
+        inner->m_pOuter = this;
         inner->SetCallback(GetCallback());
         inner->SetProgressRange(10, 30);
         inner->SetImages(&m_halfSrc, &m_halfResult);
@@ -356,7 +376,7 @@ FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* 
 
 }  // namespace
 
-void CLensBlur::Convolve(CLPImage* src)
+bool CLensBlur::Convolve(CLPImage* src)
 {
     // The branch-free gather needs the boosted values small enough that no sum over a
     // kernel (at most 4096 taps of weight 255) leaves 31 bits, and never below zero; other
@@ -385,8 +405,7 @@ void CLensBlur::Convolve(CLPImage* src)
     }
     if (!fast) {
         rings.clear();
-        ConvolveTaps(src);
-        return;
+        return ConvolveTaps(src);
     }
     // Per plane the running sum over its rows of each row's weight in the window.
     std::vector<int32_t> rowWeights((size_t)kPlanes * 65, 0);
@@ -572,16 +591,17 @@ void CLensBlur::Convolve(CLPImage* src)
         }
         return true;
     };
-    pool.Run(h, 64, band, engine::EveryRows(10, [&](int y) {
+    const bool done = pool.Run(h, 64, band, engine::EveryRows(10, [&](int y) {
         ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-        return true;
+        return !Cancelled();
     }), threads);
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; ++i)
         src->m_pData[i].alpha = 255;
+    return done;
 }
 
-void CLensBlur::ConvolveTaps(CLPImage* src)
+bool CLensBlur::ConvolveTaps(CLPImage* src)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
@@ -656,11 +676,12 @@ void CLensBlur::ConvolveTaps(CLPImage* src)
         }
         return true;
     };
-    engine::CBandPool::Shared().Run(h, 8, band, engine::EveryRows(10, [&](int y) {
+    const bool done = engine::CBandPool::Shared().Run(h, 8, band, engine::EveryRows(10, [&](int y) {
         ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-        return true;
+        return !Cancelled();
     }));
     const size_t n = (size_t)w * h;
     for (size_t i = 0; i < n; ++i)
         src->m_pData[i].alpha = 255;
+    return done;
 }

@@ -441,4 +441,39 @@ TEST(ThreadedSameBytes, EscAtAReportStopsAsOnOneThread)
         EXPECT_EQ(escAt(true, at, 6), escAt(true, at, 1)) << "keying, Esc at report " << at;
     for (int at : {1, 4})
         EXPECT_EQ(escAt(false, at, 6), escAt(false, at, 1)) << "shrink, Esc at report " << at;
+
+    // the lens blur's gather, its bands on the pool, with a half-size run inside
+    CLPImage scene;
+    MakeScene(&scene, 150, 600, false);
+    auto lensEscAt = [&](int at, int threads) {
+        CBandPool::Shared().SetThreads(threads);
+        LensBlurParams p;
+        FillChannel(&p.iris, 64, 64, 255);
+        CLPChannel depth;
+        FillChannel(&depth, 150, 600, 0);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 150; ++x)
+                *depth.GetPixelPtr(x, y) = (BYTE)(y < 300 ? 120 : 255);
+        p.pDepth = &depth;
+        p.pProtect = nullptr;
+        p.dRadius = 40;
+        p.nThreshold = 200;
+        p.nStrength = 20;
+        CLPImage work, out;
+        EXPECT_TRUE(work.DuplicateFrom(&scene));
+        CLensBlur* lens = new CLensBlur;  // 256 KB of kernels
+        lens->SetImages(&work, &out);
+        lens->SetCallback(&abortat::Report);
+        lens->SetProgressRange(0, 100);
+        abortat::target = lens;
+        abortat::at = at;
+        abortat::reports = 0;
+        EXPECT_EQ(lens->Process(&p), E_FAIL) << "Esc at report " << at;
+        abortat::target = nullptr;
+        delete lens;
+        CBandPool::Shared().SetThreads(0);
+        return abortat::reports;
+    };
+    for (int at : {2, 6, 15, 30})
+        EXPECT_EQ(lensEscAt(at, 6), lensEscAt(at, 1)) << "lens blur, Esc at report " << at;
 }
