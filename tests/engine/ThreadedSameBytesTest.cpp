@@ -280,25 +280,33 @@ std::vector<Case> Cases()
         return BytesOf(dst, 4);
     };
     // layers of noise in every blend mode, some moved partly off the picture, some at part
-    // opacity, over a background of noise
-    auto merge = [](ProgressProc) {
-        CLayerDoc doc;
-        EXPECT_TRUE(doc.CreateFilled(301, 257, 0xff808080));
-        NoiseBytes((BYTE*)doc.GetLayer(0)->m_Image.m_pData, (size_t)301 * 257 * 4, 1);
-        for (int i = 1; i < BLEND_MODE_COUNT; ++i) {
-            CLayer* layer = doc.InsertNewLayer(doc.GetLayerCount() - 1, LAYER_KIND_IMAGE);
-            if (!layer)
-                return std::vector<BYTE>();
-            NoiseBytes((BYTE*)layer->m_Image.m_pData, (size_t)layer->m_Image.m_nWidth * layer->m_Image.m_nHeight * 4,
-                       (uint32_t)i + 1);
-            layer->m_nBlendMode = (BYTE)i;
-            layer->m_nOpacity = (BYTE)(i % 3 == 0 ? 140 : 255);
-            layer->m_x = i % 2 ? 13 * i : -7 * i;
-            layer->m_y = i % 4 ? -11 * i : 9 * i;
-        }
-        CLPImage dst;
-        EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
-        return BytesOf(dst, 4);
+    // opacity, over a background of noise; their alpha noise too, or discs of full cover
+    // with soft rims in clear layers
+    auto merge = [](bool discs) {
+        return [discs](ProgressProc) {
+            CLayerDoc doc;
+            EXPECT_TRUE(doc.CreateFilled(301, 257, 0xff808080));
+            NoiseBytes((BYTE*)doc.GetLayer(0)->m_Image.m_pData, (size_t)301 * 257 * 4, 1);
+            for (int i = 1; i < BLEND_MODE_COUNT; ++i) {
+                CLayer* layer = doc.InsertNewLayer(doc.GetLayerCount() - 1, LAYER_KIND_IMAGE);
+                if (!layer)
+                    return std::vector<BYTE>();
+                CLPImage& img = layer->m_Image;
+                NoiseBytes((BYTE*)img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, (uint32_t)i + 1);
+                for (int y = 0; discs && y < (int)img.m_nHeight; ++y)
+                    for (int x = 0; x < (int)img.m_nWidth; ++x) {
+                        const int d2 = (x - 150) * (x - 150) + (y - 20 * i) * (y - 20 * i), r2 = (40 + 9 * i) * (40 + 9 * i);
+                        img.GetBuffer(x, y)->alpha = (BYTE)(d2 < r2 ? 255 : (d2 < r2 + 2000 ? (r2 + 2000 - d2) / 8 : 0));
+                    }
+                layer->m_nBlendMode = (BYTE)i;
+                layer->m_nOpacity = (BYTE)(i % 3 == 0 ? 140 : 255);
+                layer->m_x = i % 2 ? 13 * i : -7 * i;
+                layer->m_y = i % 4 ? -11 * i : 9 * i;
+            }
+            CLPImage dst;
+            EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
+            return BytesOf(dst, 4);
+        };
     };
     auto bilinear = [](int w, int h, bool channel) {
         return [=](ProgressProc) {
@@ -338,7 +346,8 @@ std::vector<Case> Cases()
         {"bilinear image up", bilinear(517, 439, false)},
         {"bilinear channel down", bilinear(61, 83, true)},
         {"bilinear channel up", bilinear(431, 529, true)},
-        {"merging layers", merge},
+        {"merging layers", merge(false)},
+        {"merging layers of discs", merge(true)},
         {"smart inpaint, patch 8", inpaint(8, FALSE, false)},
         {"smart inpaint, patch 16, soft edge", inpaint(16, TRUE, false)},
         {"smart inpaint, patch 26, at the border", inpaint(26, FALSE, true)},
