@@ -1,4 +1,4 @@
-// The processors that run on the band pool give, on several threads, the bytes and the
+// The processors that run on the band pool, and the PNG writer, give, on several threads, the bytes and the
 // progress reports of one thread, the reports from the calling thread alone; Esc at a
 // report stops them where it stops them on one thread. Their AVX2 loops give the bytes of
 // their SSE2 loops.
@@ -16,6 +16,8 @@
 #include "engine/QuadWarp.h"
 #include "engine/SmartInpaint.h"
 #include "imaging/Resize.h"
+#include "lpimg/LPImageCodec.h"
+#include "tests/common/TestUtil.h"
 
 #include "tests/engine/EngineTestUtil.h"
 
@@ -338,7 +340,19 @@ std::vector<Case> Cases()
             return BytesOf(out, 1);
         };
     };
+    // the PNG writer's file: its pieces deflated on the threads
+    auto png = [](ProgressProc) {
+        CLPImage src;
+        MakeScene(&src, 1500, 400, false);
+        const std::string path = testutil::ScratchPath("threads.png");
+        CLPImageCodec codec;
+        EXPECT_NE(codec.SaveFileWithAlpha(path.c_str(), &src), 0);
+        std::vector<BYTE> bytes;
+        EXPECT_TRUE(testutil::ReadFileBytes(path, &bytes));
+        return bytes;
+    };
     return {
+        {"PNG file", png},
         {"area image by 3", area(76, 130, false)},
         {"area image by 1.37 x 2.9", area(168, 134, false)},
         {"area channel by 2.2 x 1.1", area(104, 354, true)},
