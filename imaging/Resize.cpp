@@ -1,6 +1,7 @@
 #include "Resize.h"
 
 #include "BandRunner.h"
+#include "Cpu.h"
 
 #include "WorkBuffer.h"
 
@@ -11,6 +12,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(FL_HAVE_AVX2)
+#include <immintrin.h>
+#define FL_RESIZE_AVX2 1
 #endif
 
 using engine::TryAssign;
@@ -118,12 +123,57 @@ void LerpRow(const BYTE* row, const int* ix, const uint16_t* wl, const uint16_t*
     }
 }
 
+#ifdef FL_RESIZE_AVX2
+// LerpBlendRows four output pixels a step, each pixel's bytes in the lanes where the SSE2
+// loop has them (pixels 0 and 1 in the low 128 bits, 2 and 3 in the high): the same numbers.
+// Returns the columns done.
+FL_AVX2 int LerpBlendRowsWide(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl,
+                              const uint16_t* wr, int g, BYTE* out, int w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vt = _mm256_set1_epi16((short)(255 - g)), vb = _mm256_set1_epi16((short)g);
+    const __m256i top = _mm256_set1_epi16(255), bias = _mm256_set_epi16(0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m256i l = _mm256_loadu_si256((const __m256i*)(wl + (size_t)x * 4));
+        const __m256i r = _mm256_loadu_si256((const __m256i*)(wr + (size_t)x * 4));
+        const size_t i0 = (size_t)ix[x] * 4, i1 = (size_t)ix[x + 1] * 4, i2 = (size_t)ix[x + 2] * 4,
+                     i3 = (size_t)ix[x + 3] * 4;
+        __m256i lerped[2];
+        const BYTE* rows[2] = {row0, row1};
+        for (int k = 0; k < 2; ++k) {
+            const BYTE* row = rows[k];
+            const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(row + i0)),
+                                                 _mm_loadl_epi64((const __m128i*)(row + i1)));
+            const __m128i b = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(row + i2)),
+                                                 _mm_loadl_epi64((const __m128i*)(row + i3)));
+            const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+            // pixels 0 and 2, then 1 and 3, each as its pair in 16-bit lanes
+            const __m256i p02 = _mm256_unpacklo_epi8(pairs, zero), p13 = _mm256_unpackhi_epi8(pairs, zero);
+            const __m256i left = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi64(p02, p13), l), 9);
+            const __m256i right = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi64(p02, p13), r), 9);
+            lerped[k] = _mm256_slli_epi16(_mm256_add_epi16(left, right), 1);
+        }
+        const __m256i a = _mm256_srli_epi16(_mm256_mullo_epi16(lerped[0], vt), 9);
+        const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(lerped[1], vb), 9);
+        const __m256i v = _mm256_add_epi16(_mm256_min_epi16(_mm256_slli_epi16(_mm256_add_epi16(a, b), 1), top), bias);
+        const __m256i packed = _mm256_packus_epi16(v, v);
+        _mm_storeu_si128((__m128i*)(out + (size_t)x * 4), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return x;
+}
+#endif
+
 // Both steps of the image's bilinear path at once, for an output row whose two source rows
 // are not interpolated already: the same numbers as LerpRow on each row and BlendRows.
 void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl, const uint16_t* wr, int g,
                    BYTE* out, int w)
 {
     int x = 0;
+#ifdef FL_RESIZE_AVX2
+    if (imaging::UseAvx2())
+        x = LerpBlendRowsWide(row0, row1, ix, wl, wr, g, out, w);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
@@ -159,6 +209,7 @@ void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint
         }
     }
 }
+
 
 // The vertical step of the image's bilinear path on two interpolated rows, with the colour
 // bias. Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
@@ -425,6 +476,58 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
 
 namespace {
 
+#ifdef FL_RESIZE_AVX2
+// The area shrink's steps on 32-bit sums, eight at a time where the one-by-one loops take
+// one: the same integer sums and the same double quotients. Each returns how far it got.
+
+// Each sum divided by the divisor in double precision, truncated and held to 255.
+FL_AVX2 size_t EmitWide(const int32_t* acc, size_t n, double divisor, BYTE* out)
+{
+    const __m256d dd = _mm256_set1_pd(divisor);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i lo = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(acc + k))), dd));
+        const __m128i hi = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(acc + k + 4))), dd));
+        // the quotients are not negative: the saturating packs hold them to 255
+        const __m128i words = _mm_packs_epi32(lo, hi);
+        _mm_storel_epi64((__m128i*)(out + k), _mm_packus_epi16(words, words));
+    }
+    return k;
+}
+
+// Each byte of a row added to its column's sum.
+FL_AVX2 size_t GatherWide(const BYTE* s, size_t n, int32_t* sums)
+{
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i* o = (__m256i*)(sums + k);
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(s + k)));
+        _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), v));
+    }
+    return k;
+}
+
+// The column sums of four-byte samples spread over the output columns by their parts there
+// and in the next, the sums cleared.
+FL_AVX2 void SpreadFourWide(int32_t* acc, int32_t* columns, const int* col, const int* before, const int* beyond, int sw)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < sw; ++x) {
+        int32_t* o = acc + (size_t)col[x] * 4;
+        __m128i* c = (__m128i*)(columns + (size_t)x * 4);
+        const __m128i v = _mm_loadu_si128(c);
+        _mm_storeu_si128((__m128i*)o,
+                         _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), _mm_mullo_epi32(v, _mm_set1_epi32(before[x]))));
+        if (beyond[x])
+            _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)),
+                                                                _mm_mullo_epi32(v, _mm_set1_epi32(beyond[x]))));
+        _mm_storeu_si128(c, zero);
+    }
+}
+#endif
+
 // Exact area shrink of LANES-byte samples. Coverage is counted in 1/1024 of a source pixel
 // along each axis; output boundaries are accumulated in single precision. Acc is wide enough
 // for the sum of one output sample (see ShrinkArea).
@@ -501,6 +604,9 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
     // The quotient in double precision is the integer quotient: both are integers far below
     // 2^53, so the rounding cannot carry it across an integer.
     const double dd = (double)divisor;
+#ifdef FL_RESIZE_AVX2
+    const bool wide = sizeof(Acc) == 4 && imaging::UseAvx2();
+#endif
     // Bands of output rows, perhaps on several threads. A source pixel adds value x
     // (horizontal part) x (vertical part) / 1024, truncated; with the whole height (1024)
     // that is value x horizontal part exactly, so the rows that lie wholly in one output row
@@ -516,7 +622,12 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
             return false;
         auto emit = [&](int r, std::vector<Acc>& acc) {
             BYTE* d = dst + (size_t)r * rowLen;
-            for (size_t k = 0; k < rowLen; ++k) {
+            size_t k = 0;
+#ifdef FL_RESIZE_AVX2
+            if (wide)
+                k = EmitWide((const int32_t*)acc.data(), rowLen, dd, d);
+#endif
+            for (; k < rowLen; ++k) {
                 const int64_t v = (int64_t)((double)acc[k] / dd);
                 d[k] = (BYTE)(v > 255 ? 255 : v);
             }
@@ -526,6 +637,10 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
             const size_t len = (size_t)sw * LANES;
             Acc* c = columns.data();
             size_t k = 0;
+#ifdef FL_RESIZE_AVX2
+            if (wide)
+                k = GatherWide(s, len, (int32_t*)c);
+#endif
 #ifdef __SSE2__
             if (sizeof(Acc) == 4) {
                 const __m128i zero = _mm_setzero_si128();
@@ -550,6 +665,13 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
                 return;
             Acc* a = acc.data();
             Acc* c = columns.data();
+#ifdef FL_RESIZE_AVX2
+            if (wide && LANES == 4) {
+                SpreadFourWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
+                pending = false;
+                return;
+            }
+#endif
             for (int x = 0; x < sw; ++x) {
                 Acc* o = a + (size_t)col[x] * LANES;
                 const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];
