@@ -348,6 +348,34 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
     return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
+#ifdef FL_RESIZE_AVX2
+namespace {
+
+// The channel's horizontal step for groups of sixteen samples, each eight of them by a byte
+// shuffle of the 16 source bytes from their base (groups whose base is -1 stop the run):
+// L x (255 - f) + R x f in 16-bit lanes. Returns the samples done.
+FL_AVX2 int LerpChannelWide(const BYTE* row, const BYTE* shuffles, const int* base, int groups, const uint16_t* wl,
+                            const uint16_t* wr, uint16_t* out)
+{
+    const __m256i low = _mm256_set1_epi16(0xff);
+    int g = 0;
+    for (; g < groups && base[2 * g] >= 0 && base[2 * g + 1] >= 0; ++g) {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(row + base[2 * g]))),
+            _mm_loadu_si128((const __m128i*)(row + base[2 * g + 1])), 1);
+        const __m256i pairs = _mm256_shuffle_epi8(bytes, _mm256_loadu_si256((const __m256i*)(shuffles + (size_t)g * 32)));
+        const size_t x = (size_t)g * 16;
+        const __m256i v = _mm256_add_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(pairs, low), _mm256_loadu_si256((const __m256i*)(wl + x))),
+            _mm256_mullo_epi16(_mm256_srli_epi16(pairs, 8), _mm256_loadu_si256((const __m256i*)(wr + x))));
+        _mm256_storeu_si256((__m256i*)(out + x), v);
+    }
+    return g * 16;
+}
+
+}  // namespace
+#endif
+
 int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int x0, int y0, int rw, int rh)
 {
     if (!src || !dst || src == dst || w < 0 || h < 0)
@@ -390,9 +418,35 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         wl[x] = (uint16_t)(255 - fx[x]);
         wr[x] = (uint16_t)fx[x];
     }
+#ifdef FL_RESIZE_AVX2
+    // Sixteen samples at a time where each eight of them read within 16 bytes of the
+    // rectangle's row: a byte shuffle of those bytes gathers each sample's pair, as the loop
+    // below does byte by byte.
+    const bool wide = imaging::UseAvx2();
+    const int groups = wide ? w / 16 : 0;
+    std::vector<BYTE> shuffles;
+    std::vector<int> groupBase;
+    if (!TryAssign(shuffles, (size_t)groups * 32, (BYTE)0) || !TryAssign(groupBase, (size_t)groups * 2, -1))
+        return 0;
+    for (int g = 0; g < groups; ++g)
+        for (int half = 0; half < 2; ++half) {
+            const int first = g * 16 + half * 8, base = ix[first];
+            if (ir[first + 7] - base >= 16 || (int64_t)base + 16 > rw)
+                continue;
+            groupBase[(size_t)g * 2 + half] = base;
+            for (int k = 0; k < 8; ++k) {
+                shuffles[(size_t)g * 32 + half * 16 + 2 * k] = (BYTE)(ix[first + k] - base);
+                shuffles[(size_t)g * 32 + half * 16 + 2 * k + 1] = (BYTE)(ir[first + k] - base);
+            }
+        }
+#endif
     auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
         const BYTE* row = origin + (size_t)j * stride;
         int x = 0;
+#ifdef FL_RESIZE_AVX2
+        if (wide)
+            x = LerpChannelWide(row, shuffles.data(), groupBase.data(), groups, wl.data(), wr.data(), out.data());
+#endif
 #ifdef __SSE2__
         // eight samples at a time: each pair of bytes gathered into one 16-bit lane
         for (; x + 8 <= w; x += 8) {
