@@ -564,21 +564,66 @@ FL_AVX2 size_t GatherWide(const BYTE* s, size_t n, int32_t* sums)
 }
 
 // The column sums of four-byte samples spread over the output columns by their parts there
-// and in the next, the sums cleared.
+// and in the next, the sums cleared; added up in registers while the source columns stay in
+// one output column (the columns only rise).
 FL_AVX2 void SpreadFourWide(int32_t* acc, int32_t* columns, const int* col, const int* before, const int* beyond, int sw)
 {
     const __m128i zero = _mm_setzero_si128();
+    int c = sw > 0 ? col[0] : 0;
+    __m128i inCol = zero, inNext = zero;
     for (int x = 0; x < sw; ++x) {
-        int32_t* o = acc + (size_t)col[x] * 4;
-        __m128i* c = (__m128i*)(columns + (size_t)x * 4);
-        const __m128i v = _mm_loadu_si128(c);
-        _mm_storeu_si128((__m128i*)o,
-                         _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), _mm_mullo_epi32(v, _mm_set1_epi32(before[x]))));
-        if (beyond[x])
-            _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)),
-                                                                _mm_mullo_epi32(v, _mm_set1_epi32(beyond[x]))));
-        _mm_storeu_si128(c, zero);
+        if (col[x] != c) {
+            int32_t* o = acc + (size_t)c * 4;
+            _mm_storeu_si128((__m128i*)o, _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), inCol));
+            _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)), inNext));
+            c = col[x];
+            inCol = inNext = zero;
+        }
+        __m128i* v4 = (__m128i*)(columns + (size_t)x * 4);
+        const __m128i v = _mm_loadu_si128(v4);
+        inCol = _mm_add_epi32(inCol, _mm_mullo_epi32(v, _mm_set1_epi32(before[x])));
+        inNext = _mm_add_epi32(inNext, _mm_mullo_epi32(v, _mm_set1_epi32(beyond[x])));
+        _mm_storeu_si128(v4, zero);
     }
+    int32_t* o = acc + (size_t)c * 4;
+    _mm_storeu_si128((__m128i*)o, _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), inCol));
+    _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)), inNext));
+}
+
+// The same for one-byte samples: the products eight at a time, added up in registers while
+// the source columns stay in one output column (the columns only rise), each output column
+// then taking its two sums at once.
+FL_AVX2 void SpreadOneWide(int32_t* acc, int32_t* columns, const int* col, const int* before, const int* beyond, int sw)
+{
+    alignas(32) int32_t parts[2][8];
+    int c = sw > 0 ? col[0] : 0;
+    int32_t inCol = 0, inNext = 0;
+    auto add = [&](int to, int32_t p, int32_t q) {
+        if (to != c) {
+            acc[c] += inCol;
+            acc[c + 1] += inNext;
+            c = to;
+            inCol = inNext = 0;
+        }
+        inCol += p;
+        inNext += q;
+    };
+    int x = 0;
+    for (; x + 8 <= sw; x += 8) {
+        __m256i* v8 = (__m256i*)(columns + x);
+        const __m256i v = _mm256_loadu_si256(v8);
+        _mm256_store_si256((__m256i*)parts[0], _mm256_mullo_epi32(v, _mm256_loadu_si256((const __m256i*)(before + x))));
+        _mm256_store_si256((__m256i*)parts[1], _mm256_mullo_epi32(v, _mm256_loadu_si256((const __m256i*)(beyond + x))));
+        _mm256_storeu_si256(v8, _mm256_setzero_si256());
+        for (int k = 0; k < 8; ++k)
+            add(col[x + k], parts[0][k], parts[1][k]);
+    }
+    for (; x < sw; ++x) {
+        add(col[x], columns[x] * before[x], columns[x] * beyond[x]);
+        columns[x] = 0;
+    }
+    acc[c] += inCol;
+    acc[c + 1] += inNext;
 }
 #endif
 
@@ -720,8 +765,11 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
             Acc* a = acc.data();
             Acc* c = columns.data();
 #ifdef FL_RESIZE_AVX2
-            if (wide && LANES == 4) {
-                SpreadFourWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
+            if (wide) {
+                if (LANES == 4)
+                    SpreadFourWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
+                else
+                    SpreadOneWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
                 pending = false;
                 return;
             }
