@@ -1,6 +1,7 @@
 #include "ColorKeyMatting.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 #include "GaussBlur.h"
 #include "imaging/WorkBuffer.h"
 
@@ -14,6 +15,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(FL_HAVE_AVX2)
+#include <immintrin.h>
+#define FL_KEY_AVX2 1
 #endif
 
 using engine::CBandPool;
@@ -63,9 +68,49 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma, CLPChannel* blurred)
 // at a time go through the same double operations in the same order as one at a time, each
 // correctly rounded, so the answers are the same. A weight of 0 makes the product 0 whatever
 // the chroma.
+#ifdef FL_KEY_AVX2
+// RawAlphas eight pixels a step, four square roots at once: the same correctly rounded double
+// operations on each pixel. Returns the pixels done.
+FL_AVX2 int RawAlphasWide(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out,
+                          uint32_t histograms[4][256])
+{
+    const __m256d d255 = _mm256_set1_pd(255.0);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i weights = _mm256_loadu_si256((const __m256i*)(weight + i));
+        if (_mm256_testz_si256(weights, weights)) {
+            for (int j = 0; j < 8; ++j) {
+                out[i + j] = 255;
+                ++histograms[j & 3][255];
+            }
+            continue;
+        }
+        auto quotients = [&](int at) FL_AVX2 {
+            const __m256d s = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(sumSquares + at)));
+            const __m256d w = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(weight + at)));
+            return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_sqrt_pd(s), w), d255));
+        };
+        __m256i raw = _mm256_sub_epi32(_mm256_set1_epi32(255),
+                                       _mm256_inserti128_si256(_mm256_castsi128_si256(quotients(i)), quotients(i + 4), 1));
+        raw = _mm256_max_epi32(raw, _mm256_setzero_si256());
+        alignas(32) int32_t r[8];
+        _mm256_store_si256((__m256i*)r, raw);
+        for (int j = 0; j < 8; ++j) {
+            out[i + j] = (BYTE)r[j];
+            ++histograms[j & 3][r[j]];
+        }
+    }
+    return i;
+}
+#endif
+
 void RawAlphas(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out, uint32_t histograms[4][256])
 {
     int i = 0;
+#ifdef FL_KEY_AVX2
+    if (engine::UseAvx2())
+        i = RawAlphasWide(sumSquares, weight, n, out, histograms);
+#endif
 #ifdef __SSE2__
     const __m128d d255 = _mm_set1_pd(255.0);
     for (; i + 4 <= n; i += 4) {
