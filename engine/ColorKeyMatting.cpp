@@ -159,7 +159,8 @@ bool CUnmixTable::Init(CPixel key)
     m_key[2] = key.red;
     for (bool& made : m_made)
         made = false;
-    return engine::TryResize(m_table, (size_t)256 * 768);
+    // four bytes more: a 32-bit read of the last answer stays inside
+    return engine::TryResize(m_table, (size_t)256 * 768 + 4);
 }
 
 void CUnmixTable::Make(int a, BYTE* row)
@@ -431,6 +432,64 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
 
+namespace {
+
+#ifdef FL_KEY_AVX2
+// The spill removal of one row with the un-mixing table, eight pixels a step: the table
+// answers and the curves read by 32-bit gathers, the divisions by 10 and 255 by multiplies
+// and shifts that give the integer quotients for every value these sums take (at most 2550
+// and 65025). Returns the pixels done.
+FL_AVX2 int RemoveSpillWide(const CPixel* s, CPixel* d, BYTE* alpha, const BYTE* hue, int w, int keyHue,
+                            const BYTE* table, const int32_t* saturation, const int32_t* soft)
+{
+    const __m256i byte = _mm256_set1_epi32(0xff), k255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i key = _mm256_set1_epi32(keyHue), circle = _mm256_set1_epi32(256);
+    auto div255 = [&](__m256i n) FL_AVX2 {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(n, one), _mm256_srli_epi32(n, 8)), 8);
+    };
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(alpha + x)));
+        const __m256i none = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        if (_mm256_movemask_epi8(none) == -1) {
+            _mm256_storeu_si256((__m256i*)(d + x), _mm256_setzero_si256());
+            continue;
+        }
+        const __m256i p = _mm256_loadu_si256((const __m256i*)(s + x));
+        const __m256i row = _mm256_mullo_epi32(a, _mm256_set1_epi32(768));
+        auto answer = [&](int shift, int column) FL_AVX2 {
+            const __m256i v = _mm256_and_si256(_mm256_srli_epi32(p, shift), byte);
+            const __m256i at = _mm256_add_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(column)), v);
+            return _mm256_and_si256(_mm256_i32gather_epi32((const int*)table, at, 1), byte);
+        };
+        const __m256i b = answer(0, 0), g = answer(8, 256), r = answer(16, 512);
+        // Grey: (6 g + 3 r + b) / 10
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(g, _mm256_set1_epi32(6)),
+                                                              _mm256_mullo_epi32(r, _mm256_set1_epi32(3))),
+                                             b);
+        const __m256i t = _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(6554)), 16);
+        __m256i dh = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(hue + x))), key));
+        dh = _mm256_min_epi32(dh, _mm256_sub_epi32(circle, dh));
+        const __m256i sat = div255(_mm256_mullo_epi32(_mm256_i32gather_epi32((const int*)saturation, dh, 4), a));
+        const __m256i rest = _mm256_sub_epi32(k255, sat);
+        auto blend = [&](__m256i c) FL_AVX2 {
+            return div255(_mm256_add_epi32(_mm256_mullo_epi32(rest, t), _mm256_mullo_epi32(sat, c)));
+        };
+        const __m256i out = _mm256_i32gather_epi32((const int*)soft, a, 4);
+        __m256i pixel = _mm256_or_si256(_mm256_or_si256(blend(b), _mm256_slli_epi32(blend(g), 8)),
+                                        _mm256_or_si256(_mm256_slli_epi32(blend(r), 16), _mm256_slli_epi32(out, 24)));
+        pixel = _mm256_andnot_si256(none, pixel);
+        _mm256_storeu_si256((__m256i*)(d + x), pixel);
+        // the alpha channel takes the soft curve too (0 stays 0)
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storel_epi64((__m128i*)(alpha + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
+
+}  // namespace
+
 bool CColorKeyMatting::RemoveSpill(int keyHue)
 {
     const CLPImage* src = m_pSrcImage;
@@ -441,13 +500,27 @@ bool CColorKeyMatting::RemoveSpill(int keyHue)
     const bool tables = m_params.bBackCalc && unmix.Init(key);
     if (tables)
         unmix.MakeAll();
+#ifdef FL_KEY_AVX2
+    // the wide loop's curves as 32-bit tables: the saturation by hue distance, the soft curve
+    const bool wide = tables && engine::UseAvx2();
+    int32_t saturation[129], soft[256];
+    for (int dh = 0; dh <= 128; ++dh)
+        saturation[dh] = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
+    for (int a = 0; a < 256; ++a)
+        soft[a] = m_softCurve[a];
+#endif
     auto band = [&](int, int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const CPixel* s = src->GetBuffer(0, y);
             CPixel* d = dst->GetBuffer(0, y);
             BYTE* alpha = m_alpha.GetPixelPtr(0, y);
             const BYTE* hue = m_hue.GetPixelPtr(0, y);
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef FL_KEY_AVX2
+            if (wide)
+                x = RemoveSpillWide(s, d, alpha, hue, w, keyHue, unmix.Table(), saturation, soft);
+#endif
+            for (; x < w; ++x) {
                 const int a = alpha[x];
                 if (a == 0) {
                     d[x] = CPixel::FromValue(0);
