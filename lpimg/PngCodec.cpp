@@ -250,7 +250,8 @@ bool DeflatePiece(const CLPImage* image, Piece& piece)
         z.next_out = piece.out.get();
         z.avail_out = (uInt)room;
         const int r = deflate(&z, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = piece.last ? r == Z_STREAM_END : (r == Z_OK && z.avail_in == 0);
+        // room left over: nothing of the flush is still held back
+        ok = piece.last ? r == Z_STREAM_END : (r == Z_OK && z.avail_in == 0 && z.avail_out > 0);
         piece.outBytes = room - z.avail_out;
     }
     deflateEnd(&z);
