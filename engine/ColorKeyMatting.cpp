@@ -69,6 +69,14 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma, CLPChannel* blurred)
 // correctly rounded, so the answers are the same. A weight of 0 makes the product 0 whatever
 // the chroma.
 #ifdef FL_KEY_AVX2
+// The chroma (the square root) times the weight over 255, truncated, of four pixels.
+FL_AVX2 inline __m128i ChromaTimesWeight(const int32_t* sumSquares, const int32_t* weight, __m256d d255)
+{
+    const __m256d s = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)sumSquares));
+    const __m256d w = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)weight));
+    return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_sqrt_pd(s), w), d255));
+}
+
 // RawAlphas eight pixels a step, four square roots at once: the same correctly rounded double
 // operations on each pixel. Returns the pixels done.
 FL_AVX2 int RawAlphasWide(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out,
@@ -85,13 +93,9 @@ FL_AVX2 int RawAlphasWide(const int32_t* sumSquares, const int32_t* weight, int 
             }
             continue;
         }
-        auto quotients = [&](int at) FL_AVX2 {
-            const __m256d s = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(sumSquares + at)));
-            const __m256d w = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(weight + at)));
-            return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_sqrt_pd(s), w), d255));
-        };
-        __m256i raw = _mm256_sub_epi32(_mm256_set1_epi32(255),
-                                       _mm256_inserti128_si256(_mm256_castsi128_si256(quotients(i)), quotients(i + 4), 1));
+        const __m128i q0 = ChromaTimesWeight(sumSquares + i, weight + i, d255);
+        const __m128i q1 = ChromaTimesWeight(sumSquares + i + 4, weight + i + 4, d255);
+        __m256i raw = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_inserti128_si256(_mm256_castsi128_si256(q0), q1, 1));
         raw = _mm256_max_epi32(raw, _mm256_setzero_si256());
         alignas(32) int32_t r[8];
         _mm256_store_si256((__m256i*)r, raw);
@@ -435,6 +439,25 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
 namespace {
 
 #ifdef FL_KEY_AVX2
+// n / 255 for 0 <= n <= 65534, in 32-bit lanes.
+FL_AVX2 inline __m256i Div255Wide(__m256i n)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(1)), _mm256_srli_epi32(n, 8)), 8);
+}
+
+// The table's answers at row + v, one byte each.
+FL_AVX2 inline __m256i UnmixedWide(const BYTE* table, __m256i row, __m256i v)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32((const int*)table, _mm256_add_epi32(row, v), 1),
+                            _mm256_set1_epi32(0xff));
+}
+
+// ((255 - sat) t + sat c) / 255, rest being 255 - sat.
+FL_AVX2 inline __m256i GreyedWide(__m256i rest, __m256i t, __m256i sat, __m256i c)
+{
+    return Div255Wide(_mm256_add_epi32(_mm256_mullo_epi32(rest, t), _mm256_mullo_epi32(sat, c)));
+}
+
 // The spill removal of one row with the un-mixing table, eight pixels a step: the table
 // answers and the curves read by 32-bit gathers, the divisions by 10 and 255 by multiplies
 // and shifts that give the integer quotients for every value these sums take (at most 2550
@@ -442,11 +465,8 @@ namespace {
 FL_AVX2 int RemoveSpillWide(const CPixel* s, CPixel* d, BYTE* alpha, const BYTE* hue, int w, int keyHue,
                             const BYTE* table, const int32_t* saturation, const int32_t* soft)
 {
-    const __m256i byte = _mm256_set1_epi32(0xff), k255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i byte = _mm256_set1_epi32(0xff), k255 = _mm256_set1_epi32(255);
     const __m256i key = _mm256_set1_epi32(keyHue), circle = _mm256_set1_epi32(256);
-    auto div255 = [&](__m256i n) FL_AVX2 {
-        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(n, one), _mm256_srli_epi32(n, 8)), 8);
-    };
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(alpha + x)));
@@ -457,12 +477,11 @@ FL_AVX2 int RemoveSpillWide(const CPixel* s, CPixel* d, BYTE* alpha, const BYTE*
         }
         const __m256i p = _mm256_loadu_si256((const __m256i*)(s + x));
         const __m256i row = _mm256_mullo_epi32(a, _mm256_set1_epi32(768));
-        auto answer = [&](int shift, int column) FL_AVX2 {
-            const __m256i v = _mm256_and_si256(_mm256_srli_epi32(p, shift), byte);
-            const __m256i at = _mm256_add_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(column)), v);
-            return _mm256_and_si256(_mm256_i32gather_epi32((const int*)table, at, 1), byte);
-        };
-        const __m256i b = answer(0, 0), g = answer(8, 256), r = answer(16, 512);
+        const __m256i b = UnmixedWide(table, row, _mm256_and_si256(p, byte));
+        const __m256i g = UnmixedWide(table, _mm256_add_epi32(row, _mm256_set1_epi32(256)),
+                                      _mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
+        const __m256i r = UnmixedWide(table, _mm256_add_epi32(row, _mm256_set1_epi32(512)),
+                                      _mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
         // Grey: (6 g + 3 r + b) / 10
         const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(g, _mm256_set1_epi32(6)),
                                                               _mm256_mullo_epi32(r, _mm256_set1_epi32(3))),
@@ -470,14 +489,12 @@ FL_AVX2 int RemoveSpillWide(const CPixel* s, CPixel* d, BYTE* alpha, const BYTE*
         const __m256i t = _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(6554)), 16);
         __m256i dh = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(hue + x))), key));
         dh = _mm256_min_epi32(dh, _mm256_sub_epi32(circle, dh));
-        const __m256i sat = div255(_mm256_mullo_epi32(_mm256_i32gather_epi32((const int*)saturation, dh, 4), a));
+        const __m256i sat = Div255Wide(_mm256_mullo_epi32(_mm256_i32gather_epi32((const int*)saturation, dh, 4), a));
         const __m256i rest = _mm256_sub_epi32(k255, sat);
-        auto blend = [&](__m256i c) FL_AVX2 {
-            return div255(_mm256_add_epi32(_mm256_mullo_epi32(rest, t), _mm256_mullo_epi32(sat, c)));
-        };
         const __m256i out = _mm256_i32gather_epi32((const int*)soft, a, 4);
-        __m256i pixel = _mm256_or_si256(_mm256_or_si256(blend(b), _mm256_slli_epi32(blend(g), 8)),
-                                        _mm256_or_si256(_mm256_slli_epi32(blend(r), 16), _mm256_slli_epi32(out, 24)));
+        __m256i pixel = _mm256_or_si256(
+            _mm256_or_si256(GreyedWide(rest, t, sat, b), _mm256_slli_epi32(GreyedWide(rest, t, sat, g), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(GreyedWide(rest, t, sat, r), 16), _mm256_slli_epi32(out, 24)));
         pixel = _mm256_andnot_si256(none, pixel);
         _mm256_storeu_si256((__m256i*)(d + x), pixel);
         // the alpha channel takes the soft curve too (0 stays 0)
