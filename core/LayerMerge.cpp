@@ -3,6 +3,7 @@
 #include "LayerDoc.h"
 
 #include "imaging/BandRunner.h"
+#include "imaging/Cpu.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,10 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define FL_MERGE_SSE2 1
+#endif
+#if defined(FL_MERGE_SSE2) && defined(FL_HAVE_AVX2)
+#include <immintrin.h>
+#define FL_MERGE_AVX2 1
 #endif
 
 const char* const g_BlendKeys[BLEND_MODE_COUNT] = {"norm", "dark", "lite", "colr", "lum ", "mul ",
@@ -101,9 +106,10 @@ inline __m128i OverTwo(__m128i d, __m128i s, __m128i opacity)
     return Div255x8(sum);
 }
 
-// Four pixels at once; the destination's alpha bytes stay as they are.
+// Four pixels at once; the destination's alpha bytes stay as they are. opaqueLayer: the
+// layer's opacity is 255.
 template <int M>
-inline void OverFour(BYTE* dp, const BYTE* sp, __m128i opacity)
+inline void OverFour(BYTE* dp, const BYTE* sp, __m128i opacity, bool opaqueLayer)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i s = _mm_loadu_si128((const __m128i*)sp);
@@ -126,6 +132,13 @@ inline void OverFour(BYTE* dp, const BYTE* sp, __m128i opacity)
     default:
         break;
     }
+    // Full coverage everywhere (alpha and opacity 255): the weight is 255 and the over step
+    // gives the blended colour itself; for the byte-wise modes that is u.
+    if (M != BLEND_MULTIPLY && M != BLEND_SCREEN && opaqueLayer &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xFFFF) {
+        _mm_storeu_si128((__m128i*)dp, _mm_or_si128(_mm_andnot_si128(alpha, u), _mm_and_si128(alpha, d)));
+        return;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i lo = OverTwo<M>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(u, zero), opacity);
     const __m128i hi = OverTwo<M>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(u, zero), opacity);
@@ -134,14 +147,99 @@ inline void OverFour(BYTE* dp, const BYTE* sp, __m128i opacity)
 }
 #endif
 
+#ifdef FL_MERGE_AVX2
+// OverTwo in 256 bits: four pixels, each 128-bit half as OverTwo's lanes.
+FL_AVX2 inline __m256i Div255x16(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <int M>
+FL_AVX2 inline __m256i OverFourWide(__m256i d, __m256i s, __m256i opacity)
+{
+    const __m256i k127 = _mm256_set1_epi16(127), k255 = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i c = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(a, opacity), k127));
+    __m256i b;
+    switch (M) {
+    case BLEND_MULTIPLY:
+        b = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(d, s), k127));
+        break;
+    case BLEND_SCREEN:
+        b = _mm256_sub_epi16(k255, Div255x16(_mm256_add_epi16(
+                                       _mm256_mullo_epi16(_mm256_sub_epi16(k255, d), _mm256_sub_epi16(k255, s)), k127)));
+        break;
+    default:
+        b = s;
+        break;
+    }
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, c)), _mm256_mullo_epi16(b, c)), k127);
+    return Div255x16(sum);
+}
+
+// OverFour for eight pixels: the same steps on each pixel, so the same bytes.
+template <int M>
+FL_AVX2 inline void OverEight(BYTE* dp, const BYTE* sp, __m256i opacity, bool opaqueLayer)
+{
+    const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+    const __m256i s = _mm256_loadu_si256((const __m256i*)sp);
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), zero)) == -1)
+        return;
+    const __m256i d = _mm256_loadu_si256((const __m256i*)dp);
+    __m256i u = s;
+    switch (M) {
+    case BLEND_DARKEN:
+        u = _mm256_or_si256(_mm256_andnot_si256(alpha, _mm256_min_epu8(d, s)), _mm256_and_si256(alpha, s));
+        break;
+    case BLEND_LIGHTEN:
+        u = _mm256_or_si256(_mm256_andnot_si256(alpha, _mm256_max_epu8(d, s)), _mm256_and_si256(alpha, s));
+        break;
+    case BLEND_DIFFERENCE:
+        u = _mm256_or_si256(
+            _mm256_andnot_si256(alpha, _mm256_or_si256(_mm256_subs_epu8(d, s), _mm256_subs_epu8(s, d))),
+            _mm256_and_si256(alpha, s));
+        break;
+    default:
+        break;
+    }
+    if (M != BLEND_MULTIPLY && M != BLEND_SCREEN && opaqueLayer &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1) {
+        _mm256_storeu_si256((__m256i*)dp, _mm256_or_si256(_mm256_andnot_si256(alpha, u), _mm256_and_si256(alpha, d)));
+        return;
+    }
+    // the unpacks and the pack work within each 128-bit half: the pixels come back in order
+    const __m256i lo = OverFourWide<M>(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(u, zero), opacity);
+    const __m256i hi = OverFourWide<M>(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(u, zero), opacity);
+    const __m256i out =
+        _mm256_or_si256(_mm256_andnot_si256(alpha, _mm256_packus_epi16(lo, hi)), _mm256_and_si256(alpha, d));
+    _mm256_storeu_si256((__m256i*)dp, out);
+}
+
+template <int M>
+FL_AVX2 size_t OverRowWide(BYTE* d, const BYTE* s, size_t n, int opacity)
+{
+    const __m256i op = _mm256_set1_epi16((short)opacity);
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8)
+        OverEight<M>(d + 4 * x, s + 4 * x, op, opacity == 255);
+    return x;
+}
+#endif
+
 template <int M>
 void OverRow(BYTE* d, const BYTE* s, size_t n, int opacity)
 {
     size_t x = 0;
+#ifdef FL_MERGE_AVX2
+    if (imaging::UseAvx2())
+        x = OverRowWide<M>(d, s, n, opacity);
+#endif
 #ifdef FL_MERGE_SSE2
     const __m128i op = _mm_set1_epi16((short)opacity);
     for (; x + 4 <= n; x += 4)
-        OverFour<M>(d + 4 * x, s + 4 * x, op);
+        OverFour<M>(d + 4 * x, s + 4 * x, op, opacity == 255);
 #endif
     for (; x < n; x++)
         OverPixel<M>(d + 4 * x, s + 4 * x, opacity);

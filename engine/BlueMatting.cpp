@@ -69,10 +69,7 @@ bool CBlueMatting::NeutralAlpha(bool fill)
         }
         return true;
     };
-    if (fill && !CBandPool::Shared().Run(h, 16, band, EveryRows(64, [&](int) { return !TestAbort(); })))
-        return false;
-    // the destination still holds the unchanged copy of the source made at the start
-    return true;
+    return !fill || CBandPool::Shared().Run(h, 16, band, EveryRows(64, [&](int) { return !TestAbort(); }));
 }
 
 bool CBlueMatting::Compose(bool fromLuma)
@@ -103,7 +100,7 @@ bool CBlueMatting::Compose(bool fromLuma)
                     d[x] = cleared;
                     continue;
                 }
-                CPixel p = s[x];  // the destination's copy of the source
+                CPixel p = s[x];
                 if (tables) {
                     const BYTE* row = unmix.Row(a);
                     p.blue = row[s[x].blue];
@@ -239,7 +236,9 @@ HRESULT CBlueMatting::Process(const void* params)
         return 0;
     }
 
-    if (!CopySourceToDest())
+    // The composing writes every pixel of the destination: it needs no copy of the source
+    // first.
+    if (m_pDstImage->Create(m_pSrcImage->m_nWidth, m_pSrcImage->m_nHeight) != 0)
         return E_FAIL;
     // Without the erosion the alpha goes straight from the luma into the composing.
     if (!NeutralAlpha(m_params.bFeather != 0))

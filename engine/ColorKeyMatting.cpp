@@ -1,6 +1,7 @@
 #include "ColorKeyMatting.h"
 
 #include "BandPool.h"
+#include "Cpu.h"
 #include "GaussBlur.h"
 #include "imaging/WorkBuffer.h"
 
@@ -14,6 +15,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(FL_HAVE_AVX2)
+#include <immintrin.h>
+#define FL_KEY_AVX2 1
 #endif
 
 using engine::CBandPool;
@@ -63,9 +68,53 @@ bool ErodeByBlur(CLPChannel* alpha, double sigma, CLPChannel* blurred)
 // at a time go through the same double operations in the same order as one at a time, each
 // correctly rounded, so the answers are the same. A weight of 0 makes the product 0 whatever
 // the chroma.
+#ifdef FL_KEY_AVX2
+// The chroma (the square root) times the weight over 255, truncated, of four pixels.
+FL_AVX2 inline __m128i ChromaTimesWeight(const int32_t* sumSquares, const int32_t* weight, __m256d d255)
+{
+    const __m256d s = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)sumSquares));
+    const __m256d w = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)weight));
+    return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_sqrt_pd(s), w), d255));
+}
+
+// RawAlphas eight pixels a step, four square roots at once: the same correctly rounded double
+// operations on each pixel. Returns the pixels done.
+FL_AVX2 int RawAlphasWide(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out,
+                          uint32_t histograms[4][256])
+{
+    const __m256d d255 = _mm256_set1_pd(255.0);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i weights = _mm256_loadu_si256((const __m256i*)(weight + i));
+        if (_mm256_testz_si256(weights, weights)) {
+            for (int j = 0; j < 8; ++j) {
+                out[i + j] = 255;
+                ++histograms[j & 3][255];
+            }
+            continue;
+        }
+        const __m128i q0 = ChromaTimesWeight(sumSquares + i, weight + i, d255);
+        const __m128i q1 = ChromaTimesWeight(sumSquares + i + 4, weight + i + 4, d255);
+        __m256i raw = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_inserti128_si256(_mm256_castsi128_si256(q0), q1, 1));
+        raw = _mm256_max_epi32(raw, _mm256_setzero_si256());
+        alignas(32) int32_t r[8];
+        _mm256_store_si256((__m256i*)r, raw);
+        for (int j = 0; j < 8; ++j) {
+            out[i + j] = (BYTE)r[j];
+            ++histograms[j & 3][r[j]];
+        }
+    }
+    return i;
+}
+#endif
+
 void RawAlphas(const int32_t* sumSquares, const int32_t* weight, int n, BYTE* out, uint32_t histograms[4][256])
 {
     int i = 0;
+#ifdef FL_KEY_AVX2
+    if (engine::UseAvx2())
+        i = RawAlphasWide(sumSquares, weight, n, out, histograms);
+#endif
 #ifdef __SSE2__
     const __m128d d255 = _mm_set1_pd(255.0);
     for (; i + 4 <= n; i += 4) {
@@ -114,7 +163,8 @@ bool CUnmixTable::Init(CPixel key)
     m_key[2] = key.red;
     for (bool& made : m_made)
         made = false;
-    return engine::TryResize(m_table, (size_t)256 * 768);
+    // four bytes more: a 32-bit read of the last answer stays inside
+    return engine::TryResize(m_table, (size_t)256 * 768 + 4);
 }
 
 void CUnmixTable::Make(int a, BYTE* row)
@@ -386,6 +436,77 @@ bool CColorKeyMatting::KeyAlpha(int keyHue)
     return m_pDstImage->DuplicateFrom(src) != 0;
 }
 
+namespace {
+
+#ifdef FL_KEY_AVX2
+// n / 255 for 0 <= n <= 65534, in 32-bit lanes.
+FL_AVX2 inline __m256i Div255Wide(__m256i n)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(1)), _mm256_srli_epi32(n, 8)), 8);
+}
+
+// The table's answers at row + v, one byte each.
+FL_AVX2 inline __m256i UnmixedWide(const BYTE* table, __m256i row, __m256i v)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32((const int*)table, _mm256_add_epi32(row, v), 1),
+                            _mm256_set1_epi32(0xff));
+}
+
+// ((255 - sat) t + sat c) / 255, rest being 255 - sat.
+FL_AVX2 inline __m256i GreyedWide(__m256i rest, __m256i t, __m256i sat, __m256i c)
+{
+    return Div255Wide(_mm256_add_epi32(_mm256_mullo_epi32(rest, t), _mm256_mullo_epi32(sat, c)));
+}
+
+// The spill removal of one row with the un-mixing table, eight pixels a step: the table
+// answers and the curves read by 32-bit gathers, the divisions by 10 and 255 by multiplies
+// and shifts that give the integer quotients for every value these sums take (at most 2550
+// and 65025). Returns the pixels done.
+FL_AVX2 int RemoveSpillWide(const CPixel* s, CPixel* d, BYTE* alpha, const BYTE* hue, int w, int keyHue,
+                            const BYTE* table, const int32_t* saturation, const int32_t* soft)
+{
+    const __m256i byte = _mm256_set1_epi32(0xff), k255 = _mm256_set1_epi32(255);
+    const __m256i key = _mm256_set1_epi32(keyHue), circle = _mm256_set1_epi32(256);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(alpha + x)));
+        const __m256i none = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        if (_mm256_movemask_epi8(none) == -1) {
+            _mm256_storeu_si256((__m256i*)(d + x), _mm256_setzero_si256());
+            continue;
+        }
+        const __m256i p = _mm256_loadu_si256((const __m256i*)(s + x));
+        const __m256i row = _mm256_mullo_epi32(a, _mm256_set1_epi32(768));
+        const __m256i b = UnmixedWide(table, row, _mm256_and_si256(p, byte));
+        const __m256i g = UnmixedWide(table, _mm256_add_epi32(row, _mm256_set1_epi32(256)),
+                                      _mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
+        const __m256i r = UnmixedWide(table, _mm256_add_epi32(row, _mm256_set1_epi32(512)),
+                                      _mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
+        // Grey: (6 g + 3 r + b) / 10
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(g, _mm256_set1_epi32(6)),
+                                                              _mm256_mullo_epi32(r, _mm256_set1_epi32(3))),
+                                             b);
+        const __m256i t = _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(6554)), 16);
+        __m256i dh = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(hue + x))), key));
+        dh = _mm256_min_epi32(dh, _mm256_sub_epi32(circle, dh));
+        const __m256i sat = Div255Wide(_mm256_mullo_epi32(_mm256_i32gather_epi32((const int*)saturation, dh, 4), a));
+        const __m256i rest = _mm256_sub_epi32(k255, sat);
+        const __m256i out = _mm256_i32gather_epi32((const int*)soft, a, 4);
+        __m256i pixel = _mm256_or_si256(
+            _mm256_or_si256(GreyedWide(rest, t, sat, b), _mm256_slli_epi32(GreyedWide(rest, t, sat, g), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(GreyedWide(rest, t, sat, r), 16), _mm256_slli_epi32(out, 24)));
+        pixel = _mm256_andnot_si256(none, pixel);
+        _mm256_storeu_si256((__m256i*)(d + x), pixel);
+        // the alpha channel takes the soft curve too (0 stays 0)
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storel_epi64((__m128i*)(alpha + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
+
+}  // namespace
+
 bool CColorKeyMatting::RemoveSpill(int keyHue)
 {
     const CLPImage* src = m_pSrcImage;
@@ -396,13 +517,27 @@ bool CColorKeyMatting::RemoveSpill(int keyHue)
     const bool tables = m_params.bBackCalc && unmix.Init(key);
     if (tables)
         unmix.MakeAll();
+#ifdef FL_KEY_AVX2
+    // the wide loop's curves as 32-bit tables: the saturation by hue distance, the soft curve
+    const bool wide = tables && engine::UseAvx2();
+    int32_t saturation[129], soft[256];
+    for (int dh = 0; dh <= 128; ++dh)
+        saturation[dh] = dh < 24 ? 0 : (dh >= 64 ? 255 : (dh - 24) * 255 / 40);
+    for (int a = 0; a < 256; ++a)
+        soft[a] = m_softCurve[a];
+#endif
     auto band = [&](int, int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const CPixel* s = src->GetBuffer(0, y);
             CPixel* d = dst->GetBuffer(0, y);
             BYTE* alpha = m_alpha.GetPixelPtr(0, y);
             const BYTE* hue = m_hue.GetPixelPtr(0, y);
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef FL_KEY_AVX2
+            if (wide)
+                x = RemoveSpillWide(s, d, alpha, hue, w, keyHue, unmix.Table(), saturation, soft);
+#endif
+            for (; x < w; ++x) {
                 const int a = alpha[x];
                 if (a == 0) {
                     d[x] = CPixel::FromValue(0);

@@ -32,6 +32,10 @@ public:
         return row;
     }
 
+    // Every alpha's answers, alpha a's at a * 768 (after MakeAll), with four bytes to spare
+    // at the end.
+    const BYTE* Table() const { return m_table.data(); }
+
 private:
     static BYTE ClampUnmixed(int v) { return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
     void Make(int a, BYTE* row);

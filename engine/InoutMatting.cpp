@@ -4,6 +4,7 @@
 #include "GaussBlur.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -33,20 +34,30 @@ HRESULT CInoutMatting::Process(const void* params)
     for (const CLPChannel* m : {m_pInside, m_pOutside})
         if (!m || !m->m_pData || m->m_nWidth != w || m->m_nHeight != h)
             return E_FAIL;
-    if (!CopySourceToDest())
+    // The alpha solve writes every pixel of the destination: it needs no copy of the source.
+    if (m_pDstImage->Create(w, h) != 0)
         return E_FAIL;
     ReportProgress(2);
 
-    const size_t n = (size_t)w * h;
     if (m_background.Create((int)w, (int)h) != 0)
         return E_FAIL;
-    for (size_t i = 0; i < n; ++i)
-        m_background.m_pData[i] = (BYTE)(255 - m_pOutside->m_pData[i]);
+    // in bands of rows on the pool's threads, the counts kept for each thread and added up
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    std::vector<uint64_t> undecided((size_t)pool.Threads(), 0);
+    pool.Run((int)h, 16, [&](int slot, int y0, int y1) {
+        uint64_t here = 0;
+        for (size_t i = (size_t)y0 * w, end = (size_t)y1 * w; i < end; ++i) {
+            m_background.m_pData[i] = (BYTE)(255 - m_pOutside->m_pData[i]);
+            here += m_pInside->m_pData[i] == 0 && m_background.m_pData[i] == 0;
+        }
+        undecided[(size_t)slot] += here;
+        return true;
+    });
     ReportProgress(10);
 
     m_nUndecided = 0;
-    for (size_t i = 0; i < n; ++i)
-        m_nUndecided += m_pInside->m_pData[i] == 0 && m_background.m_pData[i] == 0;
+    for (uint64_t count : undecided)
+        m_nUndecided += (uint32_t)count;
     if (m_nUndecided == 0)
         return E_FAIL;
 
@@ -71,10 +82,13 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
     const double step = size / 140;
     CGaussBlur blur;
 
+    // The first pass reads the source and the known set as they are; later passes read the
+    // work picture and its known set of the pass before.
     CLPImage work;
     CLPChannel k;
-    if (!work.DuplicateFrom(m_pSrcImage) || !k.CopyFrom(&known))
+    if (work.Create(w, h) != 0 || k.Create((int)w, (int)h) != 0)
         return false;
+    bool first = true;
     int sum = 0;
     ReportProgress(lo);
 
@@ -87,13 +101,17 @@ bool CInoutMatting::Spread(const CLPChannel& known, CLPImage* out, int lo, int s
     auto pixels = [w](int y0, int y1) { return std::make_pair((size_t)y0 * w, (size_t)y1 * w); };
     for (;;) {
         CPixel* wp = work.m_pData;
-        const BYTE* kp = k.m_pData;
+        const CPixel* from = first ? m_pSrcImage->m_pData : wp;
+        const BYTE* kp = first ? known.m_pData : k.m_pData;
+        first = false;
         pool.Run((int)h, 16, [&](int, int y0, int y1) {
             for (size_t i = pixels(y0, y1).first, end = pixels(y0, y1).second; i < end; ++i) {
-                if (kp[i] != 0)
+                if (kp[i] != 0) {
+                    wp[i] = from[i];
                     wp[i].alpha = 255;
-                else
+                } else {
                     wp[i] = CPixel::FromValue(0);
+                }
             }
             return true;
         });

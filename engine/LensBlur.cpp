@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,17 @@ bool SameSize(const CLPChannel* ch, const CLPImage* img)
     return ch && ch->m_pData && ch->m_nWidth == img->m_nWidth && ch->m_nHeight == img->m_nHeight;
 }
 
+// Every pixel's alpha 255, in bands of rows on the pool's threads.
+void MakeOpaque(CLPImage* img)
+{
+    const size_t w = img->m_nWidth;
+    engine::CBandPool::Shared().Run((int)img->m_nHeight, 16, [&](int, int y0, int y1) {
+        for (size_t i = (size_t)y0 * w, end = (size_t)y1 * w; i < end; ++i)
+            img->m_pData[i].alpha = 255;
+        return true;
+    });
+}
+
 }  // namespace
 
 CLensBlur::CLensBlur()
@@ -50,6 +62,11 @@ CLensBlur::CLensBlur()
 }
 
 CLensBlur::~CLensBlur() {}
+
+bool CLensBlur::Cancelled()
+{
+    return m_pOuter ? m_pOuter->Cancelled() : TestAbort() == 1;
+}
 
 HRESULT CLensBlur::Process(const void* params)
 {
@@ -81,10 +98,16 @@ HRESULT CLensBlur::Run(const void* params)
     // A radius that is not a finite number would never shrink below the half-size limit.
     if (!SameSize(m_pDepth, src) || (m_pProtect && !SameSize(m_pProtect, src)) || !std::isfinite(m_dRadius))
         return E_FAIL;
-    if (!CopySourceToDest())
-        return E_FAIL;
-
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
+    // The destination starts as a copy of the source (pixels the gather gives no weight
+    // keep it), made in bands of rows.
+    if (m_pDstImage->Create((UINT)w, (UINT)h) != 0)
+        return E_FAIL;
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    pool.Run(h, 16, [&](int, int y0, int y1) {
+        memcpy(m_pDstImage->GetBuffer(0, y0), src->GetBuffer(0, y0), (size_t)(y1 - y0) * w * sizeof(CPixel));
+        return true;
+    });
     m_nPixels = (int)((int64_t)w * h);
     BYTE sizes[256];
     m_bHasLarge = 0;
@@ -96,10 +119,15 @@ HRESULT CLensBlur::Run(const void* params)
     }
     if (m_radius.Create(w, h) != 0)
         return E_FAIL;
-    const size_t n = (size_t)w * h;
-    for (size_t i = 0; i < n; ++i)
-        m_radius.m_pData[i] = sizes[m_pDepth->m_pData[i]];
+    pool.Run(h, 16, [&](int, int y0, int y1) {
+        for (size_t i = (size_t)y0 * w, end = (size_t)y1 * w; i < end; ++i)
+            m_radius.m_pData[i] = sizes[m_pDepth->m_pData[i]];
+        return true;
+    });
     ReportProgress(3);
+    // Esc is looked at after every step and between the gather's bands of rows.
+    if (Cancelled())
+        return E_FAIL;
 
     if (m_pProtect) {
         if (!Prefill(src))
@@ -107,22 +135,27 @@ HRESULT CLensBlur::Run(const void* params)
         src = &m_prefilled;
     }
     ReportProgress(8);
-    if (!BuildKernels())
+    if (Cancelled() || !BuildKernels())
         return E_FAIL;
     BuildHighlight();
     ReportProgress(10);
+    if (Cancelled())
+        return E_FAIL;
     if (m_bHasLarge) {
         if (!HalfSizePass(src))
             return E_FAIL;
         ReportProgress(30);
+        if (Cancelled())
+            return E_FAIL;
     }
-    Convolve(src);
+    const bool done = Convolve(src);
     // The gather left the grey in the alpha of the picture it read; the caller's source ends
-    // opaque whether that picture was the source itself or its prefilled copy.
-    if (src != m_pSrcImage) {
-        for (size_t i = 0; i < n; ++i)
-            m_pSrcImage->m_pData[i].alpha = 255;
-    }
+    // opaque whether that picture was the source itself or its prefilled copy, and whether
+    // the gather ran to its end or not.
+    if (src != m_pSrcImage)
+        MakeOpaque(m_pSrcImage);
+    if (!done)
+        return E_FAIL;
     ReportProgress(100);
     return 0;
 }
@@ -145,6 +178,8 @@ bool CLensBlur::Prefill(CLPImage* src)
         }
     }
     ReportProgress(4);
+    if (Cancelled())
+        return false;
     CGaussBlur blur;
     const double sigma = 1.25 * m_dRadius;
     blur.SetImages(&scratch, &m_prefilled);
@@ -152,6 +187,8 @@ bool CLensBlur::Prefill(CLPImage* src)
         return false;
     scratch.Free();
     ReportProgress(7);
+    if (Cancelled())
+        return false;
     for (size_t i = 0; i < n; ++i) {
         CPixel& p = m_prefilled.m_pData[i];
         if (protect[i] < 65 || p.alpha < 17) {
@@ -222,6 +259,7 @@ bool CLensBlur::HalfSizePass(CLPImage* src)
     p.nStrength = m_nStrength;
     bool ok = p.iris.CopyFrom(&m_iris) != 0;
     if (ok) {
+        inner->m_pOuter = this;
         inner->SetCallback(GetCallback());
         inner->SetProgressRange(10, 30);
         inner->SetImages(&m_halfSrc, &m_halfResult);
@@ -308,13 +346,13 @@ bool BuildRuns(const BYTE (*kernels)[CLensBlur::kIrisSize][CLensBlur::kIrisSize]
 // picture's sides add nothing; then each plane's running sums.
 struct RingRows {
     static const int kMargin = 40;  // 32 taps to either side, and the 4 pixels of a group
-    int padded = 0;                 // samples a plane row holds
-    std::vector<int16_t> values;    // slot, plane, sample
-    std::vector<uint32_t> sums;     // slot, plane, sample: the sum of the samples before it
+    int padded = 0;                      // samples a plane row holds
+    std::unique_ptr<int16_t[]> values;   // slot, plane, sample
+    std::unique_ptr<uint32_t[]> sums;    // slot, plane, sample: the sum of the samples before it
     int rowOf[64];
 
-    int16_t* Values(int slot, int plane) { return values.data() + ((size_t)slot * 4 + plane) * (size_t)padded; }
-    uint32_t* Sums(int slot, int plane) { return sums.data() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
+    int16_t* Values(int slot, int plane) { return values.get() + ((size_t)slot * 4 + plane) * (size_t)padded; }
+    uint32_t* Sums(int slot, int plane) { return sums.get() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
 };
 
 #ifdef FL_HAVE_AVX2
@@ -356,7 +394,7 @@ FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* 
 
 }  // namespace
 
-void CLensBlur::Convolve(CLPImage* src)
+bool CLensBlur::Convolve(CLPImage* src)
 {
     // The branch-free gather needs the boosted values small enough that no sum over a
     // kernel (at most 4096 taps of weight 255) leaves 31 bits, and never below zero; other
@@ -378,15 +416,17 @@ void CLensBlur::Convolve(CLPImage* src)
         fast = BuildRuns(m_kernels, runs) && engine::TryResize(rings, (size_t)threads);
         for (size_t t = 0; fast && t < rings.size(); ++t) {
             RingRows& ring = rings[t];
+            // not cleared: a row is written whole before the gather reads it, by the thread
+            // that reads it
             ring.padded = (int)padded;
-            fast = engine::TryResize(ring.values, (size_t)64 * 4 * ring.padded) &&
-                   engine::TryResize(ring.sums, (size_t)64 * 4 * (ring.padded + 1));
+            ring.values.reset(new (std::nothrow) int16_t[(size_t)64 * 4 * ring.padded]);
+            ring.sums.reset(new (std::nothrow) uint32_t[(size_t)64 * 4 * (ring.padded + 1)]);
+            fast = ring.values && ring.sums;
         }
     }
     if (!fast) {
         rings.clear();
-        ConvolveTaps(src);
-        return;
+        return ConvolveTaps(src);
     }
     // Per plane the running sum over its rows of each row's weight in the window.
     std::vector<int32_t> rowWeights((size_t)kPlanes * 65, 0);
@@ -572,16 +612,15 @@ void CLensBlur::Convolve(CLPImage* src)
         }
         return true;
     };
-    pool.Run(h, 64, band, engine::EveryRows(10, [&](int y) {
+    const bool done = pool.Run(h, 64, band, engine::EveryRows(10, [&](int y) {
         ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-        return true;
+        return !Cancelled();
     }), threads);
-    const size_t n = (size_t)w * h;
-    for (size_t i = 0; i < n; ++i)
-        src->m_pData[i].alpha = 255;
+    MakeOpaque(src);
+    return done;
 }
 
-void CLensBlur::ConvolveTaps(CLPImage* src)
+bool CLensBlur::ConvolveTaps(CLPImage* src)
 {
     CLPImage* dst = m_pDstImage;
     const int w = (int)src->m_nWidth, h = (int)src->m_nHeight;
@@ -656,11 +695,10 @@ void CLensBlur::ConvolveTaps(CLPImage* src)
         }
         return true;
     };
-    engine::CBandPool::Shared().Run(h, 8, band, engine::EveryRows(10, [&](int y) {
+    const bool done = engine::CBandPool::Shared().Run(h, 8, band, engine::EveryRows(10, [&](int y) {
         ReportProgress(m_bHasLarge ? 30 + 70 * y / h : 10 + 90 * y / h);
-        return true;
+        return !Cancelled();
     }));
-    const size_t n = (size_t)w * h;
-    for (size_t i = 0; i < n; ++i)
-        src->m_pData[i].alpha = 255;
+    MakeOpaque(src);
+    return done;
 }

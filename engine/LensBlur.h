@@ -26,8 +26,9 @@ public:
     CLensBlur();
     ~CLensBlur() override;
 
-    // Source and destination set with SetImages. Returns 0 or E_FAIL. The source's alpha
-    // ends as 255 (callers pass a copy).
+    // Source and destination set with SetImages. Returns 0 or E_FAIL; E_FAIL too when Abort
+    // stopped the run, the destination then half made. The source's alpha ends as 255
+    // (callers pass a copy).
     HRESULT Process(const void* params) override;
 
     CLPChannel m_iris;
@@ -48,10 +49,16 @@ public:
 
 private:
     HRESULT Run(const void* params);
+    // Whether Abort was called on this run (on the outer run for the half-size pass's own).
+    bool Cancelled();
     bool Prefill(CLPImage* src);
     bool BuildKernels();
     void BuildHighlight();
     bool HalfSizePass(CLPImage* src);
-    void Convolve(CLPImage* src);
-    void ConvolveTaps(CLPImage* src);
+    // false when the run was cancelled between its bands of rows
+    bool Convolve(CLPImage* src);
+    bool ConvolveTaps(CLPImage* src);
+
+    // The run whose Abort the worker calls, while this one makes its half-size picture.
+    CLensBlur* m_pOuter = nullptr;
 };

@@ -31,6 +31,24 @@ BYTE MaxOf(const CLPChannel& ch)
     return m;
 }
 
+// A copy of a picture or channel made in bands of rows on the pool's threads; false when
+// there is no memory for it.
+template <class Raster>
+bool CopyInBands(const Raster* from, Raster* to)
+{
+    if (from == to)
+        return true;
+    if (to->Create(from->m_nWidth, from->m_nHeight) != 0)
+        return false;
+    const size_t rowBytes = (size_t)from->m_nWidth * (sizeof(*from->m_pData));
+    engine::CBandPool::Shared().Run((int)from->m_nHeight, 16, [&](int, int y0, int y1) {
+        memcpy((BYTE*)to->m_pData + (size_t)y0 * rowBytes, (const BYTE*)from->m_pData + (size_t)y0 * rowBytes,
+               (size_t)(y1 - y0) * rowBytes);
+        return true;
+    });
+    return true;
+}
+
 typedef CSmartInpaint::Sample Sample;
 
 // The pixels of a window with alpha 255, with offsets for a picture `stride` pixels wide.
@@ -114,28 +132,48 @@ HRESULT CSmartInpaint::Process(const void* params)
     m_nMaxY = -1;
     m_nHoleCount = 0;
     const bool sameSize = (int)hole->m_nWidth == w && (int)hole->m_nHeight == h;
-    if (sameSize) {
-        for (int y = 0; y < h; ++y) {
-            const BYTE* m = hole->GetPixelPtr(0, y);
-            for (int x = 0; x < w; ++x) {
-                if (!m[x])
-                    continue;
-                ++m_nHoleCount;
-                m_nMinX = std::min(m_nMinX, x);
-                m_nMaxX = std::max(m_nMaxX, x);
-                m_nMinY = std::min(m_nMinY, y);
-                m_nMaxY = std::max(m_nMaxY, y);
+    // The hole's box and size, and whether any pixel of the picture is transparent, in bands
+    // of rows: each thread keeps its own and they are put together after.
+    struct Extent {
+        int minX, minY, maxX, maxY, count;
+        bool transparent;
+    };
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    std::vector<Extent> extents;
+    if (sameSize && !engine::TryAssign(extents, (size_t)pool.Threads(), Extent{w, h, -1, -1, 0, false}))
+        return E_FAIL;
+    if (sameSize)
+        pool.Run(h, 16, [&](int slot, int y0, int y1) {
+            Extent& e = extents[(size_t)slot];
+            for (int y = y0; y < y1; ++y) {
+                const BYTE* m = hole->GetPixelPtr(0, y);
+                const CPixel* row = src->GetBuffer(0, y);
+                for (int x = 0; x < w; ++x) {
+                    e.transparent = e.transparent || row[x].alpha == 0;
+                    if (!m[x])
+                        continue;
+                    ++e.count;
+                    e.minX = std::min(e.minX, x);
+                    e.maxX = std::max(e.maxX, x);
+                    e.minY = std::min(e.minY, y);
+                    e.maxY = std::max(e.maxY, y);
+                }
             }
-        }
+            return true;
+        });
+    bool transparent = false;
+    for (const Extent& e : extents) {
+        m_nHoleCount += e.count;
+        m_nMinX = std::min(m_nMinX, e.minX);
+        m_nMaxX = std::max(m_nMaxX, e.maxX);
+        m_nMinY = std::min(m_nMinY, e.minY);
+        m_nMaxY = std::max(m_nMaxY, e.maxY);
+        transparent = transparent || e.transparent;
     }
     m_nBand = P / 4;
 
-    if (!sameSize || (uint64_t)w * h < 5 * (uint64_t)m_nHoleCount)
+    if (!sameSize || (uint64_t)w * h < 5 * (uint64_t)m_nHoleCount || transparent)
         return kRefused;
-    const size_t n = (size_t)w * h;
-    for (size_t i = 0; i < n; ++i)
-        if (src->m_pData[i].alpha == 0)
-            return kRefused;
 
     const int a = std::max(2, m_nBand) + P / 2;
     HRESULT hr;
@@ -158,7 +196,7 @@ HRESULT CSmartInpaint::RunDirect()
 {
     const int P = m_params.nPatch;
     ReportProgress(1);
-    if (!m_mask.CopyFrom(m_params.pHole))
+    if (!CopyInBands(m_params.pHole, &m_mask))
         return E_FAIL;
     if (m_params.bBlurHole) {
         CLPChannel blurred;
@@ -170,7 +208,7 @@ HRESULT CSmartInpaint::RunDirect()
     if (!BuildBand())
         return E_FAIL;
     ReportProgress(3);
-    if (!CopySourceToDest())
+    if (!CopyInBands(m_pSrcImage, m_pDstImage))
         return E_FAIL;
     ReportProgress(4);
 
@@ -250,20 +288,27 @@ bool CSmartInpaint::BuildBand()
     const int w = (int)m_mask.m_nWidth, h = (int)m_mask.m_nHeight;
     if (m_known.Create(w, h) != 0 || m_hole.Create(w, h) != 0)
         return false;
-    const size_t n = (size_t)w * h;
-    for (size_t i = 0; i < n; ++i) {
-        const bool inHole = m_mask.m_pData[i] >= 128;
-        m_known.m_pData[i] = inHole ? 0 : 255;
-        m_hole.m_pData[i] = inHole ? 255 : 0;
-    }
+    engine::CBandPool& pool = engine::CBandPool::Shared();
+    auto pixels = [w](int y0, int y1) { return std::make_pair((size_t)y0 * w, (size_t)y1 * w); };
+    pool.Run(h, 16, [&](int, int y0, int y1) {
+        for (size_t i = pixels(y0, y1).first, end = pixels(y0, y1).second; i < end; ++i) {
+            const bool inHole = m_mask.m_pData[i] >= 128;
+            m_known.m_pData[i] = inHole ? 0 : 255;
+            m_hole.m_pData[i] = inHole ? 255 : 0;
+        }
+        return true;
+    });
     if (!BlurChannel(m_hole, &m_band, m_nBand * 0.7692307692307692))
         return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (m_hole.m_pData[i])
-            m_band.m_pData[i] = 0;
-        else if (m_band.m_pData[i])
-            m_band.m_pData[i] = 255;
-    }
+    pool.Run(h, 16, [&](int, int y0, int y1) {
+        for (size_t i = pixels(y0, y1).first, end = pixels(y0, y1).second; i < end; ++i) {
+            if (m_hole.m_pData[i])
+                m_band.m_pData[i] = 0;
+            else if (m_band.m_pData[i])
+                m_band.m_pData[i] = 255;
+        }
+        return true;
+    });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Resize.h"
 
 #include "BandRunner.h"
+#include "Cpu.h"
 
 #include "WorkBuffer.h"
 
@@ -11,6 +12,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(FL_HAVE_AVX2)
+#include <immintrin.h>
+#define FL_RESIZE_AVX2 1
 #endif
 
 using engine::TryAssign;
@@ -118,12 +123,57 @@ void LerpRow(const BYTE* row, const int* ix, const uint16_t* wl, const uint16_t*
     }
 }
 
+#ifdef FL_RESIZE_AVX2
+// LerpBlendRows four output pixels a step, each pixel's bytes in the lanes where the SSE2
+// loop has them (pixels 0 and 1 in the low 128 bits, 2 and 3 in the high): the same numbers.
+// Returns the columns done.
+FL_AVX2 int LerpBlendRowsWide(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl,
+                              const uint16_t* wr, int g, BYTE* out, int w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vt = _mm256_set1_epi16((short)(255 - g)), vb = _mm256_set1_epi16((short)g);
+    const __m256i top = _mm256_set1_epi16(255), bias = _mm256_set_epi16(0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m256i l = _mm256_loadu_si256((const __m256i*)(wl + (size_t)x * 4));
+        const __m256i r = _mm256_loadu_si256((const __m256i*)(wr + (size_t)x * 4));
+        const size_t i0 = (size_t)ix[x] * 4, i1 = (size_t)ix[x + 1] * 4, i2 = (size_t)ix[x + 2] * 4,
+                     i3 = (size_t)ix[x + 3] * 4;
+        __m256i lerped[2];
+        const BYTE* rows[2] = {row0, row1};
+        for (int k = 0; k < 2; ++k) {
+            const BYTE* row = rows[k];
+            const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(row + i0)),
+                                                 _mm_loadl_epi64((const __m128i*)(row + i1)));
+            const __m128i b = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(row + i2)),
+                                                 _mm_loadl_epi64((const __m128i*)(row + i3)));
+            const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+            // pixels 0 and 2, then 1 and 3, each as its pair in 16-bit lanes
+            const __m256i p02 = _mm256_unpacklo_epi8(pairs, zero), p13 = _mm256_unpackhi_epi8(pairs, zero);
+            const __m256i left = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi64(p02, p13), l), 9);
+            const __m256i right = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi64(p02, p13), r), 9);
+            lerped[k] = _mm256_slli_epi16(_mm256_add_epi16(left, right), 1);
+        }
+        const __m256i a = _mm256_srli_epi16(_mm256_mullo_epi16(lerped[0], vt), 9);
+        const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(lerped[1], vb), 9);
+        const __m256i v = _mm256_add_epi16(_mm256_min_epi16(_mm256_slli_epi16(_mm256_add_epi16(a, b), 1), top), bias);
+        const __m256i packed = _mm256_packus_epi16(v, v);
+        _mm_storeu_si128((__m128i*)(out + (size_t)x * 4), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return x;
+}
+#endif
+
 // Both steps of the image's bilinear path at once, for an output row whose two source rows
 // are not interpolated already: the same numbers as LerpRow on each row and BlendRows.
 void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint16_t* wl, const uint16_t* wr, int g,
                    BYTE* out, int w)
 {
     int x = 0;
+#ifdef FL_RESIZE_AVX2
+    if (imaging::UseAvx2())
+        x = LerpBlendRowsWide(row0, row1, ix, wl, wr, g, out, w);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i vt = _mm_set1_epi16((short)(255 - g)), vb = _mm_set1_epi16((short)g);
@@ -159,6 +209,7 @@ void LerpBlendRows(const BYTE* row0, const BYTE* row1, const int* ix, const uint
         }
     }
 }
+
 
 // The vertical step of the image's bilinear path on two interpolated rows, with the colour
 // bias. Every product fits 16 bits (254 x 255), so 16-bit lanes hold them exactly.
@@ -297,6 +348,34 @@ int ResizeImageRect(const CLPImage* src, CLPImage* dst, int w, int h, int x0, in
     return imaging::RunBands((size_t)h, 16, band) ? 1 : 0;
 }
 
+#ifdef FL_RESIZE_AVX2
+namespace {
+
+// The channel's horizontal step for groups of sixteen samples, each eight of them by a byte
+// shuffle of the 16 source bytes from their base (groups whose base is -1 stop the run):
+// L x (255 - f) + R x f in 16-bit lanes. Returns the samples done.
+FL_AVX2 int LerpChannelWide(const BYTE* row, const BYTE* shuffles, const int* base, int groups, const uint16_t* wl,
+                            const uint16_t* wr, uint16_t* out)
+{
+    const __m256i low = _mm256_set1_epi16(0xff);
+    int g = 0;
+    for (; g < groups && base[2 * g] >= 0 && base[2 * g + 1] >= 0; ++g) {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(row + base[2 * g]))),
+            _mm_loadu_si128((const __m128i*)(row + base[2 * g + 1])), 1);
+        const __m256i pairs = _mm256_shuffle_epi8(bytes, _mm256_loadu_si256((const __m256i*)(shuffles + (size_t)g * 32)));
+        const size_t x = (size_t)g * 16;
+        const __m256i v = _mm256_add_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(pairs, low), _mm256_loadu_si256((const __m256i*)(wl + x))),
+            _mm256_mullo_epi16(_mm256_srli_epi16(pairs, 8), _mm256_loadu_si256((const __m256i*)(wr + x))));
+        _mm256_storeu_si256((__m256i*)(out + x), v);
+    }
+    return g * 16;
+}
+
+}  // namespace
+#endif
+
 int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int x0, int y0, int rw, int rh)
 {
     if (!src || !dst || src == dst || w < 0 || h < 0)
@@ -339,9 +418,35 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
         wl[x] = (uint16_t)(255 - fx[x]);
         wr[x] = (uint16_t)fx[x];
     }
+#ifdef FL_RESIZE_AVX2
+    // Sixteen samples at a time where each eight of them read within 16 bytes of the
+    // rectangle's row: a byte shuffle of those bytes gathers each sample's pair, as the loop
+    // below does byte by byte.
+    const bool wide = imaging::UseAvx2();
+    const int groups = wide ? w / 16 : 0;
+    std::vector<BYTE> shuffles;
+    std::vector<int> groupBase;
+    if (!TryAssign(shuffles, (size_t)groups * 32, (BYTE)0) || !TryAssign(groupBase, (size_t)groups * 2, -1))
+        return 0;
+    for (int g = 0; g < groups; ++g)
+        for (int half = 0; half < 2; ++half) {
+            const int first = g * 16 + half * 8, base = ix[first];
+            if (ir[first + 7] - base >= 16 || (int64_t)base + 16 > rw)
+                continue;
+            groupBase[(size_t)g * 2 + half] = base;
+            for (int k = 0; k < 8; ++k) {
+                shuffles[(size_t)g * 32 + half * 16 + 2 * k] = (BYTE)(ix[first + k] - base);
+                shuffles[(size_t)g * 32 + half * 16 + 2 * k + 1] = (BYTE)(ir[first + k] - base);
+            }
+        }
+#endif
     auto lerpRow = [&](int j, std::vector<uint16_t>& out) {
         const BYTE* row = origin + (size_t)j * stride;
         int x = 0;
+#ifdef FL_RESIZE_AVX2
+        if (wide)
+            x = LerpChannelWide(row, shuffles.data(), groupBase.data(), groups, wl.data(), wr.data(), out.data());
+#endif
 #ifdef __SSE2__
         // eight samples at a time: each pair of bytes gathered into one 16-bit lane
         for (; x + 8 <= w; x += 8) {
@@ -425,6 +530,103 @@ int ResizeChannelRect(const CLPChannel* src, CLPChannel* dst, int w, int h, int 
 
 namespace {
 
+#ifdef FL_RESIZE_AVX2
+// The area shrink's steps on 32-bit sums, eight at a time where the one-by-one loops take
+// one: the same integer sums and the same double quotients. Each returns how far it got.
+
+// Each sum divided by the divisor in double precision, truncated and held to 255.
+FL_AVX2 size_t EmitWide(const int32_t* acc, size_t n, double divisor, BYTE* out)
+{
+    const __m256d dd = _mm256_set1_pd(divisor);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i lo = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(acc + k))), dd));
+        const __m128i hi = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(acc + k + 4))), dd));
+        // the quotients are not negative: the saturating packs hold them to 255
+        const __m128i words = _mm_packs_epi32(lo, hi);
+        _mm_storel_epi64((__m128i*)(out + k), _mm_packus_epi16(words, words));
+    }
+    return k;
+}
+
+// Each byte of a row added to its column's sum.
+FL_AVX2 size_t GatherWide(const BYTE* s, size_t n, int32_t* sums)
+{
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i* o = (__m256i*)(sums + k);
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(s + k)));
+        _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), v));
+    }
+    return k;
+}
+
+// The column sums of four-byte samples spread over the output columns by their parts there
+// and in the next, the sums cleared; added up in registers while the source columns stay in
+// one output column (the columns only rise).
+FL_AVX2 void SpreadFourWide(int32_t* acc, int32_t* columns, const int* col, const int* before, const int* beyond, int sw)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int c = sw > 0 ? col[0] : 0;
+    __m128i inCol = zero, inNext = zero;
+    for (int x = 0; x < sw; ++x) {
+        if (col[x] != c) {
+            int32_t* o = acc + (size_t)c * 4;
+            _mm_storeu_si128((__m128i*)o, _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), inCol));
+            _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)), inNext));
+            c = col[x];
+            inCol = inNext = zero;
+        }
+        __m128i* v4 = (__m128i*)(columns + (size_t)x * 4);
+        const __m128i v = _mm_loadu_si128(v4);
+        inCol = _mm_add_epi32(inCol, _mm_mullo_epi32(v, _mm_set1_epi32(before[x])));
+        inNext = _mm_add_epi32(inNext, _mm_mullo_epi32(v, _mm_set1_epi32(beyond[x])));
+        _mm_storeu_si128(v4, zero);
+    }
+    int32_t* o = acc + (size_t)c * 4;
+    _mm_storeu_si128((__m128i*)o, _mm_add_epi32(_mm_loadu_si128((const __m128i*)o), inCol));
+    _mm_storeu_si128((__m128i*)(o + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i*)(o + 4)), inNext));
+}
+
+// The same for one-byte samples: the products eight at a time, added up in registers while
+// the source columns stay in one output column (the columns only rise), each output column
+// then taking its two sums at once.
+FL_AVX2 void SpreadOneWide(int32_t* acc, int32_t* columns, const int* col, const int* before, const int* beyond, int sw)
+{
+    alignas(32) int32_t parts[2][8];
+    int c = sw > 0 ? col[0] : 0;
+    int32_t inCol = 0, inNext = 0;
+    auto add = [&](int to, int32_t p, int32_t q) {
+        if (to != c) {
+            acc[c] += inCol;
+            acc[c + 1] += inNext;
+            c = to;
+            inCol = inNext = 0;
+        }
+        inCol += p;
+        inNext += q;
+    };
+    int x = 0;
+    for (; x + 8 <= sw; x += 8) {
+        __m256i* v8 = (__m256i*)(columns + x);
+        const __m256i v = _mm256_loadu_si256(v8);
+        _mm256_store_si256((__m256i*)parts[0], _mm256_mullo_epi32(v, _mm256_loadu_si256((const __m256i*)(before + x))));
+        _mm256_store_si256((__m256i*)parts[1], _mm256_mullo_epi32(v, _mm256_loadu_si256((const __m256i*)(beyond + x))));
+        _mm256_storeu_si256(v8, _mm256_setzero_si256());
+        for (int k = 0; k < 8; ++k)
+            add(col[x + k], parts[0][k], parts[1][k]);
+    }
+    for (; x < sw; ++x) {
+        add(col[x], columns[x] * before[x], columns[x] * beyond[x]);
+        columns[x] = 0;
+    }
+    acc[c] += inCol;
+    acc[c + 1] += inNext;
+}
+#endif
+
 // Exact area shrink of LANES-byte samples. Coverage is counted in 1/1024 of a source pixel
 // along each axis; output boundaries are accumulated in single precision. Acc is wide enough
 // for the sum of one output sample (see ShrinkArea).
@@ -501,6 +703,9 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
     // The quotient in double precision is the integer quotient: both are integers far below
     // 2^53, so the rounding cannot carry it across an integer.
     const double dd = (double)divisor;
+#ifdef FL_RESIZE_AVX2
+    const bool wide = sizeof(Acc) == 4 && imaging::UseAvx2();
+#endif
     // Bands of output rows, perhaps on several threads. A source pixel adds value x
     // (horizontal part) x (vertical part) / 1024, truncated; with the whole height (1024)
     // that is value x horizontal part exactly, so the rows that lie wholly in one output row
@@ -516,7 +721,12 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
             return false;
         auto emit = [&](int r, std::vector<Acc>& acc) {
             BYTE* d = dst + (size_t)r * rowLen;
-            for (size_t k = 0; k < rowLen; ++k) {
+            size_t k = 0;
+#ifdef FL_RESIZE_AVX2
+            if (wide)
+                k = EmitWide((const int32_t*)acc.data(), rowLen, dd, d);
+#endif
+            for (; k < rowLen; ++k) {
                 const int64_t v = (int64_t)((double)acc[k] / dd);
                 d[k] = (BYTE)(v > 255 ? 255 : v);
             }
@@ -526,6 +736,10 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
             const size_t len = (size_t)sw * LANES;
             Acc* c = columns.data();
             size_t k = 0;
+#ifdef FL_RESIZE_AVX2
+            if (wide)
+                k = GatherWide(s, len, (int32_t*)c);
+#endif
 #ifdef __SSE2__
             if (sizeof(Acc) == 4) {
                 const __m128i zero = _mm_setzero_si128();
@@ -550,6 +764,16 @@ bool ShrinkAreaT(const BYTE* src, int sw, int sh, BYTE* dst, int w, int h, float
                 return;
             Acc* a = acc.data();
             Acc* c = columns.data();
+#ifdef FL_RESIZE_AVX2
+            if (wide) {
+                if (LANES == 4)
+                    SpreadFourWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
+                else
+                    SpreadOneWide((int32_t*)a, (int32_t*)c, col.data(), before.data(), beyond.data(), sw);
+                pending = false;
+                return;
+            }
+#endif
             for (int x = 0; x < sw; ++x) {
                 Acc* o = a + (size_t)col[x] * LANES;
                 const Acc hb = (Acc)before[x], hy = (Acc)beyond[x];

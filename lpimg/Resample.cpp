@@ -2,6 +2,9 @@
 // shrinking averages every source pixel (no aliasing) and enlarging interpolates bilinearly.
 #include "LPImageCodec.h"
 
+#include "imaging/BandRunner.h"
+#include "imaging/WorkBuffer.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -72,6 +75,28 @@ inline BYTE ToByte(int acc)
     return (BYTE)Clamp(v, 0, 255);
 }
 
+// One source row filtered across into row y of mid.
+void RowAcross(const CLPImage* src, int sw, const Taps& tx, int width, int y, CLPImage* mid)
+{
+    const BYTE* in = (const BYTE*)src->GetBuffer(0, y);
+    BYTE* out = (BYTE*)mid->GetBuffer(0, y);
+    for (int x = 0; x < width; ++x) {
+        int a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        const int* w = &tx.weights[tx.offset[x]];
+        for (int k = 0; k < tx.count[x]; ++k) {
+            const BYTE* p = in + 4 * Clamp(tx.first[x] + k, 0, sw - 1);
+            a0 += w[k] * p[0];
+            a1 += w[k] * p[1];
+            a2 += w[k] * p[2];
+            a3 += w[k] * p[3];
+        }
+        out[4 * x] = ToByte(a0);
+        out[4 * x + 1] = ToByte(a1);
+        out[4 * x + 2] = ToByte(a2);
+        out[4 * x + 3] = ToByte(a3);
+    }
+}
+
 bool Filtered(const CLPImage* src, CLPImage* dst, int width, int height)
 {
     const int sw = (int)src->m_nWidth, sh = (int)src->m_nHeight;
@@ -81,41 +106,35 @@ bool Filtered(const CLPImage* src, CLPImage* dst, int width, int height)
     if (mid.Create((UINT)width, (UINT)sh) != 0 || dst->Create((UINT)width, (UINT)height) != 0)
         return false;
 
-    for (int y = 0; y < sh; ++y) {
-        const BYTE* in = (const BYTE*)src->GetBuffer(0, y);
-        BYTE* out = (BYTE*)mid.GetBuffer(0, y);
-        for (int x = 0; x < width; ++x) {
-            int a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-            const int* w = &tx.weights[tx.offset[x]];
-            for (int k = 0; k < tx.count[x]; ++k) {
-                const BYTE* p = in + 4 * Clamp(tx.first[x] + k, 0, sw - 1);
-                a0 += w[k] * p[0];
-                a1 += w[k] * p[1];
-                a2 += w[k] * p[2];
-                a3 += w[k] * p[3];
+    // Both passes go in bands of rows, perhaps on several threads: every row is worked out on
+    // its own.
+    auto across = [&](size_t y0, size_t y1) {
+        for (int y = (int)y0; y < (int)y1; ++y)
+            RowAcross(src, sw, tx, width, y, &mid);
+        return true;
+    };
+    if (!imaging::RunBands((size_t)sh, 16, across))
+        return false;
+    auto down = [&](size_t y0, size_t y1) {
+        std::vector<int> acc;
+        if (!engine::TryResize(acc, (size_t)width * 4))
+            return false;
+        for (int y = (int)y0; y < (int)y1; ++y) {
+            std::fill(acc.begin(), acc.end(), 0);
+            const int* w = &ty.weights[ty.offset[y]];
+            for (int k = 0; k < ty.count[y]; ++k) {
+                const BYTE* row = (const BYTE*)mid.GetBuffer(0, Clamp(ty.first[y] + k, 0, sh - 1));
+                const int wk = w[k];
+                for (int i = 0; i < width * 4; ++i)
+                    acc[i] += wk * row[i];
             }
-            out[4 * x] = ToByte(a0);
-            out[4 * x + 1] = ToByte(a1);
-            out[4 * x + 2] = ToByte(a2);
-            out[4 * x + 3] = ToByte(a3);
-        }
-    }
-
-    std::vector<int> acc((size_t)width * 4);
-    for (int y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        const int* w = &ty.weights[ty.offset[y]];
-        for (int k = 0; k < ty.count[y]; ++k) {
-            const BYTE* row = (const BYTE*)mid.GetBuffer(0, Clamp(ty.first[y] + k, 0, sh - 1));
-            const int wk = w[k];
+            BYTE* out = (BYTE*)dst->GetBuffer(0, y);
             for (int i = 0; i < width * 4; ++i)
-                acc[i] += wk * row[i];
+                out[i] = ToByte(acc[i]);
         }
-        BYTE* out = (BYTE*)dst->GetBuffer(0, y);
-        for (int i = 0; i < width * 4; ++i)
-            out[i] = ToByte(acc[i]);
-    }
-    return true;
+        return true;
+    };
+    return imaging::RunBands((size_t)height, 16, down);
 }
 
 bool Nearest(const CLPImage* src, CLPImage* dst, int width, int height)

@@ -2,6 +2,7 @@
 
 #include "core/LayerDoc.h"
 #include "core/LayerMerge.h"
+#include "imaging/Cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +198,9 @@ void ReferenceMerge(CLayerDoc& doc, CLPImage* out)
     }
 }
 
-// Every mode and opacity over random colours, with runs of transparent, opaque and partly
-// covered pixels, layers off every edge and widths that leave odd pixels at the row ends.
+// Every mode and opacity over random colours, with short and long runs of transparent,
+// opaque and partly covered pixels, layers off every edge and widths that leave odd pixels
+// at the row ends; by the SSE2 loops and, where the processor has them, the AVX2 ones.
 TEST(MergeLayers, SameAsOnePixelAtATime)
 {
     uint32_t seed = 11;
@@ -221,18 +223,24 @@ TEST(MergeLayers, SameAsOnePixelAtATime)
             layer->m_bVisible = next(8) != 0;
             CPixel* p = layer->m_Image.m_pData;
             for (int i = 0; i < lw * lh; i++) {
-                const int kind = (i / 7 + round) % 4;  // runs of one kind of alpha
+                const int kind = (i / (round % 2 ? 7 : 23) + round) % 4;  // runs of one kind of alpha
                 const int a = kind == 0 ? 0 : kind == 1 ? 255 : next(256);
                 p[i] = CPixel::FromBGRA((BYTE)next(256), (BYTE)next(256), (BYTE)next(256), (BYTE)a);
             }
             doc.InsertLayer(layer, doc.GetLayerCount() - 1);
         }
-        CLPImage got, want;
-        ASSERT_TRUE(MergeLayers(&doc, &got, FALSE));
+        CLPImage want;
         ReferenceMerge(doc, &want);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                ASSERT_EQ(want.GetPixel(x, y), got.GetPixel(x, y)) << "round " << round << " at " << x << "," << y;
+        for (bool avx2 : {false, true}) {
+            imaging::AllowAvx2(avx2);
+            CLPImage got;
+            ASSERT_TRUE(MergeLayers(&doc, &got, FALSE));
+            imaging::AllowAvx2(true);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    ASSERT_EQ(want.GetPixel(x, y), got.GetPixel(x, y))
+                        << "round " << round << " at " << x << "," << y << (avx2 ? "" : ", SSE2");
+        }
     }
 }
 

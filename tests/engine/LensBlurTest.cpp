@@ -343,6 +343,65 @@ TEST(LensBlur, SameAsTheTapByTapGather)
     }
 }
 
+// Esc at any report ends the run with E_FAIL at once: no report after the one that saw it,
+// whether it comes in the protect pass, the half-size run inside or a band of the gather.
+// The opaque source keeps no grey in its alpha, and the same processor then runs whole to the same bytes.
+TEST(LensBlur, EscStopsTheRunAtTheReportItCameAt)
+{
+    const struct {
+        const char* what;
+        double radius;
+        int strength;
+        bool protect;
+    } cases[] = {
+        {"summed gather", 9, 20, false},
+        {"tap by tap gather", 12, 1000, false},
+        {"protected, half-size pass", 40, 20, true},
+    };
+    for (const auto& c : cases) {
+        CLPImage original;
+        NoiseImage(&original, 90, 400, 3);
+        for (size_t i = 0; i < (size_t)90 * 400; ++i)
+            original.m_pData[i].alpha = 255;
+        LensSetup s(90, 400, 255, c.radius, 200, c.strength);
+        FillChannel(&s.protect, 90, 400, 0);
+        for (int y = 150; y < 250; ++y)
+            for (int x = 30; x < 60; ++x)
+                *s.protect.GetPixelPtr(x, y) = 255;
+        if (c.protect)
+            s.params.pProtect = &s.protect;
+        CLensBlur* lens = new CLensBlur;  // 256 KB of kernels
+        lens->SetCallback(&abortat::Report);
+        lens->SetProgressRange(0, 100);
+        abortat::target = nullptr;
+        abortat::reports = 0;
+        CLPImage work, whole;
+        ASSERT_TRUE(work.DuplicateFrom(&original));
+        ASSERT_EQ(Blur(*lens, &work, &whole, s.params), 0) << c.what;
+        const int reports = abortat::reports;
+        ASSERT_GT(reports, 12) << c.what;
+        for (int at : {1, 2, 5, reports / 2, reports - 1}) {
+            abortat::target = lens;
+            abortat::at = at;
+            abortat::reports = 0;
+            CLPImage dst;
+            ASSERT_TRUE(work.DuplicateFrom(&original));
+            EXPECT_EQ(Blur(*lens, &work, &dst, s.params), E_FAIL) << c.what << ", Esc at report " << at;
+            EXPECT_EQ(abortat::reports, at) << c.what << ", Esc at report " << at;
+            int seeThrough = 0;
+            for (size_t i = 0; i < (size_t)90 * 400; ++i)
+                seeThrough += work.m_pData[i].alpha != 255;
+            EXPECT_EQ(seeThrough, 0) << c.what << ", Esc at report " << at;
+        }
+        abortat::target = nullptr;
+        CLPImage again;
+        ASSERT_TRUE(work.DuplicateFrom(&original));
+        ASSERT_EQ(Blur(*lens, &work, &again, s.params), 0) << c.what << ": the Esc was spent";
+        EXPECT_TRUE(SameBytes(again, whole)) << c.what;
+        delete lens;
+    }
+}
+
 TEST(LensBlur, RefusesMissingOrMismatchedInputs)
 {
     CLPImage src, dst;

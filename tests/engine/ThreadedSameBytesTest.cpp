@@ -1,4 +1,4 @@
-// The processors that run on the band pool give, on several threads, the bytes and the
+// The processors that run on the band pool, and the PNG writer, give, on several threads, the bytes and the
 // progress reports of one thread, the reports from the calling thread alone; Esc at a
 // report stops them where it stops them on one thread. Their AVX2 loops give the bytes of
 // their SSE2 loops.
@@ -16,6 +16,8 @@
 #include "engine/QuadWarp.h"
 #include "engine/SmartInpaint.h"
 #include "imaging/Resize.h"
+#include "lpimg/LPImageCodec.h"
+#include "tests/common/TestUtil.h"
 
 #include "tests/engine/EngineTestUtil.h"
 
@@ -280,25 +282,33 @@ std::vector<Case> Cases()
         return BytesOf(dst, 4);
     };
     // layers of noise in every blend mode, some moved partly off the picture, some at part
-    // opacity, over a background of noise
-    auto merge = [](ProgressProc) {
-        CLayerDoc doc;
-        EXPECT_TRUE(doc.CreateFilled(301, 257, 0xff808080));
-        NoiseBytes((BYTE*)doc.GetLayer(0)->m_Image.m_pData, (size_t)301 * 257 * 4, 1);
-        for (int i = 1; i < BLEND_MODE_COUNT; ++i) {
-            CLayer* layer = doc.InsertNewLayer(doc.GetLayerCount() - 1, LAYER_KIND_IMAGE);
-            if (!layer)
-                return std::vector<BYTE>();
-            NoiseBytes((BYTE*)layer->m_Image.m_pData, (size_t)layer->m_Image.m_nWidth * layer->m_Image.m_nHeight * 4,
-                       (uint32_t)i + 1);
-            layer->m_nBlendMode = (BYTE)i;
-            layer->m_nOpacity = (BYTE)(i % 3 == 0 ? 140 : 255);
-            layer->m_x = i % 2 ? 13 * i : -7 * i;
-            layer->m_y = i % 4 ? -11 * i : 9 * i;
-        }
-        CLPImage dst;
-        EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
-        return BytesOf(dst, 4);
+    // opacity, over a background of noise; their alpha noise too, or discs of full cover
+    // with soft rims in clear layers
+    auto merge = [](bool discs) {
+        return [discs](ProgressProc) {
+            CLayerDoc doc;
+            EXPECT_TRUE(doc.CreateFilled(301, 257, 0xff808080));
+            NoiseBytes((BYTE*)doc.GetLayer(0)->m_Image.m_pData, (size_t)301 * 257 * 4, 1);
+            for (int i = 1; i < BLEND_MODE_COUNT; ++i) {
+                CLayer* layer = doc.InsertNewLayer(doc.GetLayerCount() - 1, LAYER_KIND_IMAGE);
+                if (!layer)
+                    return std::vector<BYTE>();
+                CLPImage& img = layer->m_Image;
+                NoiseBytes((BYTE*)img.m_pData, (size_t)img.m_nWidth * img.m_nHeight * 4, (uint32_t)i + 1);
+                for (int y = 0; discs && y < (int)img.m_nHeight; ++y)
+                    for (int x = 0; x < (int)img.m_nWidth; ++x) {
+                        const int d2 = (x - 150) * (x - 150) + (y - 20 * i) * (y - 20 * i), r2 = (40 + 9 * i) * (40 + 9 * i);
+                        img.GetBuffer(x, y)->alpha = (BYTE)(d2 < r2 ? 255 : (d2 < r2 + 2000 ? (r2 + 2000 - d2) / 8 : 0));
+                    }
+                layer->m_nBlendMode = (BYTE)i;
+                layer->m_nOpacity = (BYTE)(i % 3 == 0 ? 140 : 255);
+                layer->m_x = i % 2 ? 13 * i : -7 * i;
+                layer->m_y = i % 4 ? -11 * i : 9 * i;
+            }
+            CLPImage dst;
+            EXPECT_TRUE(MergeLayers(&doc, &dst, FALSE));
+            return BytesOf(dst, 4);
+        };
     };
     auto bilinear = [](int w, int h, bool channel) {
         return [=](ProgressProc) {
@@ -330,7 +340,19 @@ std::vector<Case> Cases()
             return BytesOf(out, 1);
         };
     };
+    // the PNG writer's file: its pieces deflated on the threads
+    auto png = [](ProgressProc) {
+        CLPImage src;
+        MakeScene(&src, 1500, 400, false);
+        const std::string path = testutil::ScratchPath("threads.png");
+        CLPImageCodec codec;
+        EXPECT_NE(codec.SaveFileWithAlpha(path.c_str(), &src), 0);
+        std::vector<BYTE> bytes;
+        EXPECT_TRUE(testutil::ReadFileBytes(path, &bytes));
+        return bytes;
+    };
     return {
+        {"PNG file", png},
         {"area image by 3", area(76, 130, false)},
         {"area image by 1.37 x 2.9", area(168, 134, false)},
         {"area channel by 2.2 x 1.1", area(104, 354, true)},
@@ -338,7 +360,8 @@ std::vector<Case> Cases()
         {"bilinear image up", bilinear(517, 439, false)},
         {"bilinear channel down", bilinear(61, 83, true)},
         {"bilinear channel up", bilinear(431, 529, true)},
-        {"merging layers", merge},
+        {"merging layers", merge(false)},
+        {"merging layers of discs", merge(true)},
         {"smart inpaint, patch 8", inpaint(8, FALSE, false)},
         {"smart inpaint, patch 16, soft edge", inpaint(16, TRUE, false)},
         {"smart inpaint, patch 26, at the border", inpaint(26, FALSE, true)},
@@ -441,4 +464,39 @@ TEST(ThreadedSameBytes, EscAtAReportStopsAsOnOneThread)
         EXPECT_EQ(escAt(true, at, 6), escAt(true, at, 1)) << "keying, Esc at report " << at;
     for (int at : {1, 4})
         EXPECT_EQ(escAt(false, at, 6), escAt(false, at, 1)) << "shrink, Esc at report " << at;
+
+    // the lens blur's gather, its bands on the pool, with a half-size run inside
+    CLPImage scene;
+    MakeScene(&scene, 150, 600, false);
+    auto lensEscAt = [&](int at, int threads) {
+        CBandPool::Shared().SetThreads(threads);
+        LensBlurParams p;
+        FillChannel(&p.iris, 64, 64, 255);
+        CLPChannel depth;
+        FillChannel(&depth, 150, 600, 0);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 150; ++x)
+                *depth.GetPixelPtr(x, y) = (BYTE)(y < 300 ? 120 : 255);
+        p.pDepth = &depth;
+        p.pProtect = nullptr;
+        p.dRadius = 40;
+        p.nThreshold = 200;
+        p.nStrength = 20;
+        CLPImage work, out;
+        EXPECT_TRUE(work.DuplicateFrom(&scene));
+        CLensBlur* lens = new CLensBlur;  // 256 KB of kernels
+        lens->SetImages(&work, &out);
+        lens->SetCallback(&abortat::Report);
+        lens->SetProgressRange(0, 100);
+        abortat::target = lens;
+        abortat::at = at;
+        abortat::reports = 0;
+        EXPECT_EQ(lens->Process(&p), E_FAIL) << "Esc at report " << at;
+        abortat::target = nullptr;
+        delete lens;
+        CBandPool::Shared().SetThreads(0);
+        return abortat::reports;
+    };
+    for (int at : {2, 6, 15, 30})
+        EXPECT_EQ(lensEscAt(at, 6), lensEscAt(at, 1)) << "lens blur, Esc at report " << at;
 }

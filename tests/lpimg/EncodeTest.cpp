@@ -3,6 +3,7 @@
 #include "tests/lpimg/CodecTestUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace codectest;
@@ -61,6 +62,31 @@ TEST(RoundTrip, LosslessWritersGiveBackEveryPixel)
                 }
             }
         }
+    }
+}
+
+// The PNG writer deflates pieces of rows apart and joins them: pictures of many pieces (more
+// than it holds at once), of rows longer than a piece, and rows that repeat two rows
+// later, so that a piece's deflate refers back into the rows of the piece before it.
+TEST(RoundTrip, PngInPiecesGivesBackEveryPixel)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{3000, 700}, {65535, 3}, {5, 9000}};
+    for (const auto& sz : sizes) {
+        SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
+        CLPImage src, back;
+        MakeNoise(&src, sz.w, sz.h, (uint32_t)sz.w);
+        for (int y = 2; y < sz.h; ++y)
+            if (y % 9 != 0)
+                memcpy(src.GetBuffer(0, y), src.GetBuffer(0, y - 2), (size_t)sz.w * 4);
+        const std::string path = testutil::ScratchPath("pieces.png");
+        CLPImageCodec codec;
+        ASSERT_NE(codec.SaveFileWithAlpha(path.c_str(), &src), 0);
+        ASSERT_TRUE(Load(path, &back));
+        ASSERT_EQ(back.m_nWidth, src.m_nWidth);
+        ASSERT_EQ(back.m_nHeight, src.m_nHeight);
+        EXPECT_EQ(memcmp(back.m_pData, src.m_pData, (size_t)sz.w * sz.h * 4), 0);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace engine {
+namespace imaging {
 
 namespace {
 
@@ -33,4 +33,4 @@ void AllowAvx2(bool allow)
     g_allowed.store(allow, std::memory_order_relaxed);
 }
 
-}  // namespace engine
+}  // namespace imaging
