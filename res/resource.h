@@ -224,3 +224,33 @@
 
 // The mask pane (a placeholder that is never shown).
 #define IDD_TAB_MASK 143
+
+// The smart inpaint, fill, expand or shrink, feather, cut-out feather and stroke dialogs, and
+// the print dialog, with their controls.
+#define IDD_INPAINT 268
+#define IDC_INPAINT_FEATHER 1137
+#define IDD_FILL 238
+#define IDC_FILL_OPACITY 1020
+#define IDC_FILL_OPACITY_TEXT 1080
+#define IDD_EXPAND 259
+#define IDC_EXPAND_RADIUS 1128
+#define IDC_RADIUS_SPIN 1131
+#define IDD_FEATHER 230
+#define IDC_FEATHER_RADIUS 1074
+#define IDC_FEATHER_SLIDER 1075
+#define IDD_CUTOUT_FEATHER 260
+#define IDC_CUTOUT_KEEP_DETAILS 1134
+#define IDC_CUTOUT_SHRINK 1135
+#define IDD_STROKE 278
+#define IDC_STROKE_WIDTH 1016
+#define IDC_STROKE_OPACITY 1145
+#define IDC_STROKE_OPACITY_SPIN 1132
+#define IDC_STROKE_SWATCH 1146
+#define IDD_PRINT_IMAGE 239
+#define IDC_PRINT_WIDTH 1065
+#define IDC_PRINT_HEIGHT 1066
+#define IDC_PRINT_HALIGN 1083
+#define IDC_PRINT_VALIGN 1084
+#define IDC_PRINT_PREVIEW 1085
+#define IDC_PRINT_WIDTH_SPIN 1087
+#define IDC_PRINT_HEIGHT_SPIN 1088
