@@ -36,6 +36,12 @@ void CInpaintDlg::OnOK()
     Apply();
 }
 
+void CInpaintDlg::OnCancel()
+{
+    // A plain end while the job runs would leave it writing into the layer after the dialog.
+    CancelAndRestore(FALSE);
+}
+
 int CInpaintDlg::StartProcessing()
 {
     UpdateData(TRUE);

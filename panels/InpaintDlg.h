@@ -22,4 +22,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Puts the layer back; while the job runs, that waits for the stopped job's end.
+    void OnCancel() override;
 };
