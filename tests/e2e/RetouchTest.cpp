@@ -118,11 +118,15 @@ HWND ProgressDialog(Editor& ed, DWORD ms)
     return found;
 }
 
-// The document as the save dialog writes it: the flattened picture as a BMP file.
+// The document as the save dialog writes it: the flattened picture as a BMP file. Right after
+// a dialog the frame may not have the keys back yet (the first Ctrl+S is sometimes lost under
+// Wine); the save is asked for once more then.
 ::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
 {
     const std::string path = ed.Folder() + name + ".bmp";
     ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_BMP, path);
     return r ? LoadPicture(path, img) : r;
 }
 
