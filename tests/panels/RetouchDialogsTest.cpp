@@ -225,6 +225,50 @@ TEST_F(RetouchDialogsTest, FeatherBlursTheSelectionByHalfTheRadius)
     EXPECT_EQ("羽化选区", LastStep());
 }
 
+// A job that fails after scrambling what it writes, as one that went wrong half way would.
+class CScramblingJob : public CImageProcessor {
+public:
+    HRESULT ProcessChannel(const void*) override
+    {
+        if (m_pDstChannel && m_pDstChannel->m_pData)
+            memset(m_pDstChannel->m_pData, 0x5A, m_pDstChannel->m_nSize);
+        return E_FAIL;
+    }
+};
+
+// The feather dialog whose blur goes wrong in the selection it writes.
+class CFailingFeatherDlg : public CFeatherDlg {
+public:
+    CFailingFeatherDlg() : CFeatherDlg(&MainWnd()) {}
+    int StartProcessing() override
+    {
+        CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+        EXPECT_TRUE(m_MaskCopy.CopyFrom(&doc.m_SelMask));
+        m_Job.SetChannels(&m_MaskCopy, &doc.m_SelMask);
+        return StartJobWithProgress(this, &m_Job, nullptr, TRUE);
+    }
+    CScramblingJob m_Job;
+};
+
+// A feather that fails gives the selection back as it was, says so, and leaves the dialog open.
+TEST_F(RetouchDialogsTest, AFailedFeatherGivesTheSelectionBack)
+{
+    ResetDocument(24, 20, 8, 8);
+    const std::vector<BYTE> before = Selection();
+    CFailingFeatherDlg dlg;
+    MessageBoxAnswerer boxes;
+    DialogScript script({
+        [&](CDialog* d) { Click(d, IDOK); },
+        [&](CDialog* d) { Click(d, IDCANCEL); },
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(2u, script.m_nDone) << "the dialog stayed open";
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("发生异常，操作失败", boxes.boxes[0].text);
+    EXPECT_EQ(before, Selection());
+    EXPECT_EQ(1, History().GetStepCount());
+}
+
 // The opacity text follows the slider only when it is let go; OK fills the selection on the
 // current layer at that opacity, as one step.
 TEST_F(RetouchDialogsTest, FillUsesTheColourAndTheReleasedOpacity)
