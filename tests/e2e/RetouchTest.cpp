@@ -154,6 +154,30 @@ double Diff(DWORD a, DWORD b)
            3.0;
 }
 
+// The colour button of dlg, and the system's colour dialog answered with red, green and blue
+// typed into its fields (controls 706, 707, 708).
+::testing::AssertionResult ChooseColour(Editor& ed, HWND dlg, const char* red, const char* green, const char* blue)
+{
+    ed.ClickControl(dlg, IDC_FILL_COLOR);
+    HWND colour = nullptr;
+    if (!WaitUntil(
+            [&] {
+                for (HWND h : ed.TopWindows("#32770"))
+                    if (h != dlg && ::IsWindowVisible(h) && ::GetDlgItem(h, 706))
+                        colour = h;
+                return colour != nullptr;
+            },
+            10000))
+        return ::testing::AssertionFailure() << "no colour dialog";
+    TypeInto(ed, colour, 706, red);
+    TypeInto(ed, colour, 707, green);
+    TypeInto(ed, colour, 708, blue);
+    ed.ClickControl(colour, IDOK);
+    if (!WaitUntil([&] { return Gone(colour); }, 5000))
+        return ::testing::AssertionFailure() << "the colour dialog stays";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // A 24-pixel selection over a 12-pixel blemish, inpainted through the selection bar's button:
@@ -308,21 +332,7 @@ TEST(Retouch, StrokeTheSelectionInRed)
     const HWND dlg = WaitForDialog(ed, "选区描边");
     ASSERT_TRUE(dlg);
     TypeInto(ed, dlg, IDC_STROKE_WIDTH, "3");
-    // the colour dialog, answered with red typed into its fields
-    ed.ClickControl(dlg, IDC_FILL_COLOR);
-    HWND colour = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND h2 : ed.TopWindows("#32770"))
-            if (h2 != dlg && ::IsWindowVisible(h2) && ::GetDlgItem(h2, 706))
-                colour = h2;
-        return colour != nullptr;
-    }, 10000)) << "the colour dialog";
-    // its red, green and blue fields (controls 706, 707, 708)
-    TypeInto(ed, colour, 706, "255");
-    TypeInto(ed, colour, 707, "0");
-    TypeInto(ed, colour, 708, "0");
-    ed.ClickControl(colour, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return Gone(colour); }, 5000));
+    ASSERT_TRUE(ChooseColour(ed, dlg, "255", "0", "0"));
     ed.Save(ShootWindow(dlg, false), "dialog");
     ed.ClickControl(dlg, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 20000));
@@ -381,5 +391,37 @@ TEST(Retouch, PrintThePictureToAFilePrinter)
     // 7.75 inches at 600 dots per inch, sent at 300
     EXPECT_NE(std::string::npos, ps.find("4650 ")) << "printed at the page's width";
     EXPECT_NE(std::string::npos, ps.find("/Width 2325")) << "a 300-dpi bitmap";
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
+// The selection filled in blue through the selection bar: blue inside, the picture outside;
+// Ctrl+Z gives the picture back.
+TEST(Retouch, FillTheSelectionWithAColour)
+{
+    Editor ed("retouch-fill");
+    const int w = 200, h = 150;
+    const std::string project = ed.Folder() + "fill.flpd";
+    ASSERT_TRUE(WriteBlemishProject(project, w, h, 100, 75, 0, 40));
+    ASSERT_TRUE(OpenProject(ed, project));
+    const HWND bar = SelectionBar(ed);
+    ASSERT_TRUE(bar);
+    ed.ClickControl(bar, IDC_SELBAR_FILL);
+    const HWND dlg = WaitForDialog(ed, "填充选择区域");
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(ChooseColour(ed, dlg, "0", "0", "255"));
+    ed.Save(ShootWindow(dlg, false), "dialog");
+    ed.ClickControl(dlg, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 20000));
+
+    CLPImage img;
+    ASSERT_TRUE(Written(ed, "filled", &img));
+    EXPECT_EQ(0x0000FFu, Rgb(img, 100, 75));
+    EXPECT_EQ(0x0000FFu, Rgb(img, 81, 56));
+    EXPECT_EQ(Smooth(80, 75, w, h).Value() & 0xFFFFFF, Rgb(img, 80, 75)) << "outside";
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'Z');
+    CLPImage undone;
+    ASSERT_TRUE(Written(ed, "undone", &undone));
+    EXPECT_EQ(Smooth(100, 75, w, h).Value() & 0xFFFFFF, Rgb(undone, 100, 75)) << "taken back";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
