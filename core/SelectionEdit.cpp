@@ -98,3 +98,71 @@ BOOL DeleteBySelection(CLayerDoc* doc, DWORD colour, BOOL bInside)
     }
     return TRUE;
 }
+
+namespace {
+
+// Puts colour on the current layer through a layer of the canvas's size above it whose alpha
+// at canvas pixel i is alphaAt(i), merged down. A failed merge takes the added layer out
+// again: a layer that no step records would stay in the document otherwise.
+template <typename AlphaAt>
+BOOL PaintOnCurrentLayer(CLayerDoc* doc, CPixel colour, BOOL bTrim, AlphaAt alphaAt)
+{
+    CDocLockScope lock(doc);
+    const int current = doc->GetCurLayerIndex();
+    CLayer* lower = doc->GetCurLayer();
+    if (!lower)
+        return FALSE;
+    CLayer* paint = doc->InsertNewLayer(current, LAYER_KIND_IMAGE);
+    if (!paint)
+        return FALSE;
+    CPixel* out = paint->m_Image.m_pData;
+    const size_t count = (size_t)paint->m_Image.m_nWidth * paint->m_Image.m_nHeight;
+    for (size_t i = 0; i < count; i++) {
+        const int a = alphaAt(i);
+        if (a > 0) {
+            out[i] = colour;
+            out[i].alpha = (BYTE)a;
+        }
+    }
+    // A merge keeps only what shows: a hidden current layer would be replaced by the paint
+    // alone. It is merged as if shown and hidden again afterwards.
+    const int visible = lower->m_bVisible;
+    lower->m_bVisible = 1;
+    if (!doc->MergeDown(current + 1)) {
+        lower->m_bVisible = visible;
+        doc->DeleteLayer(current + 1);
+        doc->SetCurLayerIndex(current);
+        return FALSE;
+    }
+    CLayer* merged = doc->GetLayer(current);
+    merged->m_bVisible = visible;
+    // The background keeps the canvas's size and place.
+    if (bTrim && current > 0)
+        merged->TrimToContent();
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL FillSelectionOnLayer(CLayerDoc* doc, CPixel colour, int opacity)
+{
+    if (!doc)
+        return FALSE;
+    const CLPChannel& sel = doc->m_SelMask;
+    const bool canvasSized = sel.m_pData && (int)sel.m_nWidth == doc->m_nWidth && (int)sel.m_nHeight == doc->m_nHeight;
+    return PaintOnCurrentLayer(doc, colour, TRUE, [&](size_t i) {
+        return canvasSized ? sel.m_pData[i] * opacity / 100 : 0;
+    });
+}
+
+BOOL StrokeSelectionOnLayer(CLayerDoc* doc, const CLPChannel& grown, CPixel colour, int opacity)
+{
+    if (!doc || !grown.m_pData || (int)grown.m_nWidth != doc->m_nWidth || (int)grown.m_nHeight != doc->m_nHeight)
+        return FALSE;
+    const CLPChannel& sel = doc->m_SelMask;
+    const bool canvasSized = sel.m_pData && sel.m_nWidth == grown.m_nWidth && sel.m_nHeight == grown.m_nHeight;
+    return PaintOnCurrentLayer(doc, colour, FALSE, [&](size_t i) {
+        const int band = grown.m_pData[i] - (canvasSized ? sel.m_pData[i] : 0);
+        return band > 0 ? band * opacity / 100 : 0;
+    });
+}

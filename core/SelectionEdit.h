@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "imaging/LPChannel.h"
+#include "imaging/Pixel.h"
 #include "imaging/WinTypes.h"
 
 class CLayerDoc;
@@ -35,3 +36,14 @@ BOOL InvertSelectionMask(CLayerDoc* doc);
 // deleted; an upper layer loses alpha. FALSE, with nothing changed, without a selection or a
 // current layer with pixels.
 BOOL DeleteBySelection(CLayerDoc* doc, DWORD colour, BOOL bInside);
+
+// Fills the selection on the current layer with colour (alpha ignored) at opacity percent: a
+// transparent canvas-sized layer above it takes the colour with alpha m * opacity / 100 (m the
+// selection byte; none without a selection) and is merged down, and the result is cut to its
+// content (an upper layer). FALSE when the layer cannot be made or merged: the document is then as it was.
+BOOL FillSelectionOnLayer(CLayerDoc* doc, CPixel colour, int opacity);
+// Paints the band between the selection and grown (the selection grown outwards, canvas-sized)
+// on the current layer: alpha max(0, g - m) * opacity / 100, merged down the same way, not cut.
+// FALSE, with the document as it was, when the layer cannot be made or merged, or grown is not
+// canvas-sized.
+BOOL StrokeSelectionOnLayer(CLayerDoc* doc, const CLPChannel& grown, CPixel colour, int opacity);

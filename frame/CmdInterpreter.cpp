@@ -19,6 +19,8 @@
 #include "lpimg/ImageFileFilter.h"
 #include "lpimg/LPImageCodec.h"
 #include "panels/FileChooser.h"
+#include "panels/FillDlg.h"
+#include "panels/InpaintDlg.h"
 
 namespace {
 
@@ -476,6 +478,17 @@ int CCmdInterpreter::RunDocCommand(const CmdCall& call)
         return SetCurLayer(doc, call);
     if (_stricmp(name, "Doc_SelectSegmentDeflate") == 0)
         return SmartShrinkSelection(doc) ? 0 : E_FAIL;
+    // The dialogs record their own steps; what they answer is not the command's.
+    if (_stricmp(name, "Doc_FillSelection") == 0) {
+        CFillDlg dlg(FrameCommands()->GetWindow());
+        dlg.DoModal();
+        return 0;
+    }
+    if (_stricmp(name, "Doc_SmartInpaint") == 0) {
+        CInpaintDlg dlg(FrameCommands()->GetWindow());
+        dlg.DoModal();
+        return 0;
+    }
     return 0;
 }
 

@@ -13,7 +13,11 @@
 #include "frame/SelOpsBar.h"
 #include "frame/SplashDlg.h"
 #include "panels/AfterOpenWizardDlg.h"
+#include "frame/PrintImageDlg.h"
 #include "panels/CanvasSizeDlg.h"
+#include "panels/CutoutFeatherDlg.h"
+#include "panels/ExpandDlg.h"
+#include "panels/FeatherDlg.h"
 #include "panels/HtmlTipDlg.h"
 #include "panels/ImageSizeDlg.h"
 #include "panels/LensBlurDlg.h"
@@ -72,6 +76,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_SELECT_SEGMENT_DEFLATE, OnSegmentDeflate)
     ON_COMMAND(ID_LENS_BLUR, OnLensBlur)
     ON_COMMAND(ID_PROMPT_SETTINGS, OnPromptSettings)
+    ON_COMMAND(ID_SELECT_FILL, OnFillSelection)
+    ON_COMMAND(ID_SELECT_INPAINT, OnInpaintSelection)
+    ON_COMMAND(ID_SELECT_STROKE, OnStrokeSelection)
+    ON_COMMAND(ID_SELECT_FEATHER, OnFeatherSelection)
+    ON_COMMAND(ID_SELECT_EXPAND, OnExpandSelection)
+    ON_COMMAND(ID_SELECT_SHRINK, OnShrinkSelection)
+    ON_COMMAND(ID_CUTOUT_FEATHER, OnCutoutFeather)
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
     // every command of the frame is enabled by one table
     ON_UPDATE_COMMAND_UI_RANGE(ID_LAYER_MERGE_DOWN, ID_SELECT_SEGMENT_DEFLATE, OnUpdateFrameCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_HELP_FINDER, OnUpdateFrameCommand)
@@ -550,7 +562,7 @@ BOOL CMainFrame::HandleShortcutKey(UINT nKey)
         OnFileOpen();
         break;
     case SHORTCUT_PRINT:
-        // Printing is not in the program yet.
+        OnFilePrint();
         break;
     case SHORTCUT_SAVE:
         OnFileSave();
@@ -630,6 +642,44 @@ void CMainFrame::OnSegmentDeflate() { RunCommand("Doc_SelectSegmentDeflate"); }
 void CMainFrame::OnSelectNone() { g_SelOpsBar.OnSelectNone(); }
 void CMainFrame::OnDeleteSelection() { g_SelOpsBar.OnDelete(); }
 void CMainFrame::OnDeleteOutside() { g_SelOpsBar.OnDeleteOutside(); }
+void CMainFrame::OnFillSelection() { g_SelOpsBar.OnFill(); }
+void CMainFrame::OnInpaintSelection() { g_SelOpsBar.OnInpaint(); }
+void CMainFrame::OnStrokeSelection() { g_SelOpsBar.OnStroke(); }
+
+void CMainFrame::OnFeatherSelection()
+{
+    CFeatherDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnExpandSelection()
+{
+    CExpandDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnShrinkSelection()
+{
+    CExpandDlg dlg(this);
+    dlg.m_bExpand = 0;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnCutoutFeather()
+{
+    CCutoutFeatherDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnFilePrint()
+{
+    // The key comes here whatever the menu shows.
+    if (Doc()->GetLayerCount() <= 0)
+        return;
+    CPrintImageDlg dlg(this);
+    if (dlg.m_Printer.Setup(this))
+        dlg.DoModal();
+}
 
 // The interpreter refuses a flip without a layer as well; the menu greys it then.
 void CMainFrame::OnFlipHorizontal() { RunCommand("Doc_FlipH"); }

@@ -73,6 +73,8 @@ public:
     void OnFileClose();
     void OnFileSave();
     void OnExportLayer();
+    // Printing: the printer chosen, then the picture's size and place on the page.
+    void OnFilePrint();
     void OnHelpFinder();
     void OnWebSite();
     void OnCommunitySite();
@@ -155,6 +157,13 @@ protected:
     void OnDeleteSelection();
     void OnDeleteOutside();
     void OnSegmentDeflate();
+    void OnFillSelection();
+    void OnInpaintSelection();
+    void OnStrokeSelection();
+    void OnFeatherSelection();
+    void OnExpandSelection();
+    void OnShrinkSelection();
+    void OnCutoutFeather();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "canvas/ImageView.h"
 #include "foundation/AppContext.h"
 #include "frame/FrameCommands.h"
+#include "panels/StrokeDlg.h"
 #include "res/resource.h"
 
 namespace {
@@ -89,11 +90,6 @@ BOOL CSelOpsBar::OnInitDialog()
         face.button->SetCursorId(IDC_HAND_CURSOR);
         face.button->SetTipText(g_AppContext.GetText(face.tip));
     }
-    // The fill, smart inpaint and stroke dialogs are not in the program yet; their buttons stay
-    // greyed until they are.
-    m_btnFill.EnableWindow(FALSE);
-    m_btnInpaint.EnableWindow(FALSE);
-    m_btnStroke.EnableWindow(FALSE);
     SetTimer(SELBAR_TIMER, SELBAR_TICK_MS, nullptr);
     return TRUE;
 }
@@ -191,7 +187,9 @@ void CSelOpsBar::OnInpaint()
 
 void CSelOpsBar::OnStroke()
 {
-    // The stroke dialog is not in the program yet (its button is greyed).
+    CStrokeDlg dlg(FrameCommands()->GetWindow());
+    dlg.DoModal();
+    GiveKeysBackToCanvas();
 }
 
 // ---- CAuxDialog ----

@@ -150,20 +150,23 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_SELECT_DELETE:
     case ID_SELECT_DELETE_OUTSIDE:
     case ID_SELECT_SEGMENT_DEFLATE:
-        return s.selection;
-
-    // Not in the program yet: printing, the photo program, the selection dialogs (feather,
-    // expand, shrink, stroke, fill, smart inpaint), the cut-out feather, the plug-in
-    // installer, the what's-new page and the contour optimisation.
-    case ID_FILE_PRINT:
-    case ID_EDIT_IN_PHOTO_PROGRAM:
     case ID_SELECT_FEATHER:
     case ID_SELECT_EXPAND:
     case ID_SELECT_SHRINK:
     case ID_SELECT_STROKE:
+        return s.selection;
     case ID_SELECT_FILL:
+        return s.selection && !s.pending;
     case ID_SELECT_INPAINT:
+        return s.selection && s.current == 0;
+    case ID_FILE_PRINT:
+        return layers;
     case ID_CUTOUT_FEATHER:
+        return s.hasMatte;
+
+    // Not in the program yet: the photo program, the plug-in installer, the what's-new
+    // page and the contour optimisation.
+    case ID_EDIT_IN_PHOTO_PROGRAM:
     case ID_INSTALL_PLUGINS:
     case ID_WHATS_NEW:
     case ID_CONTOUR_OPTIMISE:

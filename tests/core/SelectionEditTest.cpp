@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+using doctest::Bgra;
 using doctest::CountingDoc;
+using doctest::MakeBackground;
 
 namespace {
 
@@ -148,6 +150,121 @@ TEST(SelectionEdit, DeleteWithoutASelectionOrALayerDoesNothing)
     f.doc.SetCurLayerIndex(5);
     EXPECT_FALSE(DeleteBySelection(&f.doc, 0x00FFFFFF, TRUE));
     EXPECT_FALSE(DeleteBySelection(nullptr, 0, TRUE));
+}
+
+// The pixel of layer at canvas point (x, y).
+CPixel LayerPixelAt(const CLayer* layer, int x, int y)
+{
+    return *layer->m_Image.GetBuffer(x - layer->m_x, y - layer->m_y);
+}
+
+// A 20 x 12 grey background with an empty upper layer current and a 4 x 3 selection at (5, 4):
+// fully selected on its left half, 128 on its right half.
+struct PaintFixture {
+    CountingDoc doc;
+    PaintFixture()
+    {
+        MakeBackground(doc, 20, 12, Bgra(100, 100, 100, 255));
+        doc.InsertLayer(doctest::MakeLayer(0, 0, 20, 12, 0, "upper"), 0);
+        doc.SetCurLayerIndex(1);
+        SetSelection(doc, 20, 12, [](int x, int y) {
+            return (BYTE)(x >= 5 && x < 9 && y >= 4 && y < 7 ? (x < 7 ? 255 : 128) : 0);
+        });
+    }
+};
+
+TEST(SelectionEdit, FillPutsTheColourAtTheOpacityOfEachSelectionByte)
+{
+    PaintFixture f;
+    const CPixel red = CPixel::FromBGRA(0, 0, 255, 255);
+    ASSERT_TRUE(FillSelectionOnLayer(&f.doc, red, 50));
+    ASSERT_EQ(2, f.doc.GetLayerCount()) << "the fill is merged into the current layer";
+    const CLayer* layer = f.doc.GetLayer(1);
+    EXPECT_STREQ("upper", layer->m_szName);
+    // cut to what was painted
+    EXPECT_EQ(5, layer->m_x);
+    EXPECT_EQ(4, layer->m_y);
+    EXPECT_EQ(4u, layer->m_Image.m_nWidth);
+    EXPECT_EQ(3u, layer->m_Image.m_nHeight);
+    EXPECT_EQ(Bgra(0, 0, 255, 255 * 50 / 100), LayerPixelAt(layer, 5, 4).Value());
+    EXPECT_EQ(Bgra(0, 0, 255, 128 * 50 / 100), LayerPixelAt(layer, 8, 6).Value());
+
+    // On the background the colour is mixed into the opaque picture.
+    f.doc.SetCurLayerIndex(0);
+    ASSERT_TRUE(FillSelectionOnLayer(&f.doc, red, 100));
+    const CLayer* bk = f.doc.GetLayer(0);
+    EXPECT_EQ(Bgra(0, 0, 255, 255), LayerPixelAt(bk, 6, 5).Value());
+    EXPECT_EQ(Bgra(100, 100, 100, 255), LayerPixelAt(bk, 4, 5).Value()) << "outside the selection";
+    EXPECT_EQ(20u, bk->m_Image.m_nWidth) << "the background keeps the canvas";
+}
+
+TEST(SelectionEdit, FillWithoutASelectionPaintsNothing)
+{
+    PaintFixture f;
+    f.doc.SetCurLayerIndex(0);
+    f.doc.m_SelMask.Free();
+    ASSERT_TRUE(FillSelectionOnLayer(&f.doc, CPixel::FromBGRA(0, 0, 255, 255), 100));
+    EXPECT_EQ(2, f.doc.GetLayerCount());
+    for (int i = 0; i < 20 * 12; i++)
+        ASSERT_EQ(Bgra(100, 100, 100, 255), f.doc.GetLayer(0)->m_Image.m_pData[i].Value());
+}
+
+// A hidden layer is merged as if it showed: otherwise only the paint would be left of it.
+TEST(SelectionEdit, PaintingAHiddenLayerKeepsItsPixelsAndHidesItAgain)
+{
+    PaintFixture f;
+    CLayer* upper = f.doc.GetLayer(1);
+    for (int i = 0; i < 20 * 12; i++)
+        upper->m_Image.m_pData[i] = CPixel::FromValue(Bgra(0, 200, 0, 255));
+    upper->m_bVisible = 0;
+    ASSERT_TRUE(FillSelectionOnLayer(&f.doc, CPixel::FromBGRA(0, 0, 255, 255), 100));
+    const CLayer* layer = f.doc.GetLayer(1);
+    EXPECT_EQ(0, layer->m_bVisible);
+    EXPECT_EQ(Bgra(0, 200, 0, 255), LayerPixelAt(layer, 0, 0).Value());
+    EXPECT_EQ(Bgra(0, 0, 255, 255), LayerPixelAt(layer, 5, 4).Value());
+}
+
+// A stroke of width 3 around a hard 8 x 8 selection: the grown selection minus the selection,
+// a full-strength band just outside the edge, nothing inside.
+TEST(SelectionEdit, StrokePaintsTheBandOutsideTheEdge)
+{
+    CountingDoc doc;
+    MakeBackground(doc, 20, 20, Bgra(255, 255, 255, 255));
+    auto inside = [](int x, int y, int grow) {
+        return x >= 6 - grow && x < 14 + grow && y >= 6 - grow && y < 14 + grow;
+    };
+    SetSelection(doc, 20, 20, [&](int x, int y) { return (BYTE)(inside(x, y, 0) ? 255 : 0); });
+    CLPChannel grown;
+    ASSERT_EQ(0, grown.Create(20, 20));
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 20; x++)
+            *grown.GetPixelPtr(x, y) = inside(x, y, 3) ? 255 : 0;
+    ASSERT_TRUE(StrokeSelectionOnLayer(&doc, grown, CPixel::FromBGRA(0, 0, 255, 255), 100));
+    ASSERT_EQ(1, doc.GetLayerCount());
+    const CLayer* bk = doc.GetLayer(0);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 20; x++) {
+            const DWORD want = inside(x, y, 3) && !inside(x, y, 0) ? Bgra(0, 0, 255, 255) : Bgra(255, 255, 255, 255);
+            ASSERT_EQ(want, LayerPixelAt(bk, x, y).Value()) << x << "," << y;
+        }
+    CLPChannel small;
+    ASSERT_EQ(0, small.Create(5, 5));
+    EXPECT_FALSE(StrokeSelectionOnLayer(&doc, small, CPixel::FromBGRA(0, 0, 255, 255), 100)) << "not the canvas's size";
+}
+
+// When the paint cannot be merged (here the merged layer would be wider than any picture), the
+// layer put in for it goes again and the document is as it was.
+TEST(SelectionEdit, AFailedMergeLeavesNoLayerBehind)
+{
+    PaintFixture f;
+    CLayer* upper = f.doc.GetLayer(1);
+    upper->m_x = -2147483000;
+    upper->m_Image.m_pData[0] = CPixel::FromValue(Bgra(1, 2, 3, 255));
+    EXPECT_FALSE(FillSelectionOnLayer(&f.doc, CPixel::FromBGRA(0, 0, 255, 255), 100));
+    ASSERT_EQ(2, f.doc.GetLayerCount());
+    EXPECT_EQ(upper, f.doc.GetLayer(1));
+    EXPECT_EQ(1, f.doc.GetCurLayerIndex());
+    EXPECT_EQ(Bgra(1, 2, 3, 255), upper->m_Image.m_pData[0].Value());
 }
 
 }  // namespace

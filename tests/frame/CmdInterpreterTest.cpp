@@ -14,6 +14,7 @@
 #include "core/ProjectFile.h"
 #include "frame/CmdInterpreter.h"
 #include "tests/common/TestUtil.h"
+#include "tests/panels/DialogScript.h"
 
 using namespace frametest;
 
@@ -180,8 +181,6 @@ TEST_F(CmdInterpreterTest, UnknownNamesAndMalformedStringsRunNothing)
         {"UI_", 0},
         {"UI_Zfoo", 0},
         {"UI_Xyz", 0},
-        {"Doc_FillSelection", 0},  // no commands until the fill and inpaint dialogs are in the program
-        {"Doc_SmartInpaint", 0},
         {"Doc_NewLayer('1'", -1},
         {"Doc_NewLayer()", -1},
         {"Doc_SelectAll('" "123456789012345678901234567890123" "')", -1},
@@ -194,6 +193,35 @@ TEST_F(CmdInterpreterTest, UnknownNamesAndMalformedStringsRunNothing)
         EXPECT_EQ(1, (int)Steps().size()) << row.command;
         EXPECT_TRUE(before == Capture(g_AppContext.m_CompositeDoc)) << row.command;
         EXPECT_TRUE(frame.m_Calls.empty()) << row.command;
+    }
+}
+
+// The fill and smart inpaint commands open their dialogs, which record their own steps: a
+// dialog the user cancels leaves the document and its history as they were, and the command
+// answers 0 either way.
+TEST_F(CmdInterpreterTest, FillAndInpaintOpenTheirDialogs)
+{
+    struct Row {
+        const char* command;
+        const char* caption;
+    } rows[] = {
+        {"Doc_FillSelection", "填充选择区域"},
+        {"Doc_SmartInpaint", "智能修补"},
+    };
+    for (const Row& row : rows) {
+        // the inpaint dialog works on the background only
+        MakeThreeLayers([](CCompositeDoc& doc) { doc.SetCurLayerIndex(0); });
+        const DocState before = Capture(g_AppContext.m_CompositeDoc);
+        std::string caption;
+        dlgscript::DialogScript script({[&](CDialog* d) {
+            caption = dlgscript::TextOf(d->m_hWnd);
+            d->EndDialog(IDCANCEL);
+        }});
+        EXPECT_EQ(0, Exec(row.command)) << row.command;
+        EXPECT_EQ(1u, script.m_nDone) << row.command;
+        EXPECT_EQ(row.caption, caption);
+        EXPECT_EQ(1, (int)Steps().size()) << row.command;
+        EXPECT_TRUE(before == Capture(g_AppContext.m_CompositeDoc)) << row.command;
     }
 }
 

@@ -324,18 +324,20 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {IDC_TOOLBAR_HELP, "1111111"},
         {ID_APP_ABOUT, "1111111"},
         {ID_APP_EXIT, "1111111"},
-        // the pieces not in the program yet stay greyed whatever the state
-        {ID_FILE_PRINT, "0000000"},
-        {ID_LENS_BLUR, "0010000"},
-        {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
-        {ID_SELECT_FEATHER, "0000000"},
-        {ID_SELECT_EXPAND, "0000000"},
-        {ID_SELECT_SHRINK, "0000000"},
-        {ID_SELECT_STROKE, "0000000"},
-        {ID_SELECT_FILL, "0000000"},
+        {ID_FILE_PRINT, "0111110"},
+        {ID_SELECT_FEATHER, "0001100"},
+        {ID_SELECT_EXPAND, "0001100"},
+        {ID_SELECT_SHRINK, "0001100"},
+        {ID_SELECT_STROKE, "0001100"},
+        {ID_SELECT_FILL, "0001000"},
+        // the background is not current in any of the states
         {ID_SELECT_INPAINT, "0000000"},
+        // none of the states has a matte
         {ID_CUTOUT_FEATHER, "0000000"},
+        {ID_LENS_BLUR, "0010000"},
         {ID_PROMPT_SETTINGS, "1111111"},
+        // the pieces not in the program yet stay greyed whatever the state
+        {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
         {ID_INSTALL_PLUGINS, "0000000"},
         {ID_WHATS_NEW, "0000000"},
         {ID_CONTOUR_OPTIMISE, "0000000"},
@@ -344,6 +346,15 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         for (size_t i = 0; i < 7; i++)
             EXPECT_EQ(r.enabled[i] == '1', IsFrameCommandEnabled(r.id, *states[i]) != FALSE)
                 << "command " << r.id << " in state " << i;
+    // Smart inpaint wants a selection on the background; the cut-out feather a matte.
+    FrameUiState selBase = sel;
+    selBase.current = 0;
+    EXPECT_TRUE(IsFrameCommandEnabled(ID_SELECT_INPAINT, selBase));
+    base.selection = FALSE;
+    EXPECT_FALSE(IsFrameCommandEnabled(ID_SELECT_INPAINT, base));
+    FrameUiState matte = cut;
+    matte.hasMatte = TRUE;
+    EXPECT_TRUE(IsFrameCommandEnabled(ID_CUTOUT_FEATHER, matte));
 }
 
 TEST(WorkspaceLayout, ChildrenArePlacedByPanelAndDocument)
@@ -524,7 +535,7 @@ TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
         bool enabled;
     } rows[] = {
         {0, ID_FILE_NEW, true},      {0, ID_FILE_SAVE, true},      {0, ID_FILE_CLOSE, true},
-        {0, ID_FILE_PRINT, false},   {1, ID_EDIT_UNDO, true},      {1, ID_EDIT_CUT, false},
+        {0, ID_FILE_PRINT, true},    {1, ID_EDIT_UNDO, true},      {1, ID_EDIT_CUT, false},
         {1, ID_EDIT_COPY, false},    {2, ID_IMAGE_SIZE, true},     {2, ID_LENS_BLUR, true},
         {2, ID_EDIT_IN_PHOTO_PROGRAM, false}, {3, ID_LAYER_NEW, true}, {3, ID_LAYER_DELETE, false},
         {3, ID_LAYER_FLATTEN, false}, {4, ID_SELECT_ALL, true},     {4, ID_SELECT_NONE, false},

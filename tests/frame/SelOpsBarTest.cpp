@@ -6,6 +6,7 @@
 #include "frame/SelOpsBar.h"
 #include "res/resource.h"
 #include "tests/foundation/WindowPixels.h"
+#include "tests/panels/DialogScript.h"
 
 namespace {
 
@@ -99,6 +100,36 @@ TEST_F(SelOpsBarTest, ShowingOrHoveringTakesNeitherTheActivationNorTheFocus)
     EXPECT_EQ(canvas.m_hWnd, ::GetFocus()) << "the canvas keeps the keys";
 }
 
+// The fill, smart inpaint and stroke buttons are live and each opens its dialog.
+TEST_F(SelOpsBarTest, FillInpaintAndStrokeOpenTheirDialogs)
+{
+    Select();
+    Tick();
+    ASSERT_TRUE(g_SelOpsBar.IsWindowVisible());
+    struct Row {
+        int button;
+        const char* caption;
+    } rows[] = {
+        {IDC_SELBAR_FILL, "填充选择区域"},
+        {IDC_SELBAR_INPAINT, "智能修补"},
+        {IDC_SELBAR_STROKE, "选区描边"},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(g_SelOpsBar.m_hWnd, row.button))) << row.caption;
+    // The bar is a dialog too: out of the way, so that the user's part acts on the opened one.
+    g_SelOpsBar.ShowWindow(SW_HIDE);
+    for (const Row& row : rows) {
+        const HWND button = ::GetDlgItem(g_SelOpsBar.m_hWnd, row.button);
+        std::string caption;
+        dlgscript::DialogScript script({[&](CDialog* d) {
+            caption = dlgscript::TextOf(d->m_hWnd);
+            d->EndDialog(IDCANCEL);
+        }});
+        g_SelOpsBar.SendMessage(WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), (LPARAM)button);
+        EXPECT_EQ(row.caption, caption);
+    }
+}
+
 TEST_F(SelOpsBarTest, AClickOnTheBarGivesTheKeysBackToTheCanvas)
 {
     Select();
@@ -170,19 +201,6 @@ TEST_F(SelOpsBarTest, ADragEndsWhenAnotherWindowTakesTheMouse)
     g_SelOpsBar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, 1));
     EXPECT_EQ(rc, BarRect());
     EXPECT_EQ(0, g_SelOpsBar.m_bDragging);
-}
-
-TEST_F(SelOpsBarTest, ButtonsOfDialogsNotYetInTheProgramAreGreyed)
-{
-    const struct {
-        int id;
-        BOOL enabled;
-    } cases[] = {
-        {IDC_SELBAR_SELECT_NONE, TRUE}, {IDC_SELBAR_DELETE, TRUE}, {IDC_SELBAR_DELETE_OUTSIDE, TRUE},
-        {IDC_SELBAR_FILL, FALSE},       {IDC_SELBAR_INPAINT, FALSE}, {IDC_SELBAR_STROKE, FALSE},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.enabled, ::IsWindowEnabled(::GetDlgItem(g_SelOpsBar.m_hWnd, c.id)) != FALSE) << c.id;
 }
 
 TEST_F(SelOpsBarTest, ButtonsRunTheirCommands)
