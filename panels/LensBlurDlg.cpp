@@ -365,6 +365,7 @@ void CLensBlurDlg::StartPreview()
         m_bRestart = 1;
         return;
     }
+    m_LensBlur.m_bStopped = 0;
     worker->StartJob(m_hWnd, &m_LensBlur, &m_Params, 0, 0, 100, 0);
 }
 
@@ -381,9 +382,9 @@ int CLensBlurDlg::OnJobNotify(int kind, int value)
     }
     if (kind != 1)
         return 0;
-    // Esc in the progress dialog asks the job to stop; the blur runs to its end regardless, and
-    // its result is then not used.
-    const BOOL cancelled = m_LensBlur.m_bAbort.load() != 0;
+    // Esc in the progress dialog stops the blur, which then answers as if it had failed: the
+    // stop noted on the processor tells the two apart, and a stopped run's result is not used.
+    const BOOL cancelled = m_LensBlur.m_bStopped.load() != 0;
     const BOOL ok = m_LensBlur.m_nRunResult == 0 && !cancelled;
     if (value == 0) {
         CLayer* layer = m_PreviewDoc.GetCurLayer();
@@ -472,6 +473,7 @@ void CLensBlurDlg::OnOK()
         return;
     }
     m_bFinalRunning = TRUE;
+    m_LensBlur.m_bStopped = 0;
     worker->StartJob(m_hWnd, &m_LensBlur, &m_Params, 1, 0, 100, 0);
 }
 

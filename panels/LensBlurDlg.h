@@ -10,6 +10,7 @@
 #include "engine/LensBlur.h"
 #include "foundation/ImgSliderCtrl.h"
 #include "foundation/SkinDialog.h"
+#include "panels/ModalJob.h"
 
 // A scaled copy of src in dst (emptied first): layer 0 at width x height over opaque white,
 // every other layer as an image layer scaled by the same ratio with its offset, the selection
@@ -48,7 +49,8 @@ public:
     RECT m_rcDepthFit;
     RECT m_rcInitClient;
     LensBlurParams m_Params;
-    CLensBlur m_LensBlur;
+    // notes an Esc in the progress dialog: the blur answers a stop as a failure
+    CStoppableJob<CLensBlur> m_LensBlur;
     int m_bRestart;
     double m_dScale;
     CLPImage m_PreviewSrc;

@@ -387,7 +387,7 @@ TEST_F(AppContextInit, WithoutTheButtonStripEveryOtherStepIsDoneAndTheAnswerIsZe
     EXPECT_EQ(m_Ini, g_AppContext.m_szProfile);
     EXPECT_EQ(m_Ini, theApp.m_pszProfileName);
     EXPECT_NE((void*)g_AppContext.m_szProfile, (void*)theApp.m_pszProfileName);
-    EXPECT_EQ(166u, g_AppContext.m_Texts.size());
+    EXPECT_EQ(167u, g_AppContext.m_Texts.size());
 
     EXPECT_EQ(&g_ProcessThread, g_AppContext.m_pProcessThread);
     ASSERT_NE(nullptr, g_ProcessThread.m_hThread);

@@ -28,7 +28,7 @@ const char* const kKeys[] = {
     "His_layerlocatechange", "His_layerpropertychange", "His_mergedownlayer", "His_newlayer", "His_openlayer",
     "His_selandproc", "His_curlayer", "His_bkpicker", "His_inout", "Ciop_namelimit", "texthelp", "texttip",
     "His_ImageSize", "His_CavasSize", "movtooltip", "movtoolhelp", "moverror", "Paste", "Reg_error", "His_Feature",
-    "His_FlipH", "His_FlipV", "His_RotateRight", "His_RotateLeft", "cameratooltip", "cameratoolhelp", "injecttip",
+    "His_FlipH", "His_FlipV", "His_RotateRight", "His_RotateLeft", "smartin", "cameratooltip", "cameratoolhelp", "injecttip",
     "injecthelp", "injecterr", "smartadjtip", "smartadjhelp", "smartadjerr", "forepainttip", "forepainthelp", "fill",
     "cantsel", "isbktip", "isforetip", "lpnotfound", "lpdwonload", "orgshow", "forum", "cropsize", "hidestr", "twdoc",
     "saveerr", "compressed", "openfiletype", "pluginask", "cannotsave", "selshink", "helpdesat", "desattip",
