@@ -106,7 +106,7 @@ bool IsExtendedKey(WORD vk)
     }
 }
 
-void SendKey(WORD vk, bool up)
+INPUT KeyInput(WORD vk, bool up)
 {
     INPUT in = {};
     in.type = INPUT_KEYBOARD;
@@ -116,6 +116,12 @@ void SendKey(WORD vk, bool up)
         in.ki.dwFlags |= KEYEVENTF_KEYUP;
     if (IsExtendedKey(vk))
         in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    return in;
+}
+
+void SendKey(WORD vk, bool up)
+{
+    INPUT in = KeyInput(vk, up);
     ::SendInput(1, &in, sizeof in);
     Pause(30);
 }
@@ -498,10 +504,16 @@ void Editor::Menu(const char* letters)
     if (!letters || !*letters)
         return;
     Activate(MainWindow());
-    SendKey(VK_MENU, false);
-    SendKey((WORD)toupper((unsigned char)letters[0]), false);
-    SendKey((WORD)toupper((unsigned char)letters[0]), true);
-    SendKey(VK_MENU, true);
+    // Alt and the letter go in one batch. Keys sent this way never reach the X server, so its
+    // keymap holds no Alt; when Wine next reads the X events a window change left behind (a
+    // message box just closed: the pointer enters the frame, the focus comes back), it makes
+    // its key state agree with that keymap and lets Alt up. Sent one by one, 30 ms apart, the
+    // letter could come after that and open no menu; in one batch it is queued with Alt down.
+    const WORD letter = (WORD)toupper((unsigned char)letters[0]);
+    INPUT chord[4] = {KeyInput(VK_MENU, false), KeyInput(letter, false), KeyInput(letter, true),
+                      KeyInput(VK_MENU, true)};
+    ::SendInput(4, chord, sizeof(INPUT));
+    Pause(30);
     for (const char* p = letters + 1; *p; ++p) {
         // the popup has to be open before its letter comes
         WaitUntil([&] { return !TopWindows("#32768").empty(); }, 2000);
