@@ -480,10 +480,12 @@ void Editor::Key(WORD vk)
 
 void Editor::Chord(WORD modifier, WORD vk)
 {
-    SendKey(modifier, false);
-    SendKey(vk, false);
-    SendKey(vk, true);
-    SendKey(modifier, true);
+    // One batch, as the menu's Alt and letter: a modifier sent on its own can be let up by Wine
+    // (when it matches its key state to the X server's, which never saw the injected key)
+    // before the key comes, which then arrives without it.
+    INPUT chord[4] = {KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)};
+    ::SendInput(4, chord, sizeof(INPUT));
+    Pause(30);
 }
 
 void Editor::TypeText(const std::string& text)
