@@ -446,6 +446,28 @@ FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* 
     for (int c = 0; c < 4; ++c)
         _mm256_storeu_si256((__m256i*)lanes[c], acc[c]);
 }
+
+// The gather's last step for the eight pixels of GatherEight: each colour's sum over the
+// weight, truncated and at most 255, opaque, as one pixel at a time (a division is exact
+// whatever the width of the register); pixels of weight 0 keep what the destination has.
+FL_AVX2 void FinishEight(const uint32_t lanes[4][8], CPixel* out)
+{
+    const __m256i weight = _mm256_loadu_si256((const __m256i*)lanes[3]);
+    const __m256d w0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(weight));
+    const __m256d w1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(weight, 1));
+    __m256i result = _mm256_set1_epi32((int)0xff000000u);
+    for (int c = 0; c < 3; ++c) {
+        const __m256i s = _mm256_loadu_si256((const __m256i*)lanes[c]);
+        const __m128i q0 = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), w0));
+        const __m128i q1 = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), w1));
+        __m256i q = _mm256_min_epi32(_mm256_set_m128i(q1, q0), _mm256_set1_epi32(255));
+        q = _mm256_and_si256(q, _mm256_set1_epi32(0xff));
+        result = _mm256_or_si256(result, _mm256_slli_epi32(q, 8 * c));
+    }
+    const __m256i keep = _mm256_cmpeq_epi32(weight, _mm256_setzero_si256());
+    const __m256i old = _mm256_loadu_si256((const __m256i*)out);
+    _mm256_storeu_si256((__m256i*)out, _mm256_blendv_epi8(result, old, keep));
+}
 #endif
 
 }  // namespace
@@ -586,13 +608,10 @@ bool CLensBlur::Convolve(CLPImage* src)
                     const bool inside = x >= 32 && x + 8 + 32 <= w;
                     uint32_t lanes[4][8];
                     GatherEight(ring, krows, pairs, ky0, ky1, y, x - 32 + M, inside, lanes);
-                    for (int i = 0; i < 8; ++i) {
-                        const uint32_t weight =
-                            inside ? (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0])
-                                   : lanes[3][i];
-                        const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], weight};
-                        finish(x + i, sum);
-                    }
+                    if (inside)
+                        std::fill(lanes[3], lanes[3] + 8,
+                                  (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0]));
+                    FinishEight(lanes, out + x);
                 }
 #endif
 #ifdef FL_LENS_SSE2
