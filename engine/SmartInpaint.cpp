@@ -183,6 +183,7 @@ HRESULT CSmartInpaint::Process(const void* params)
         hr = RunPadded();
     // the work buffers are as large as the picture: give them back between runs
     m_known.Free();
+    m_hole.Free();
     m_band.Free();
     m_mask.Free();
     m_small.Free();
@@ -195,9 +196,14 @@ HRESULT CSmartInpaint::RunDirect()
 {
     const int P = m_params.nPatch;
     ReportProgress(1);
-    // The blur writes a fresh channel of its own: no copy of the hole to blur.
-    if (m_params.bBlurHole ? !BlurChannel(*m_params.pHole, &m_mask, P / 6.0) : !CopyInBands(m_params.pHole, &m_mask))
+    if (!CopyInBands(m_params.pHole, &m_mask))
         return E_FAIL;
+    if (m_params.bBlurHole) {
+        CLPChannel blurred;
+        if (!BlurChannel(m_mask, &blurred, P / 6.0))
+            return E_FAIL;
+        m_mask.SwapWith(blurred);
+    }
     m_nBand = std::min(8, std::max(2, m_nBand));
     if (!BuildBand())
         return E_FAIL;
@@ -280,31 +286,29 @@ HRESULT CSmartInpaint::RunPadded()
 bool CSmartInpaint::BuildBand()
 {
     const int w = (int)m_mask.m_nWidth, h = (int)m_mask.m_nHeight;
-    CLPChannel holeChannel;
-    if (holeChannel.Create(w, h) != 0)
+    if (m_known.Create(w, h) != 0 || m_hole.Create(w, h) != 0)
         return false;
     engine::CBandPool& pool = engine::CBandPool::Shared();
-    const BYTE* mask = m_mask.m_pData;
-    BYTE* hole = holeChannel.m_pData;
+    auto pixels = [w](int y0, int y1) { return std::make_pair((size_t)y0 * w, (size_t)y1 * w); };
     pool.Run(h, 16, [&](int, int y0, int y1) {
-        for (size_t i = (size_t)y0 * w, end = (size_t)y1 * w; i < end; ++i)
-            hole[i] = mask[i] >= 128 ? 255 : 0;
-        return true;
-    });
-    if (!BlurChannel(holeChannel, &m_band, m_nBand * 0.7692307692307692))
-        return false;
-    // The hole is not needed once the band is made: its raster becomes the known pixels, one
-    // picture-sized buffer fewer to fault in.
-    BYTE* band = m_band.m_pData;
-    pool.Run(h, 16, [&](int, int y0, int y1) {
-        for (size_t i = (size_t)y0 * w, end = (size_t)y1 * w; i < end; ++i) {
-            const BYTE inHole = hole[i];
-            band[i] = inHole ? 0 : (band[i] ? 255 : 0);
-            hole[i] = inHole ? 0 : 255;
+        for (size_t i = pixels(y0, y1).first, end = pixels(y0, y1).second; i < end; ++i) {
+            const bool inHole = m_mask.m_pData[i] >= 128;
+            m_known.m_pData[i] = inHole ? 0 : 255;
+            m_hole.m_pData[i] = inHole ? 255 : 0;
         }
         return true;
     });
-    m_known.SwapWith(holeChannel);
+    if (!BlurChannel(m_hole, &m_band, m_nBand * 0.7692307692307692))
+        return false;
+    pool.Run(h, 16, [&](int, int y0, int y1) {
+        for (size_t i = pixels(y0, y1).first, end = pixels(y0, y1).second; i < end; ++i) {
+            if (m_hole.m_pData[i])
+                m_band.m_pData[i] = 0;
+            else if (m_band.m_pData[i])
+                m_band.m_pData[i] = 255;
+        }
+        return true;
+    });
     return true;
 }
 

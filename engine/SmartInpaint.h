@@ -52,6 +52,7 @@ public:
     int m_nHoleCount;
     int m_nBand;
     CLPChannel m_known;  // 255 known, 0 still to fill
+    CLPChannel m_hole;   // 255 hole
     CLPChannel m_band;   // 255: known pixel near the hole, or filled pixel
     CLPChannel m_ramp;   // blend weights of one window
     std::vector<InpaintCell> m_cells;
