@@ -2,6 +2,7 @@
 // backdrop with a little noise, so that the matting takes its usual paths.
 #include "engine/BlueMatting.h"
 #include "engine/CubicResize.h"
+#include "engine/BandPool.h"
 #include "engine/GaussBlur.h"
 #include "imaging/Resize.h"
 
@@ -9,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -223,6 +227,42 @@ void CvGauss(benchmark::State& state, const cv::Mat& src, double sigma)
 }
 #endif
 
+// The resizes that mostly move memory, each against a copy that moves as many bytes: both
+// sides count what they read plus what they write, and the copy's two buffers together are
+// as big as the resize's source and destination, so that neither side runs from the cache
+// more than the other. The copy runs in bands on as many threads as the resize.
+bench::Body Moving(bench::Body ours, int64_t bytes)
+{
+    return [ours, bytes](benchmark::State& state) {
+        ours(state);
+        state.SetBytesProcessed(state.iterations() * bytes);
+    };
+}
+
+bench::Body CopyOf(int64_t bytes)
+{
+    return [bytes](benchmark::State& state) {
+        const size_t half = (size_t)bytes / 2, chunk = 65536;
+        std::vector<BYTE> from(half, 1), to(half, 0);
+        const int chunks = (int)((half + chunk - 1) / chunk);
+        for (auto _ : state) {
+            engine::CBandPool::Shared().Run(chunks, 1, [&](int, int c0, int c1) {
+                const size_t begin = (size_t)c0 * chunk, end = std::min(half, (size_t)c1 * chunk);
+                memcpy(to.data() + begin, from.data() + begin, end - begin);
+                return true;
+            });
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * bytes);
+    };
+}
+
+void PairWithCopy(const char* name, bench::Body ours, int64_t bytes)
+{
+    bench::PairWith(name, Moving(std::move(ours), bytes), "memcpy", CopyOf(bytes));
+}
+
 [[maybe_unused]] const int kPairs = [] {
     using S = benchmark::State;
     bench::Pair("ResizeBilinear/half", OursResizeHalf, FL_WITH_OPENCV([](S& s) {
@@ -329,6 +369,12 @@ void CvMatting(benchmark::State& state, CPixel key, bool colourKey, bool cleanFr
                 FL_WITH_OPENCV([](S& s) { CvMatting(s, Rgb(20, 60, 200), true, true); }));
     bench::Pair("Matting/neutral key", [](S& s) { Matting(s, Rgb(128, 128, 128), TRUE); },
                 FL_WITH_OPENCV([](S& s) { CvMatting(s, Rgb(128, 128, 128), false, false); }));
+    // source plus destination bytes
+    const int64_t photo = (int64_t)kWidth * kHeight * 4, alpha = (int64_t)kWidth * kHeight;
+    PairWithCopy("Moved/bilinear double", OursResizeDouble, photo / 4 + photo);
+    PairWithCopy("Moved/bilinear double/channel", OursResizeChannelDouble, alpha / 4 + alpha);
+    PairWithCopy("Moved/area quarter", OursShrinkImageArea, photo + 1000 * 750 * 4);
+    PairWithCopy("Moved/area by 3/channel", OursShrinkChannelArea, alpha + 1333 * 1000);
     return 0;
 }();
 

@@ -350,10 +350,66 @@ struct RingRows {
     std::unique_ptr<int16_t[]> values;   // slot, plane, sample
     std::unique_ptr<uint32_t[]> sums;    // slot, plane, sample: the sum of the samples before it
     int rowOf[64];
+    bool onesLoaded[64] = {};  // the weight plane and its sums, the same for every row
+
 
     int16_t* Values(int slot, int plane) { return values.get() + ((size_t)slot * 4 + plane) * (size_t)padded; }
     uint32_t* Sums(int slot, int plane) { return sums.get() + ((size_t)slot * 4 + plane) * (size_t)(padded + 1); }
 };
+
+#ifdef FL_LENS_SSE2
+// Blue, green and red of pixels [x, x + 8) as 16-bit samples; false, with nothing written,
+// when one of them is bright (grey above 220, i.e. 6 green + 3 red + blue of 2210 or more),
+// whose samples go through the highlight curve.
+inline bool PlainEight(const CPixel* row, int16_t* b, int16_t* g, int16_t* r)
+{
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128i p0 = _mm_loadu_si128((const __m128i*)row), p1 = _mm_loadu_si128((const __m128i*)(row + 4));
+    auto plane = [&](int shift) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, shift), low), _mm_and_si128(_mm_srli_epi32(p1, shift), low));
+    };
+    const __m128i vb = plane(0), vg = plane(8), vr = plane(16);
+    const __m128i grey10 = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(vg, _mm_set1_epi16(6)), _mm_mullo_epi16(vr, _mm_set1_epi16(3))), vb);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi16(grey10, _mm_set1_epi16(2209))))
+        return false;
+    _mm_storeu_si128((__m128i*)b, vb);
+    _mm_storeu_si128((__m128i*)g, vg);
+    _mm_storeu_si128((__m128i*)r, vr);
+    return true;
+}
+
+// sum[i + 1] = sum[i] + v[i] for i in [0, n), wrapping in 32 bits as the plain loop does
+// (the order of wrapping additions does not change their result); sum[0] is 0.
+inline void RunningSums(const int16_t* v, int n, uint32_t* sum)
+{
+    sum[0] = 0;
+    __m128i carry = _mm_setzero_si128();
+    int i = 0;
+    auto four = [&](__m128i x, int at) {
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi32(x, carry);
+        _mm_storeu_si128((__m128i*)(sum + at + 1), x);
+        carry = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i e = _mm_loadu_si128((const __m128i*)(v + i));
+        four(_mm_srai_epi32(_mm_unpacklo_epi16(e, e), 16), i);
+        four(_mm_srai_epi32(_mm_unpackhi_epi16(e, e), 16), i + 4);
+    }
+    uint32_t acc = (uint32_t)_mm_cvtsi128_si32(carry);
+    for (; i < n; ++i)
+        sum[i + 1] = acc += (uint32_t)(int32_t)v[i];
+}
+#else
+inline void RunningSums(const int16_t* v, int n, uint32_t* sum)
+{
+    uint32_t acc = 0;
+    sum[0] = 0;
+    for (int i = 0; i < n; ++i)
+        sum[i + 1] = acc += (uint32_t)(int32_t)v[i];
+}
+#endif
 
 #ifdef FL_HAVE_AVX2
 // The gather's sums of blue, green, red and (away from the sides, unless inside) weight for
@@ -389,6 +445,28 @@ FL_AVX2 void GatherEight(RingRows& ring, const KernelRow* krows, const TapPair* 
     }
     for (int c = 0; c < 4; ++c)
         _mm256_storeu_si256((__m256i*)lanes[c], acc[c]);
+}
+
+// The gather's last step for the eight pixels of GatherEight: each colour's sum over the
+// weight, truncated and at most 255, opaque, as one pixel at a time (a division is exact
+// whatever the width of the register); pixels of weight 0 keep what the destination has.
+FL_AVX2 void FinishEight(const uint32_t lanes[4][8], CPixel* out)
+{
+    const __m256i weight = _mm256_loadu_si256((const __m256i*)lanes[3]);
+    const __m256d w0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(weight));
+    const __m256d w1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(weight, 1));
+    __m256i result = _mm256_set1_epi32((int)0xff000000u);
+    for (int c = 0; c < 3; ++c) {
+        const __m256i s = _mm256_loadu_si256((const __m256i*)lanes[c]);
+        const __m128i q0 = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), w0));
+        const __m128i q1 = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), w1));
+        __m256i q = _mm256_min_epi32(_mm256_set_m128i(q1, q0), _mm256_set1_epi32(255));
+        q = _mm256_and_si256(q, _mm256_set1_epi32(0xff));
+        result = _mm256_or_si256(result, _mm256_slli_epi32(q, 8 * c));
+    }
+    const __m256i keep = _mm256_cmpeq_epi32(weight, _mm256_setzero_si256());
+    const __m256i old = _mm256_loadu_si256((const __m256i*)out);
+    _mm256_storeu_si256((__m256i*)out, _mm256_blendv_epi8(result, old, keep));
 }
 #endif
 
@@ -444,28 +522,35 @@ bool CLensBlur::Convolve(CLPImage* src)
         if (ring.rowOf[slot] == iy)
             return;
         ring.rowOf[slot] = iy;
-        int16_t* b = ring.Values(slot, 0);
-        int16_t* g = ring.Values(slot, 1);
-        int16_t* r = ring.Values(slot, 2);
-        int16_t* one = ring.Values(slot, 3);
+        int16_t* b = ring.Values(slot, 0) + M;
+        int16_t* g = ring.Values(slot, 1) + M;
+        int16_t* r = ring.Values(slot, 2) + M;
         const CPixel* row = src->GetBuffer(0, iy);
-        for (int x = 0; x < w; ++x) {
-            const CPixel p = row[x];
+        auto one = [&](int i) {
+            const CPixel p = row[i];
             const bool bright = p.GetGray2() > 220;  // the grey the tap by tap gather keeps in alpha
-            b[M + x] = (int16_t)(bright ? m_highlight[p.blue] : p.blue);
-            g[M + x] = (int16_t)(bright ? m_highlight[p.green] : p.green);
-            r[M + x] = (int16_t)(bright ? m_highlight[p.red] : p.red);
-            one[M + x] = 1;
-        }
-        for (int c = 0; c < 4; ++c) {
+            b[i] = (int16_t)(bright ? m_highlight[p.blue] : p.blue);
+            g[i] = (int16_t)(bright ? m_highlight[p.green] : p.green);
+            r[i] = (int16_t)(bright ? m_highlight[p.red] : p.red);
+        };
+        int x = 0;
+#ifdef FL_LENS_SSE2
+        for (; x + 8 <= w; x += 8)
+            if (!PlainEight(row + x, b + x, g + x, r + x))
+                for (int i = x; i < x + 8; ++i)
+                    one(i);
+#endif
+        for (; x < w; ++x)
+            one(x);
+        const int planes = ring.onesLoaded[slot] ? 3 : 4;
+        if (planes == 4)
+            std::fill(ring.Values(slot, 3) + M, ring.Values(slot, 3) + M + w, (int16_t)1);
+        ring.onesLoaded[slot] = true;
+        for (int c = 0; c < planes; ++c) {
             int16_t* v = ring.Values(slot, c);
             memset(v, 0, (size_t)M * sizeof(int16_t));
             memset(v + M + w, 0, (size_t)(ring.padded - M - w) * sizeof(int16_t));
-            uint32_t* sum = ring.Sums(slot, c);
-            uint32_t acc = 0;
-            sum[0] = 0;
-            for (int i = 0; i < ring.padded; ++i)
-                sum[i + 1] = acc += (uint32_t)(int32_t)v[i];
+            RunningSums(v, ring.padded, ring.Sums(slot, c));
         }
     };
 
@@ -523,13 +608,10 @@ bool CLensBlur::Convolve(CLPImage* src)
                     const bool inside = x >= 32 && x + 8 + 32 <= w;
                     uint32_t lanes[4][8];
                     GatherEight(ring, krows, pairs, ky0, ky1, y, x - 32 + M, inside, lanes);
-                    for (int i = 0; i < 8; ++i) {
-                        const uint32_t weight =
-                            inside ? (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0])
-                                   : lanes[3][i];
-                        const uint32_t sum[4] = {lanes[0][i], lanes[1][i], lanes[2][i], weight};
-                        finish(x + i, sum);
-                    }
+                    if (inside)
+                        std::fill(lanes[3], lanes[3] + 8,
+                                  (uint32_t)(rowWeights[(size_t)r * 65 + ky1] - rowWeights[(size_t)r * 65 + ky0]));
+                    FinishEight(lanes, out + x);
                 }
 #endif
 #ifdef FL_LENS_SSE2
