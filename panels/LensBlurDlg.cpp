@@ -439,6 +439,17 @@ void CLensBlurDlg::OnOK()
 {
     if (m_bFinalRunning || !UpdateData(TRUE))
         return;
+    // A preview may still run, reading the depth map, iris and protect mask made again below:
+    // it ends first, and none starts again meanwhile (its notice, which comes during the wait,
+    // would start the next one).
+    CProcessThread* worker = g_AppContext.m_pProcessThread;
+    m_bRestart = 0;
+    m_bFinalRunning = TRUE;
+    if (!worker || !worker->WaitIdle()) {
+        m_bFinalRunning = FALSE;
+        return;
+    }
+    m_bFinalRunning = FALSE;
     CCompositeDoc& doc = MainDoc();
     // Everything that can fail comes first, into pictures of our own: the dialog stays open
     // with its preview working when any of it fails.
@@ -467,11 +478,6 @@ void CLensBlurDlg::OnOK()
     m_Params.nThreshold = m_nThreshold;
     m_Params.nStrength = m_nStrength;
     m_LensBlur.SetImages(&m_FinalSrc, &m_FinalResult);
-    CProcessThread* worker = g_AppContext.m_pProcessThread;
-    if (!worker || !worker->WaitIdle()) {
-        m_FinalSrc.Free();
-        return;
-    }
     m_bFinalRunning = TRUE;
     m_LensBlur.m_bStopped = 0;
     worker->StartJob(m_hWnd, &m_LensBlur, &m_Params, 1, 0, 100, 0);
