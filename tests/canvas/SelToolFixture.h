@@ -94,9 +94,10 @@ inline std::string Picture(const std::vector<BYTE>& m, int w)
 }
 
 class SelToolTest : public ::testing::Test {
-protected:
+public:
     enum { W = 40, H = 30 };
 
+protected:
     void SetUp() override
     {
         EnsureContext();
