@@ -1426,15 +1426,15 @@ def icon_lasso(n):
 
 def mode_icon(sign):
     """The mode panel's picture: a selected square, with a plus (add) or a minus (subtract)
-    badge, or none (a new selection)."""
-    pic = selection_icon(32, lambda s: rrect(3, 3, 21 if sign else 27, 21 if sign else 27, 1.0))
+    badge, or none (a new selection). Drawn within the middle 22 pixels: the panel's buttons
+    are smaller than the icon, which they centre."""
+    pic = selection_icon(32, lambda s: rrect(6, 6, 21 if sign else 26, 21 if sign else 26, 1.0))
     if sign:
-        badge = circle(23, 23, 8)
+        badge = circle(21, 21, 6)
         pic.paint(badge, ACCENT_DARK if sign == '+' else WARM_DARK)
-        bar = rrect(18.5, 21.8, 27.5, 24.2, 0.6)
-        pic.paint(bar, SNOW)
+        pic.paint(rrect(17.5, 20, 24.5, 22, 0.5), SNOW)
         if sign == '+':
-            pic.paint(rrect(21.8, 18.5, 24.2, 27.5, 0.6), SNOW)
+            pic.paint(rrect(20, 17.5, 22, 24.5, 0.5), SNOW)
     return pic
 
 
