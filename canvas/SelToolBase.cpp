@@ -75,6 +75,9 @@ const char* CSelToolBase::GetHelpText()
 
 BOOL CSelToolBase::Activate()
 {
+    // Keys let go while another tool was current never reached this one.
+    m_nKeyFlags = 0;
+    m_nTempMode = 0;
     m_pTarget = GetTargetMask();
     m_PropSel.SetMode(CPropSel::MODE_NEW);
     return TRUE;
@@ -91,9 +94,12 @@ BOOL CSelToolBase::Deactivate()
     } else if (m_bMovePending) {
         CommitMove();
     }
-    // A drag cut short by leaving the tool is dropped.
+    // A drag cut short by leaving the tool is dropped. Only the canvas's capture is given
+    // back: another window may hold it now (the tool box's own button, say).
+    HWND hView = m_pView ? m_pView->GetHwnd() : nullptr;
+    if (m_bDragging || (hView && ToolPlatform().GetCapture() == hView))
+        ReleaseMouse();
     m_bDragging = FALSE;
-    ReleaseMouse();
     return TRUE;
 }
 

@@ -459,6 +459,29 @@ TEST_F(SelDragTest, ALassoClickWithoutMovementSelectsNothingNewAndKeepsWhatWasTh
     }
 }
 
+TEST_F(SelDragTest, TheLassosOutlineGrowsASegmentAMoveAndAFullRepaintDrawsItWholeOnce)
+{
+    CFreeSelTool tool;
+    view.SetTool(&tool);
+    view.SetOverlay(&tool);
+    tool.Activate();
+    view.Redraw();
+    const testutil::Pixels background = platform.Snapshot();
+    tool.OnLButtonDown(MK_LBUTTON, CX(5), CY(5));
+    for (const Pt& p : std::vector<Pt>{{25, 6}, {30, 20}, {12, 24}, {6, 15}})
+        tool.OnMouseMove(MK_LBUTTON, CX(p.x), CY(p.y));
+    const testutil::Pixels grown = platform.Snapshot();
+    EXPECT_FALSE(grown == background);
+    // A repaint mid-drag (a wheel zoom, say) draws the picture and the whole outline on it.
+    view.Redraw();
+    EXPECT_TRUE(platform.Snapshot() == grown) << "the same lines as drawn segment by segment, each once";
+    tool.OnLButtonUp(0, CX(6), CY(15));
+    view.Redraw();
+    EXPECT_TRUE(platform.Snapshot() == background) << "nothing of the outline after the release";
+    view.SetTool(nullptr);
+    view.SetOverlay(nullptr);
+}
+
 TEST(LassoThinning, LongOutlinesAreThinnedToAThousandPointsKeepingBothEnds)
 {
     // Unit steps along a square's outline, closed: every pass keeps every (t + 1)th point.
