@@ -37,6 +37,9 @@ public:
     // Records the finished edit as one step; answers the step count, or 0 when the tool keeps
     // its own history.
     virtual int Commit();
+    // The mode the next edit combines by (0 new, 1 add, 2 subtract): the mode panel's. A tool
+    // that shows a panel of its own instead answers that panel's.
+    virtual int GetMode() { return m_PropSel.GetMode(); }
 
     // The canvas's events the base keeps track of. Tools that override them call these first.
     int OnMouseMove(UINT nFlags, int x, int y) override;
@@ -57,8 +60,6 @@ public:
     void MoveMask(int dx, int dy);
     // From m_ptMouse: which way the view should scroll while a drag is past its edge.
     void UpdateAutoScrollDir();
-    // The mode the next edit combines by: the panel's (0 new, 1 add, 2 subtract).
-    int GetMode() { return m_PropSel.GetMode(); }
     // The size of the picture the view shows (the canvas), (0, 0) without one.
     SIZE GetCanvasSize();
 

@@ -1,7 +1,8 @@
 // The selection tools in the editor, with the real mouse: a rectangle dragged, an ellipse added
 // to it through the panel's add button, a lasso square taken out through its subtract button.
 // What the user keeps is read from the projects the editor saves: the selection mask, compared
-// with the three shapes; one Ctrl+Z gives back the selection of before the lasso.
+// with the three shapes; one Ctrl+Z gives back the selection of before the lasso, and the right
+// arrow key nudges it by a pixel.
 #include "Pictures.h"
 #include "Steps.h"
 #include "core/LayerDoc.h"
@@ -249,5 +250,15 @@ TEST(SelectionTools, RectanglePlusEllipseMinusLassoAndOneUndo)
     ASSERT_TRUE(SavedSelection(ed, "after-undo", &sel));
     EXPECT_TRUE(MaskIs(sel, UnionValue));
     ed.Save(ShootWindow(ed.MainWindow(), false), "after-undo");
+
+    // The right arrow key on the canvas nudges the whole selection one pixel to the right. The
+    // undo left no tool current: a selection tool is taken again, the pointer brought over the
+    // canvas, which then has the keys.
+    ASSERT_TRUE(ClickTool(ed, "矩形选择工具"));
+    const POINT over = canvas.Screen(POINT{kW / 2, kH - 10});
+    ed.MoveMouse(over.x, over.y);
+    ed.Key(VK_RIGHT);
+    ASSERT_TRUE(SavedSelection(ed, "nudged", &sel));
+    EXPECT_TRUE(MaskIs(sel, [](int x, int y) { return x == 0 ? 0 : UnionValue(x - 1, y); }));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
