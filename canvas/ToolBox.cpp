@@ -112,8 +112,13 @@ BOOL CToolBox::RegisterTools()
     // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. So far the program has one tool: the
-    // background picker, the first of the colour screen, without an option panel.
+    // m_p...Tool member, which UpdateToolStates enables. So far the program has these tools:
+    // the magic wand in edit mode, with its own panel; the background picker, the first of the
+    // colour screen, without an option panel.
+    if (m_pPropertyBar)
+        m_pPropertyBar->AddPanel(&m_MagicSelTool.m_PropMagicSel);
+    AddTool(&m_MagicSelTool, LIST_EDIT);
+
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);

@@ -11,6 +11,7 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/CutoutModeSwitch.h"
+#include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
@@ -111,6 +112,7 @@ public:
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
     // The tool objects that exist so far.
+    CMagicSelTool m_MagicSelTool;
     CBkPickerTool m_BkPickerTool;
 
 protected:

@@ -314,19 +314,21 @@ TEST_F(ToolBoxTest, SelectingWiresTheToolToCanvasTipPaneAndRefusalsEndWithNoTool
 TEST_F(ToolBoxTest, ClicksSelectTheToolOfTheCellAndAnEmptyOrDisabledCellDeselects)
 {
     FakeTool a, b, disabled;
+    // after the tools the tool box registers itself
+    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     box.AddTool(&a, CToolBox::LIST_EDIT);
     box.AddTool(&disabled, CToolBox::LIST_EDIT);
     box.AddTool(&b, CToolBox::LIST_EDIT);
     disabled.m_bEnabled = FALSE;
 
-    Click(box, Centre(box.GetCellRect(2)));
+    Click(box, Centre(box.GetCellRect(n + 2)));
     EXPECT_EQ(&b, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(0)));
+    Click(box, Centre(box.GetCellRect(n + 0)));
     EXPECT_EQ(&a, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(1)));
+    Click(box, Centre(box.GetCellRect(n + 1)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a disabled tool's cell is empty";
     box.SelectTool(&a);
-    Click(box, Centre(box.GetCellRect(4)));
+    Click(box, Centre(box.GetCellRect(n + 4)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a cell without a tool";
     box.SelectTool(&a);
     Click(box, POINT{66, 200});
@@ -346,6 +348,9 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     // Only the tools of the colour screen that the contours share are common.
     EXPECT_EQ((std::vector<CToolBase*>{&modify, &zoom}), box.GetList(CToolBox::LIST_COMMON));
 
+    // The edit list starts with the tools the tool box registers itself.
+    const std::vector<CToolBase*>& editList = box.GetList(CToolBox::LIST_EDIT);
+    ASSERT_EQ(&edit, editList.back());
     struct Case {
         BOOL cutout;
         int method;
@@ -353,7 +358,7 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         CToolBase* first;
         CToolBase* fifth;  // cell 4: column 1, row 1
     } cases[] = {
-        {FALSE, -1, 75, &edit, nullptr},
+        {FALSE, -1, 75, editList.front(), editList.size() > 4 ? editList[4] : nullptr},
         {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
         {TRUE, 2, 95, &out, nullptr},
         {TRUE, 4, 75, &modify, nullptr},
@@ -392,9 +397,11 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     g_StatusBarLock.Unlock();
 
     FakeTool crop, noTip("helpcrop", IDI_TOOLBOX_SMALL_BUTTON, nullptr);
+    // after the tools the tool box registers itself
+    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     box.AddTool(&crop, CToolBox::LIST_EDIT);
     box.AddTool(&noTip, CToolBox::LIST_EDIT);
-    const RECT cell = box.GetCellRect(0);
+    const RECT cell = box.GetCellRect(n);
     const POINT pt = Centre(cell);
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(&crop, box.GetHoverTool());
@@ -404,7 +411,7 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_LightColor), raised.At(cell.left, cell.top));
 
     // A tool without a tip key changes nothing shown; an empty place clears both.
-    const POINT second = Centre(box.GetCellRect(1));
+    const POINT second = Centre(box.GetCellRect(n + 1));
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
     EXPECT_EQ(&noTip, box.GetHoverTool());
     EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
@@ -1093,6 +1100,8 @@ TEST(ToolBoxIcons, TheButtonsIconsLoadAtTheirOwnSizes)
 TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
 {
     FakeTool tools[8];
+    // after the tools the tool box registers itself
+    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     for (int i = 0; i < 8; ++i) {
         tools[i].m_nIconId = i % 2 ? IDI_TOOLBOX_ENTER_CUTOUT : IDI_TOOLBOX_LEAVE_CUTOUT;
         box.AddTool(&tools[i], i < 5 ? CToolBox::LIST_EDIT : CToolBox::LIST_CONTOURS);
@@ -1104,7 +1113,7 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
     testutil::Pixels edit = testutil::CaptureClient(box.m_hWnd, false);
     EXPECT_TRUE(testutil::SaveGallery(edit, "toolbox-edit"));
     // the current tool's cell is drawn pressed: its top-left edge dark
-    const RECT cell = box.GetCellRect(1);
+    const RECT cell = box.GetCellRect(n + 1);
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_BackDarkColor), edit.At(cell.left, cell.top));
 
     PrepareMatteDoc(20, 15, MatteParts{true, true, true});
