@@ -28,9 +28,10 @@ Clip LayerOnCanvas(const CLPImage& layer, int ox, int oy, const CLPChannel& canv
     return c;
 }
 
-// A row of the layer still to be looked at between two columns (inclusive).
+// A row of the layer still to be looked at between two columns (inclusive), reached from the
+// row y - dy, where those columns are a run already taken (dy 0: the seed, reached from nowhere).
 struct Span {
-    int y, x0, x1;
+    int y, x0, x1, dy;
 };
 
 }  // namespace
@@ -52,39 +53,47 @@ BOOL MagicWandFill(const CLPImage& layer, int ox, int oy, POINT seed, int thresh
     const CPixel s = *layer.GetBuffer((int)seed.x, (int)seed.y);
 
     // A layer pixel is still open when its colour is admitted and its canvas place is not
-    // marked yet; the mark is set as soon as its span is found, so no pixel is taken twice.
-    auto row = [&](int y) { return layer.GetBuffer(0, y); };
-    auto mark = [&](int y) { return area.GetPixelPtr(ox + c.x0, oy + y) - c.x0; };
+    // marked yet; the mark is set as soon as its run is found, so no pixel is taken twice. m
+    // is the canvas row of layer row y: layer column x lies at m[ox + x].
     auto open = [&](const CPixel* pix, const BYTE* m, int x) {
-        return m[x] == 0 && MagicWandAdmits(pix[x] - s, threshold);
+        return m[ox + x] == 0 && MagicWandAdmits(pix[x] - s, threshold);
     };
 
     std::vector<Span> todo;
+    auto look = [&](int y, int x0, int x1, int dy) {
+        if (y >= c.y0 && y < c.y1 && x0 <= x1)
+            todo.push_back(Span{y, x0, x1, dy});
+    };
     try {
-        todo.push_back(Span{(int)seed.y, (int)seed.x, (int)seed.x});
+        todo.push_back(Span{(int)seed.y, (int)seed.x, (int)seed.x, 0});
         while (!todo.empty()) {
             const Span sp = todo.back();
             todo.pop_back();
-            const CPixel* pix = row(sp.y);
-            BYTE* m = mark(sp.y);
+            const CPixel* pix = layer.GetBuffer(0, sp.y);
+            BYTE* m = area.GetPixelPtr(0, oy + sp.y);
             int x = sp.x0;
             while (x <= sp.x1) {
                 if (!open(pix, m, x)) {
                     x++;
                     continue;
                 }
-                // A run of open pixels: widened both ways beyond the span looked at, marked,
-                // and its rows above and below left to look at.
+                // A run of open pixels, widened both ways beyond the span looked at and marked.
                 int l = x, r = x;
                 while (l > c.x0 && open(pix, m, l - 1))
                     l--;
                 while (r + 1 < c.x1 && open(pix, m, r + 1))
                     r++;
-                memset(m + l, 255, (size_t)(r - l + 1));
-                if (sp.y > c.y0)
-                    todo.push_back(Span{sp.y - 1, l, r});
-                if (sp.y + 1 < c.y1)
-                    todo.push_back(Span{sp.y + 1, l, r});
+                memset(m + (ox + l), 255, (size_t)(r - l + 1));
+                // Onwards, the row beyond is looked at along the whole run; back towards the row
+                // it came from, only where the run reaches past the run taken there.
+                if (sp.dy == 0) {
+                    look(sp.y - 1, l, r, -1);
+                    look(sp.y + 1, l, r, 1);
+                } else {
+                    look(sp.y + sp.dy, l, r, sp.dy);
+                    look(sp.y - sp.dy, l, sp.x0 - 1, -sp.dy);
+                    look(sp.y - sp.dy, sp.x1 + 1, r, -sp.dy);
+                }
                 x = r + 2;
             }
         }

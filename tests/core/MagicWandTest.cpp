@@ -181,7 +181,7 @@ TEST(MagicWand, ScanLineFillSelectsWhatThePixelByPixelSearchSelects)
         {40, 30, 0, 0, 40, 30, 44}, {40, 30, -7, 5, 35, 30, 44}, {64, 48, 3, -9, 50, 50, 100}, {33, 65, -4, -4, 20, 70, 0},
     };
     for (const Row& r : rows) {
-        for (int round = 0; round < 5; round++) {
+        for (int round = 0; round < 20; round++) {
             CLPImage img;
             ASSERT_EQ(0, img.Create((UINT)r.w, (UINT)r.h));
             for (int i = 0; i < r.w * r.h; i++) {
