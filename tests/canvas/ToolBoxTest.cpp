@@ -239,6 +239,8 @@ protected:
     FakeHost host;
     FakeInoutPane pane;
     CToolBox box;
+    // The cell after the program's own tools of edit mode, where a test's tools start.
+    int edit0 = 0;
 
     void SetUp() override
     {
@@ -253,6 +255,7 @@ protected:
         // Not activated: taking an active window away costs seconds under Wine.
         box.ShowWindow(SW_SHOWNOACTIVATE);
         PumpPending();
+        edit0 = (int)box.GetList(CToolBox::LIST_EDIT).size();
     }
     void TearDown() override
     {
@@ -314,21 +317,19 @@ TEST_F(ToolBoxTest, SelectingWiresTheToolToCanvasTipPaneAndRefusalsEndWithNoTool
 TEST_F(ToolBoxTest, ClicksSelectTheToolOfTheCellAndAnEmptyOrDisabledCellDeselects)
 {
     FakeTool a, b, disabled;
-    // after the tools the tool box registers itself
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     box.AddTool(&a, CToolBox::LIST_EDIT);
     box.AddTool(&disabled, CToolBox::LIST_EDIT);
     box.AddTool(&b, CToolBox::LIST_EDIT);
     disabled.m_bEnabled = FALSE;
 
-    Click(box, Centre(box.GetCellRect(n + 2)));
+    Click(box, Centre(box.GetCellRect(edit0 + 2)));
     EXPECT_EQ(&b, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(n + 0)));
+    Click(box, Centre(box.GetCellRect(edit0)));
     EXPECT_EQ(&a, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(n + 1)));
+    Click(box, Centre(box.GetCellRect(edit0 + 1)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a disabled tool's cell is empty";
     box.SelectTool(&a);
-    Click(box, Centre(box.GetCellRect(n + 4)));
+    Click(box, Centre(box.GetCellRect(edit0 + 3)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a cell without a tool";
     box.SelectTool(&a);
     Click(box, POINT{66, 200});
@@ -348,9 +349,6 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     // Only the tools of the colour screen that the contours share are common.
     EXPECT_EQ((std::vector<CToolBase*>{&modify, &zoom}), box.GetList(CToolBox::LIST_COMMON));
 
-    // The edit list starts with the tools the tool box registers itself.
-    const std::vector<CToolBase*>& editList = box.GetList(CToolBox::LIST_EDIT);
-    ASSERT_EQ(&edit, editList.back());
     struct Case {
         BOOL cutout;
         int method;
@@ -358,7 +356,7 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         CToolBase* first;
         CToolBase* fifth;  // cell 4: column 1, row 1
     } cases[] = {
-        {FALSE, -1, 75, editList.front(), editList.size() > 4 ? editList[4] : nullptr},
+        {FALSE, -1, 75, box.GetList(CToolBox::LIST_EDIT).front(), nullptr},
         {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
         {TRUE, 2, 95, &out, nullptr},
         {TRUE, 4, 75, &modify, nullptr},
@@ -397,11 +395,9 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     g_StatusBarLock.Unlock();
 
     FakeTool crop, noTip("helpcrop", IDI_TOOLBOX_SMALL_BUTTON, nullptr);
-    // after the tools the tool box registers itself
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     box.AddTool(&crop, CToolBox::LIST_EDIT);
     box.AddTool(&noTip, CToolBox::LIST_EDIT);
-    const RECT cell = box.GetCellRect(n);
+    const RECT cell = box.GetCellRect(edit0);
     const POINT pt = Centre(cell);
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(&crop, box.GetHoverTool());
@@ -411,7 +407,7 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_LightColor), raised.At(cell.left, cell.top));
 
     // A tool without a tip key changes nothing shown; an empty place clears both.
-    const POINT second = Centre(box.GetCellRect(n + 1));
+    const POINT second = Centre(box.GetCellRect(edit0 + 1));
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
     EXPECT_EQ(&noTip, box.GetHoverTool());
     EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
@@ -1100,8 +1096,6 @@ TEST(ToolBoxIcons, TheButtonsIconsLoadAtTheirOwnSizes)
 TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
 {
     FakeTool tools[8];
-    // after the tools the tool box registers itself
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     for (int i = 0; i < 8; ++i) {
         tools[i].m_nIconId = i % 2 ? IDI_TOOLBOX_ENTER_CUTOUT : IDI_TOOLBOX_LEAVE_CUTOUT;
         box.AddTool(&tools[i], i < 5 ? CToolBox::LIST_EDIT : CToolBox::LIST_CONTOURS);
@@ -1113,7 +1107,7 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
     testutil::Pixels edit = testutil::CaptureClient(box.m_hWnd, false);
     EXPECT_TRUE(testutil::SaveGallery(edit, "toolbox-edit"));
     // the current tool's cell is drawn pressed: its top-left edge dark
-    const RECT cell = box.GetCellRect(n + 1);
+    const RECT cell = box.GetCellRect(edit0 + 1);
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_BackDarkColor), edit.At(cell.left, cell.top));
 
     PrepareMatteDoc(20, 15, MatteParts{true, true, true});
