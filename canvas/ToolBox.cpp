@@ -113,9 +113,9 @@ BOOL CToolBox::RegisterTools()
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
     // m_p...Tool member, which UpdateToolStates enables. The edit list comes first: the lasso,
-    // the rectangle and the ellipse, each with its own mode panel; then the colour screen's
-    // background picker, without an option panel.
-    CToolBase* const editTools[] = {&m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool};
+    // the rectangle, the ellipse and the magic wand, each with its own mode panel; then the
+    // colour screen's background picker, without an option panel.
+    CToolBase* const editTools[] = {&m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool, &m_MagicSelTool};
     for (CToolBase* tool : editTools) {
         if (m_pPropertyBar)
             m_pPropertyBar->AddPanel(tool->m_pPanel);

@@ -12,6 +12,8 @@
 #include "canvas/BkPickerTool.h"
 #include "canvas/CutoutModeSwitch.h"
 #include "canvas/FreeSelTool.h"
+
+#include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/RectSelTool.h"
 #include "canvas/RoundSelTool.h"
@@ -117,6 +119,8 @@ public:
     CFreeSelTool m_FreeSelTool;
     CRectSelTool m_RectSelTool;
     CRoundSelTool m_RoundSelTool;
+
+    CMagicSelTool m_MagicSelTool;
     CBkPickerTool m_BkPickerTool;
 
 protected:

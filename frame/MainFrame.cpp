@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "classlib/MessageMap.h"
+#include "engine/ContourOptimize.h"
 #include "foundation/AppContext.h"
 #include "foundation/ProcessThread.h"
 #include "frame/CmdInterpreter.h"
@@ -83,6 +84,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_SELECT_EXPAND, OnExpandSelection)
     ON_COMMAND(ID_SELECT_SHRINK, OnShrinkSelection)
     ON_COMMAND(ID_CUTOUT_FEATHER, OnCutoutFeather)
+    ON_COMMAND(ID_CONTOUR_OPTIMISE, OnInOutOptimize)
     ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
     // every command of the frame is enabled by one table
     ON_UPDATE_COMMAND_UI_RANGE(ID_LAYER_MERGE_DOWN, ID_SELECT_SEGMENT_DEFLATE, OnUpdateFrameCommand)
@@ -669,6 +671,15 @@ void CMainFrame::OnCutoutFeather()
 {
     CCutoutFeatherDlg dlg(this);
     dlg.DoModal();
+}
+
+// Runs on this thread: the segmentation works on a copy of at most 800 pixels a side, so the
+// window is held for a moment only. Nothing is said when a mark is missing or a step fails: the
+// marks then stay as they were.
+void CMainFrame::OnInOutOptimize()
+{
+    RunContourOptimisation(&g_AppContext.m_MatteDoc, g_AppContext.m_pCutoutHistory,
+                           g_AppContext.GetTextBuf("inoutoptimize"));
 }
 
 void CMainFrame::OnFilePrint()

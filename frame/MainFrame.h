@@ -164,6 +164,7 @@ protected:
     void OnExpandSelection();
     void OnShrinkSelection();
     void OnCutoutFeather();
+    void OnInOutOptimize();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1498,6 +1498,46 @@ def write_selection_assets(out):
         write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: lasso_cursor_cell(x, y, sg), LASSO_HOT_SPOT)
 
 
+# ---- the magic wand: its icon in the tool box (173), 16x16 and 32x32, and its cursors of a new
+# selection (201), adding (202) and subtracting (203), the hot spot at the wand's tip ----
+
+def icon_magic_wand(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    pic.paint(segment(7 * s, 27 * s, 19 * s, 15 * s, 2.6 * s), INK)
+    pic.paint(segment(17 * s, 17 * s, 20.5 * s, 13.5 * s, 2.6 * s), WARM)
+    # the sparkle at the tip
+    sparkle = union(segment(23 * s, 3 * s, 23 * s, 15 * s, 1.0 * s), segment(17 * s, 9 * s, 29 * s, 9 * s, 1.0 * s))
+    pic.paint(union(sparkle, circle(23 * s, 9 * s, 2.2 * s)), ACCENT_DARK)
+    pic.paint(circle(23 * s, 9 * s, 1.0 * s), SNOW)
+    return pic
+
+
+WAND_HOT_SPOT = (6, 6)
+
+
+def wand_cursor_cell(x, y, sign):
+    b = badge_cell(x, y, sign)
+    if b:
+        return b
+    cx, cy = x + 0.5, y + 0.5
+    hx, hy = WAND_HOT_SPOT[0] + 0.5, WAND_HOT_SPOT[1] + 0.5
+    shape = union(segment(hx + 3, hy + 3, 18.5, 18.5, 1.2),
+                  union(segment(hx, hy - 5, hx, hy + 5, 0.2), segment(hx - 5, hy, hx + 5, hy, 0.2)))
+    d = shape(cx, cy)
+    if d <= 0.2:
+        return '#'
+    if d <= 1.3:
+        return 'w'
+    return None
+
+
+def write_magic_wand_assets(out):
+    write_icon_file(os.path.join(out, 'magicsel.ico'), [(n, picture_icon_image(icon_magic_wand(n))) for n in (32, 16)])
+    for name, sign in (('wand.cur', None), ('wandadd.cur', '+'), ('wandsub.cur', '-')):
+        write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: wand_cursor_cell(x, y, sg), WAND_HOT_SPOT)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1536,6 +1576,9 @@ def main():
 
     # the selection tools' icons, their panel's buttons and their cursors
     write_selection_assets(out)
+
+    # the magic wand's icon and cursors
+    write_magic_wand_assets(out)
 
 
 if __name__ == '__main__':

@@ -316,3 +316,9 @@
 #define IDC_LASSO_SUBTRACT_CURSOR 262
 #define IDC_SEL_ADD_CURSOR 263
 #define IDC_SEL_SUBTRACT_CURSOR 264
+
+// The magic wand: its icon in the tool box and its cursors of the modes new, add, subtract.
+#define IDI_MAGIC_SEL 173
+#define IDC_WAND_CURSOR 201
+#define IDC_WAND_ADD_CURSOR 202
+#define IDC_WAND_SUBTRACT_CURSOR 203

@@ -336,11 +336,12 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {ID_CUTOUT_FEATHER, "0000000"},
         {ID_LENS_BLUR, "0010000"},
         {ID_PROMPT_SETTINGS, "1111111"},
+        // no menu shows it; without both contour marks it does nothing
+        {ID_CONTOUR_OPTIMISE, "1111111"},
         // the pieces not in the program yet stay greyed whatever the state
         {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
         {ID_INSTALL_PLUGINS, "0000000"},
         {ID_WHATS_NEW, "0000000"},
-        {ID_CONTOUR_OPTIMISE, "0000000"},
     };
     for (const Row& r : rows)
         for (size_t i = 0; i < 7; i++)
@@ -795,6 +796,46 @@ TEST_F(MainFrameTest, ACutoutWithoutMemoryForTheLayerStaysInEditMode)
     EXPECT_EQ(frame->m_menuCutout.m_hMenu, Menu());
     ASSERT_TRUE(g_AppContext.m_MatteDoc.m_WorkImage.m_pData);
     EXPECT_EQ(8u, g_AppContext.m_MatteDoc.m_WorkImage.m_nWidth);
+    frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
+}
+
+// Command 32812 moves both contour marks onto the picture's regions in one cut-out step, which
+// undo takes back; with one mark only it does nothing.
+TEST_F(MainFrameTest, TheContourOptimisationMovesBothMarksInOneStep)
+{
+    ASSERT_TRUE(frame);
+    // two flat halves: dark left of x = 30, light from there on
+    frame->OpenDroppedFile(
+        WritePictureFile("halves.bmp", 60, 40, [](int x, int) { return x < 30 ? 0xFF282828u : 0xFFDCD2C8u; }).c_str());
+    frame->EnterCutoutMode();
+    CMatteDoc& m = g_AppContext.m_MatteDoc;
+    CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
+    ASSERT_EQ(0, m.m_InnerMask.Create(60, 40));
+    memset(m.m_InnerMask.m_pData, 0, m.m_InnerMask.m_nSize);
+    for (int y = 15; y < 19; y++)
+        memset(m.m_InnerMask.GetPixelPtr(10, y), 255, 4);
+    const std::vector<BYTE> inner0(m.m_InnerMask.m_pData, m.m_InnerMask.m_pData + m.m_InnerMask.m_nSize);
+    history->AddStep(&m, 5, CUTOUT_INNER, "inner");
+    const int steps = history->GetStepCount();
+
+    frame->SendMessage(WM_COMMAND, ID_CONTOUR_OPTIMISE);
+    EXPECT_EQ(steps, history->GetStepCount()) << "the outer mark is missing";
+    EXPECT_EQ(inner0, std::vector<BYTE>(m.m_InnerMask.m_pData, m.m_InnerMask.m_pData + m.m_InnerMask.m_nSize));
+
+    // the outer mark over the left 40 columns
+    ASSERT_EQ(0, m.m_OuterMask.Create(60, 40));
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 60; x++)
+            *m.m_OuterMask.GetPixelPtr(x, y) = x < 40 ? 255 : 0;
+    history->AddStep(&m, 5, CUTOUT_OUTER, "outer");
+    frame->SendMessage(WM_COMMAND, ID_CONTOUR_OPTIMISE);
+    ASSERT_EQ(steps + 2, history->GetStepCount());
+    EXPECT_EQ(255, *m.m_InnerMask.GetPixelPtr(5, 5)) << "the left half joined the inner mark";
+    EXPECT_EQ(0, *m.m_OuterMask.GetPixelPtr(35, 20)) << "the right half left the outer mark";
+
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ(inner0, std::vector<BYTE>(m.m_InnerMask.m_pData, m.m_InnerMask.m_pData + m.m_InnerMask.m_nSize));
+    EXPECT_EQ(255, *m.m_OuterMask.GetPixelPtr(35, 20));
     frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
 }
 

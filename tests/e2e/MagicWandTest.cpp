@@ -1,0 +1,139 @@
+// The magic wand in the running editor: taken from the tool box, one click on a flat quarter of
+// a picture selects exactly that quarter, which the project the user saves holds as its
+// selection; Ctrl+Z takes the selection back.
+#include "Pictures.h"
+#include "Steps.h"
+#include "core/LayerDoc.h"
+#include "core/LayerHistory.h"
+#include "core/ProjectFile.h"
+#include "res/resource.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace e2e;
+
+namespace {
+
+// The frame's status bar, which names the tool under the pointer.
+const int kStatusBarId = 0xE801;
+
+// The text of the status bar's first part. The bar keeps it in the program's process: it is
+// asked to write it into memory taken there, which is then read back.
+std::string StatusText(Editor& ed, HWND status)
+{
+    std::string text;
+    HANDLE proc = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ed.ProcessId());
+    if (!proc)
+        return text;
+    void* remote = ::VirtualAllocEx(proc, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    if (remote) {
+        // the length the bar answers may count characters, not bytes: the whole buffer is read
+        char buf[512] = "";
+        if (::WriteProcessMemory(proc, remote, buf, sizeof buf, nullptr)) {
+            ::SendMessageA(status, SB_GETTEXTA, 0, (LPARAM)remote);
+            if (::ReadProcessMemory(proc, remote, buf, sizeof buf - 1, nullptr))
+                text.assign(buf, strnlen(buf, sizeof buf - 1));
+        }
+        ::VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(proc);
+    return text;
+}
+
+// The wand's cell in the tool box: the cell whose tool the status bar names as the wand when
+// the pointer rests on it. The edit list is in the tool box's order, which this scenario leaves
+// to the tool box.
+::testing::AssertionResult TakeWand(Editor& ed)
+{
+    const HWND toolBox = ToolBox(ed);
+    const HWND status = Descendant(ed.MainWindow(), kStatusBarId);
+    if (!toolBox || !status)
+        return ::testing::AssertionFailure() << "no tool box or no status bar";
+    std::string seen;
+    for (int i = 0; i < 15; i++) {
+        POINT cell = {5 + 20 * (i % 3) + 9, 75 + 20 * (i / 3) + 9};
+        POINT screen = cell;
+        ::ClientToScreen(toolBox, &screen);
+        ed.MoveMouse(screen.x, screen.y);
+        std::string text;
+        const bool found = WaitUntil(
+            [&] {
+                text = StatusText(ed, status);
+                return text == "相似选择工具";
+            },
+            800);
+        seen += text + "|";
+        if (found) {
+            ed.ClickAt(toolBox, cell);
+            MoveToEmptyToolBoxSpot(ed);
+            return ::testing::AssertionSuccess();
+        }
+    }
+    ed.Save(ShootWindow(ed.MainWindow(), false), "no-wand");
+    return ::testing::AssertionFailure() << "no cell of the tool box is the magic wand: " << seen;
+}
+
+// The selection of the document as the save dialog writes it into a project; none when the
+// project holds none.
+::testing::AssertionResult WrittenSelection(Editor& ed, const char* name, CLPChannel* sel)
+{
+    const std::string path = ed.Folder() + name + ".flpd";
+    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        return r;
+    CLayerDoc doc;
+    CLayerHistory history;
+    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(&doc, &history, path.c_str(), "open"))
+        return ::testing::AssertionFailure() << "cannot read " << path;
+    sel->Free();
+    if (doc.m_SelMask.m_pData && !sel->CopyFrom(&doc.m_SelMask))
+        return ::testing::AssertionFailure() << "no memory";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MagicWand, AClickSelectsAFlatQuarterAndUndoTakesItBack)
+{
+    Editor ed("magic-wand");
+    const int w = 200, h = 150;
+    const std::string pic = ed.Folder() + "quarters.bmp";
+    ASSERT_TRUE(WriteFileBytes(pic, QuartersBmp(w, h)));
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, pic, w, h, &box));
+    ASSERT_TRUE(TakeWand(ed));
+
+    // the green quarter, top right, at the panel's tolerance of 10
+    ClickImagePoint(ed, box, POINT{150, 30});
+    Editor::Settle(500);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "selected");
+    CLPChannel sel;
+    ASSERT_TRUE(WrittenSelection(ed, "selected", &sel));
+    ASSERT_TRUE(sel.m_pData) << "no selection after the click";
+    ASSERT_EQ((UINT)w, sel.m_nWidth);
+    ASSERT_EQ((UINT)h, sel.m_nHeight);
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const BYTE want = x >= w / 2 && y < h / 2 ? 255 : 0;
+            if (*sel.GetPixelPtr(x, y) != want && wrong++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    EXPECT_EQ(0, wrong) << "pixels selected wrongly, the first at " << firstX << "," << firstY;
+
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'Z');
+    Editor::Settle(500);
+    CLPChannel undone;
+    ASSERT_TRUE(WrittenSelection(ed, "undone", &undone));
+    EXPECT_EQ(nullptr, undone.m_pData) << "the selection is taken back";
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
+}  // namespace
