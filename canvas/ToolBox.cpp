@@ -112,8 +112,15 @@ BOOL CToolBox::RegisterTools()
     // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. So far the program has one tool: the
-    // background picker, the first of the colour screen, without an option panel.
+    // m_p...Tool member, which UpdateToolStates enables. The edit list comes first: the lasso,
+    // the rectangle and the ellipse, each with its own mode panel; then the colour screen's
+    // background picker, without an option panel.
+    CToolBase* const editTools[] = {&m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool};
+    for (CToolBase* tool : editTools) {
+        if (m_pPropertyBar)
+            m_pPropertyBar->AddPanel(tool->m_pPanel);
+        AddTool(tool, LIST_EDIT);
+    }
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);

@@ -11,7 +11,10 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/CutoutModeSwitch.h"
+#include "canvas/FreeSelTool.h"
 #include "canvas/MatteBkControls.h"
+#include "canvas/RectSelTool.h"
+#include "canvas/RoundSelTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
 #include "classlib/Afx.h"
@@ -111,6 +114,9 @@ public:
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
     // The tool objects that exist so far.
+    CFreeSelTool m_FreeSelTool;
+    CRectSelTool m_RectSelTool;
+    CRoundSelTool m_RoundSelTool;
     CBkPickerTool m_BkPickerTool;
 
 protected:

@@ -1387,6 +1387,116 @@ def write_layer_pane_icons(out):
     write_bmp24(os.path.join(out, 'historyicons.bmp'), history_strip())
 
 
+# ---- the selection tools: the rectangle (170), the ellipse (171) and the lasso (172) in the tool
+# box, 16x16 and 32x32; the mode panel's buttons new (174), add (175) and subtract (176), 32x32;
+# the cross cursors of adding (263) and subtracting (264), and the lasso's cursors (168, with
+# 261 adding and 262 subtracting) ----
+
+def marching(shape, s, period):
+    """The selection's outline: a dark ring with light dashes along it, by position."""
+    ring_ = ring(shape, 1.6 * s)
+    dashes = intersect(ring(shape, 1.2 * s), lambda x, y: ((x + y) / s % period) - period / 2)
+    return ring_, dashes
+
+
+def selection_icon(n, shape_of):
+    s = n / 32.0
+    pic = Picture(n, n)
+    shape = shape_of(s)
+    pic.paint(grow(shape, -0.8 * s), (*ACCENT_PALE, 200))
+    ring_, dashes = marching(shape, s, 6.0)
+    pic.paint(ring_, INK)
+    pic.paint(dashes, SNOW)
+    return pic
+
+
+def lasso_loop(s):
+    return ellipse(17 * s, 12 * s, 12 * s, 8 * s)
+
+
+def icon_lasso(n):
+    s = n / 32.0
+    pic = selection_icon(n, lasso_loop)
+    # the rope's tail hanging from the loop to the hand's end
+    pic.paint(union(segment(10 * s, 19 * s, 7 * s, 25 * s, 1.8 * s), segment(7 * s, 25 * s, 10 * s, 30 * s, 1.8 * s)),
+              INK)
+    pic.paint(circle(10 * s, 30 * s, 1.6 * s), ACCENT_DARK)
+    return pic
+
+
+def mode_icon(sign):
+    """The mode panel's picture: a selected square, with a plus (add) or a minus (subtract)
+    badge, or none (a new selection)."""
+    pic = selection_icon(32, lambda s: rrect(3, 3, 21 if sign else 27, 21 if sign else 27, 1.0))
+    if sign:
+        badge = circle(23, 23, 8)
+        pic.paint(badge, ACCENT_DARK if sign == '+' else WARM_DARK)
+        bar = rrect(18.5, 21.8, 27.5, 24.2, 0.6)
+        pic.paint(bar, SNOW)
+        if sign == '+':
+            pic.paint(rrect(21.8, 18.5, 24.2, 27.5, 0.6), SNOW)
+    return pic
+
+
+CROSS_HOT_SPOT = (15, 15)
+LASSO_HOT_SPOT = (4, 29)  # the end of the rope
+
+
+def badge_cell(x, y, sign):
+    """A small plus or minus at the lower right of a cursor, black on a white rim."""
+    if sign is None:
+        return None
+    cx, cy = x + 0.5, y + 0.5
+    bar = rrect(20, 24, 29, 27, 0)
+    mark = union(bar, rrect(23, 21, 26, 30, 0)) if sign == '+' else bar
+    d = mark(cx, cy)
+    if d <= 0:
+        return '#'
+    if d <= 1.0:
+        return 'w'
+    return None
+
+
+def cross_cursor_cell(x, y, sign):
+    b = badge_cell(x, y, sign)
+    if b:
+        return b
+    cx, cy = CROSS_HOT_SPOT
+    arm = (x == cx and 4 <= abs(y - cy) <= 11) or (y == cy and 4 <= abs(x - cx) <= 11)
+    if arm or (x == cx and y == cy):
+        return '#'
+    rim = (abs(x - cx) == 1 and 4 <= abs(y - cy) <= 12) or (abs(y - cy) == 1 and 4 <= abs(x - cx) <= 12) or \
+          (x == cx and abs(y - cy) == 12) or (y == cy and abs(x - cx) == 12) or \
+          (abs(x - cx) <= 1 and abs(y - cy) <= 1)
+    return 'w' if rim else None
+
+
+def lasso_cursor_cell(x, y, sign):
+    b = badge_cell(x, y, sign)
+    if b:
+        return b
+    cx, cy = x + 0.5, y + 0.5
+    rope = union(ring(ellipse(15, 10, 11, 7), 1.0), segment(8.5, 15.5, 5, 22, 1.0), segment(5, 22, 4.5, 29.5, 1.0))
+    d = rope(cx, cy)
+    if d <= 0.2:
+        return '#'
+    if d <= 1.3:
+        return 'w'
+    return None
+
+
+def write_selection_assets(out):
+    for name, draw in (('rectsel.ico', lambda n: selection_icon(n, lambda s: rrect(4 * s, 6 * s, 28 * s, 26 * s, 0))),
+                       ('roundsel.ico', lambda n: selection_icon(n, lambda s: ellipse(16 * s, 16 * s, 13 * s, 10 * s))),
+                       ('freesel.ico', icon_lasso)):
+        write_icon_file(os.path.join(out, name), [(n, picture_icon_image(draw(n))) for n in (32, 16)])
+    for name, sign in (('selnew.ico', None), ('seladd.ico', '+'), ('selsub.ico', '-')):
+        write_icon_rect(os.path.join(out, name), mode_icon(sign))
+    for name, sign in (('crossadd.cur', '+'), ('crosssub.cur', '-')):
+        write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: cross_cursor_cell(x, y, sg), CROSS_HOT_SPOT)
+    for name, sign in (('lasso.cur', None), ('lassoadd.cur', '+'), ('lassosub.cur', '-')):
+        write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: lasso_cursor_cell(x, y, sg), LASSO_HOT_SPOT)
+
 # ---- the polygon tools: icons 153 (selection), 156 (outer contour), 157 (inner contour) and
 # 158 (matte), 32x32 and 16x16, a polygon outline with its vertices; and their cursors, a cross
 # hair with a polygon (167), with a plus (164) or a minus (165), and a closed ring over the first
@@ -1502,6 +1612,9 @@ def main():
 
     # the layer and history panes' icons
     write_layer_pane_icons(out)
+
+    # the selection tools' icons, their panel's buttons and their cursors
+    write_selection_assets(out)
 
     # the polygon tools' icons and cursors
     write_polygon_assets(out)

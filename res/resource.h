@@ -298,6 +298,25 @@
 #define IDC_PRINT_PREVIEW 1085
 #define IDC_PRINT_WIDTH_SPIN 1087
 #define IDC_PRINT_HEIGHT_SPIN 1088
+
+// The selection tools: the mode panel (template and buttons, their icons), the tools' icons
+// and their cursors.
+#define IDD_PROP_SEL 152
+#define IDC_SEL_NEW 1008
+#define IDC_SEL_ADD 1009
+#define IDC_SEL_SUBTRACT 1010
+#define IDI_SEL_NEW 174
+#define IDI_SEL_ADD 175
+#define IDI_SEL_SUBTRACT 176
+#define IDI_RECT_SEL 170
+#define IDI_ROUND_SEL 171
+#define IDI_FREE_SEL 172
+#define IDC_LASSO_CURSOR 168
+#define IDC_LASSO_ADD_CURSOR 261
+#define IDC_LASSO_SUBTRACT_CURSOR 262
+#define IDC_SEL_ADD_CURSOR 263
+#define IDC_SEL_SUBTRACT_CURSOR 264
+
 // The inside/outside contour pane.
 #define IDD_TAB_INOUT 299
 #define IDC_INOUT_SHOW_OUTER 1193

@@ -239,6 +239,8 @@ protected:
     FakeHost host;
     FakeInoutPane pane;
     CToolBox box;
+    // The cell after the program's own tools of edit mode, where a test's tools start.
+    int edit0 = 0;
 
     void SetUp() override
     {
@@ -253,6 +255,7 @@ protected:
         // Not activated: taking an active window away costs seconds under Wine.
         box.ShowWindow(SW_SHOWNOACTIVATE);
         PumpPending();
+        edit0 = (int)box.GetList(CToolBox::LIST_EDIT).size();
     }
     void TearDown() override
     {
@@ -319,14 +322,14 @@ TEST_F(ToolBoxTest, ClicksSelectTheToolOfTheCellAndAnEmptyOrDisabledCellDeselect
     box.AddTool(&b, CToolBox::LIST_EDIT);
     disabled.m_bEnabled = FALSE;
 
-    Click(box, Centre(box.GetCellRect(2)));
+    Click(box, Centre(box.GetCellRect(edit0 + 2)));
     EXPECT_EQ(&b, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(0)));
+    Click(box, Centre(box.GetCellRect(edit0)));
     EXPECT_EQ(&a, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(1)));
+    Click(box, Centre(box.GetCellRect(edit0 + 1)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a disabled tool's cell is empty";
     box.SelectTool(&a);
-    Click(box, Centre(box.GetCellRect(4)));
+    Click(box, Centre(box.GetCellRect(edit0 + 3)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a cell without a tool";
     box.SelectTool(&a);
     Click(box, POINT{66, 200});
@@ -353,7 +356,7 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         CToolBase* first;
         CToolBase* fifth;  // cell 4: column 1, row 1
     } cases[] = {
-        {FALSE, -1, 75, &edit, nullptr},
+        {FALSE, -1, 75, box.GetList(CToolBox::LIST_EDIT).front(), nullptr},
         {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
         {TRUE, 2, 95, &out, nullptr},
         {TRUE, 4, 75, &modify, nullptr},
@@ -394,7 +397,7 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     FakeTool crop, noTip("helpcrop", IDI_TOOLBOX_SMALL_BUTTON, nullptr);
     box.AddTool(&crop, CToolBox::LIST_EDIT);
     box.AddTool(&noTip, CToolBox::LIST_EDIT);
-    const RECT cell = box.GetCellRect(0);
+    const RECT cell = box.GetCellRect(edit0);
     const POINT pt = Centre(cell);
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(&crop, box.GetHoverTool());
@@ -404,7 +407,7 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_LightColor), raised.At(cell.left, cell.top));
 
     // A tool without a tip key changes nothing shown; an empty place clears both.
-    const POINT second = Centre(box.GetCellRect(1));
+    const POINT second = Centre(box.GetCellRect(edit0 + 1));
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
     EXPECT_EQ(&noTip, box.GetHoverTool());
     EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
@@ -1104,7 +1107,7 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
     testutil::Pixels edit = testutil::CaptureClient(box.m_hWnd, false);
     EXPECT_TRUE(testutil::SaveGallery(edit, "toolbox-edit"));
     // the current tool's cell is drawn pressed: its top-left edge dark
-    const RECT cell = box.GetCellRect(1);
+    const RECT cell = box.GetCellRect(edit0 + 1);
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_BackDarkColor), edit.At(cell.left, cell.top));
 
     PrepareMatteDoc(20, 15, MatteParts{true, true, true});
