@@ -15,6 +15,7 @@
 #include "core/MatteDoc.h"
 #include "engine/PolygonToMask.h"
 #include "foundation/AppContext.h"
+#include "res/resource.h"
 
 using seltest::Doc;
 using seltest::History;
@@ -520,6 +521,36 @@ TEST(PolygonBlend, ALowAlphaTakesTheLayerInByHowFarTheMatteRose)
     // (100 * 90 + 30 * 155) / 255 = 53
     EXPECT_EQ(CPixel::FromBGRA(104, 67, 53, 200).Value(), work.m_pData[1].Value());
     EXPECT_EQ(CPixel::FromBGRA(10, 20, 30, 50).Value(), work.m_pData[2].Value());
+}
+
+// The tool box draws the four icons at 16 x 16; the cursors point with their cross hair.
+TEST(PolygonResources, TheIconsHaveBothSizesAndTheCursorsPointWithTheCrossHair)
+{
+    HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
+    for (int id : {IDI_POLYGON_SEL, IDI_OUT_POLYGON_SEL, IDI_IN_POLYGON_SEL, IDI_MODIFY_POLYGON_SEL})
+        for (int n : {16, 32}) {
+            HICON hIcon = (HICON)::LoadImageA(hInstance, MAKEINTRESOURCEA(id), IMAGE_ICON, n, n, LR_DEFAULTCOLOR);
+            ASSERT_NE(nullptr, hIcon) << id << " at " << n;
+            ICONINFO ii = {};
+            ASSERT_TRUE(::GetIconInfo(hIcon, &ii));
+            BITMAP bm = {};
+            ::GetObjectA(ii.hbmColor, sizeof(bm), &bm);
+            EXPECT_EQ(n, bm.bmWidth) << id;
+            ::DeleteObject(ii.hbmColor);
+            ::DeleteObject(ii.hbmMask);
+            ::DestroyIcon(hIcon);
+        }
+    for (int id : {IDC_POLYGON_CURSOR, IDC_POLYGON_ADD_CURSOR, IDC_POLYGON_SUBTRACT_CURSOR, IDC_POLYGON_CLOSE_CURSOR}) {
+        HCURSOR hCursor = ::LoadCursorA(hInstance, MAKEINTRESOURCEA(id));
+        ASSERT_NE(nullptr, hCursor) << id;
+        ICONINFO ii = {};
+        ASSERT_TRUE(::GetIconInfo(hCursor, &ii));
+        EXPECT_EQ(7u, ii.xHotspot) << id;
+        EXPECT_EQ(7u, ii.yHotspot) << id;
+        if (ii.hbmColor)
+            ::DeleteObject(ii.hbmColor);
+        ::DeleteObject(ii.hbmMask);
+    }
 }
 
 }  // namespace
