@@ -147,5 +147,53 @@ TEST(E2e, InsideOutsideContoursDrawnByClicksGiveTheEnginesMatte)
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
 
+// The polygon of edit mode (the first tool of its grid) selects a triangle of the photograph by
+// three clicks and a click back near the first vertex; Delete clears what it selected to the
+// background colour (black), and the layer exported shows it: black inside, untouched outside,
+// blended along the edges as far as the engine fills the same triangle.
+TEST(E2e, APolygonClickedInEditModeSelectsWhatDeleteClears)
+{
+    Editor ed("polygon-edit");
+    const std::string photo = Photo("320x240");
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, photo, kSmallW, kSmallH, &box));
+    const POINT triangle[] = {{40, 30}, {280, 60}, {120, 220}};
+    ed.ClickAt(ToolBox(ed), POINT{14, 84});
+    Editor::Settle(300);
+    for (POINT p : triangle)
+        ClickImagePoint(ed, box, p);
+    ClickImagePoint(ed, box, POINT{triangle[0].x + 2, triangle[0].y - 1});
+    Editor::Settle(500);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "selected");
+    ed.Key(VK_DELETE);
+    Editor::Settle(500);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "deleted");
+    const std::string out = ed.Folder() + "cleared.png";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, out, kLayerExport));
+    CLPImage png;
+    ASSERT_TRUE(LoadPicture(out, &png));
+    ASSERT_EQ((UINT)kSmallW, png.m_nWidth);
+    ASSERT_EQ((UINT)kSmallH, png.m_nHeight);
+
+    CLPImage original;
+    ASSERT_TRUE(LoadPicture(photo, &original));
+    CLPChannel mask;
+    ASSERT_EQ(0, mask.Create(kSmallW, kSmallH));
+    std::fill(mask.m_pData, mask.m_pData + mask.m_nSize, 0);
+    const std::vector<POINT> closed = {triangle[0], triangle[1], triangle[2], triangle[0]};
+    ASSERT_EQ(0, PolygonToMask(closed, &mask));
+    EXPECT_TRUE(PixelsAre(
+        png,
+        [&](int x, int y, DWORD* c) {
+            const int keep = 255 - *mask.GetPixelPtr(x, y);
+            const DWORD o = Rgb(original, x, y);
+            *c = (DWORD)(((o >> 16 & 0xFF) * keep / 255) << 16 | ((o >> 8 & 0xFF) * keep / 255) << 8 |
+                         (o & 0xFF) * keep / 255);
+            return true;
+        },
+        2));
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
 }  // namespace
 }  // namespace e2e
