@@ -122,6 +122,11 @@ TEST(E2e, InsideOutsideContoursDrawnByClicksGiveTheEnginesMatte)
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(build) != FALSE; }, 5000))
         << "both contours drawn, the build button stays greyed";
     ed.Save(ShootWindow(ed.MainWindow(), false), "contours");
+    // Each polygon is one step: Ctrl+Z takes the inner contour back, Ctrl+Y brings it again.
+    ed.Chord(VK_CONTROL, 'Z');
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(build); }, 5000)) << "the inner contour stays after Ctrl+Z";
+    ed.Chord(VK_CONTROL, 'Y');
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(build) != FALSE; }, 5000)) << "Ctrl+Y brings no contour back";
 
     // The matte built on the worker; its end shows the check-result page.
     ASSERT_TRUE(ed.ClickControl(ToolBox(ed), kBuildButton));
