@@ -112,10 +112,13 @@ BOOL CToolBox::RegisterTools()
     // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. The edit list comes first: the lasso,
-    // the rectangle, the ellipse and the magic wand, each with its own mode panel; then the
-    // colour screen's background picker, without an option panel.
-    CToolBase* const editTools[] = {&m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool, &m_MagicSelTool};
+    // m_p...Tool member, which UpdateToolStates enables. The edit list comes first: the polygon,
+    // the lasso, the rectangle, the ellipse and the magic wand, each with its own mode panel;
+    // then the colour screen's background picker, without an option panel, and the
+    // matte-modifying polygon; then the contours: the outer and the inner contour polygon, and
+    // the matte-modifying polygon once more, which makes it common to the other methods as well.
+    CToolBase* const editTools[] = {&m_PolygonSelTool, &m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool,
+                                    &m_MagicSelTool};
     for (CToolBase* tool : editTools) {
         if (m_pPropertyBar)
             m_pPropertyBar->AddPanel(tool->m_pPanel);
@@ -124,6 +127,22 @@ BOOL CToolBox::RegisterTools()
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
+    if (m_pPropertyBar)
+        m_pPropertyBar->AddPanel(m_ModifyPolygonTool.m_pPanel);
+    AddTool(&m_ModifyPolygonTool, LIST_COLOR_SCREEN);
+    for (CToolBase* tool : {static_cast<CToolBase*>(&m_OutPolygonTool), static_cast<CToolBase*>(&m_InPolygonTool)}) {
+        if (m_pPropertyBar)
+            m_pPropertyBar->AddPanel(tool->m_pPanel);
+        AddTool(tool, LIST_CONTOURS);
+    }
+    AddTool(&m_ModifyPolygonTool, LIST_CONTOURS);
+    m_pOutPolygonTool = &m_OutPolygonTool;
+    m_pInPolygonTool = &m_InPolygonTool;
+    m_pModifyPolygonTool = &m_ModifyPolygonTool;
+    // The contour and matte polygons have the buttons follow what they changed.
+    m_OutPolygonTool.SetToolBox(this);
+    m_InPolygonTool.SetToolBox(this);
+    m_ModifyPolygonTool.SetToolBox(this);
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

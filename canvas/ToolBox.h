@@ -15,6 +15,7 @@
 
 #include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
+#include "canvas/PolygonSelTool.h"
 #include "canvas/RectSelTool.h"
 #include "canvas/RoundSelTool.h"
 #include "canvas/ToolBoxHost.h"
@@ -116,12 +117,16 @@ public:
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
     // The tool objects that exist so far.
+    CPolygonSelTool m_PolygonSelTool;
     CFreeSelTool m_FreeSelTool;
     CRectSelTool m_RectSelTool;
     CRoundSelTool m_RoundSelTool;
 
     CMagicSelTool m_MagicSelTool;
     CBkPickerTool m_BkPickerTool;
+    CModifyPolygonSelTool m_ModifyPolygonTool;
+    COutPolygonSelTool m_OutPolygonTool;
+    CInPolygonSelTool m_InPolygonTool;
 
 protected:
     BOOL RegisterTools();

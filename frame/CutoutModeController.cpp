@@ -96,6 +96,7 @@ void CCutoutModeController::ReturnToEditMode()
     stack.RestorePaneStates();
     // The layout was saved with the method's pane already shown: edit mode has none.
     stack.ShowPane(&ws.m_TabBlueMatting, FALSE);
+    stack.ShowPane(&ws.m_TabInout, FALSE);
     ws.m_View.SetSource(&g_AppContext.m_CompositeDoc);
     g_AppContext.m_MatteDoc.Reset();
     m_bLayerBegun = FALSE;
@@ -142,12 +143,13 @@ BOOL CCutoutModeController::HoldsWork()
     return m_Frame.IsCutoutMode() && history && history->CanUndo();
 }
 
-// The inside/outside pane is not in the program yet: for it there is nothing to show or expand.
 void CCutoutModeController::ShowMethodPane(int nPane, BOOL bShow)
 {
     CWorkspaceWnd& ws = m_Frame.m_wndWorkspace;
     if (nPane == METHOD_PANE_BLUEMATTING)
         ws.m_TabStack.ShowPane(&ws.m_TabBlueMatting, bShow);
+    else if (nPane == METHOD_PANE_INOUT)
+        ws.m_TabStack.ShowPane(&ws.m_TabInout, bShow);
 }
 
 void CCutoutModeController::ExpandMethodPane(int nPane)
@@ -155,4 +157,6 @@ void CCutoutModeController::ExpandMethodPane(int nPane)
     CWorkspaceWnd& ws = m_Frame.m_wndWorkspace;
     if (nPane == METHOD_PANE_BLUEMATTING)
         ws.m_TabStack.ExpandPane(&ws.m_TabBlueMatting, TRUE);
+    else if (nPane == METHOD_PANE_INOUT)
+        ws.m_TabStack.ExpandPane(&ws.m_TabInout, TRUE);
 }

@@ -192,8 +192,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_btnSave.EnableWindow(FALSE);
     m_btnOpen.EnableWindow(TRUE);
     m_btnHelp.EnableWindow(TRUE);
-    // The method panes show only in cut-out mode; the inside/outside pane is not in the program yet.
+    // The method panes show only in cut-out mode.
     m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabBlueMatting, FALSE);
+    m_wndWorkspace.m_TabStack.ShowPane(&m_wndWorkspace.m_TabInout, FALSE);
     m_wndStatusBar.SetProgress(0);
 
     SetTimer(TIMER_START, TIMER_START_MS);

@@ -51,11 +51,14 @@ int CWorkspaceWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_TabStack.AddPane(&m_TabHistory, g_AppContext.GetText("tabhistory"));
     m_TabStack.AddPane(&m_TabWizard, g_AppContext.GetText("tabwizard"));
     m_TabStack.AddPane(&m_TabBlueMatting, g_AppContext.GetText("algorithm"));
+    m_TabStack.AddPane(&m_TabInout, g_AppContext.GetText("algorithm"));
     m_TabLayer.SetHost(this);
     m_TabHistory.SetHost(this);
     m_TabWizard.SetStack(&m_TabStack);
     m_TabBlueMatting.SetStack(&m_TabStack);
     m_TabBlueMatting.SetToolBox(&m_ToolBox);
+    m_TabInout.SetTipPanel(&m_TabWizard);
+    m_ToolBox.SetInoutPane(&m_TabInout);
 
     const CRect none(0, 0, 0, 0);
     if (!m_TabStack.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, none, this, ID_TAB_STACK))

@@ -10,6 +10,7 @@
 #include "panels/PaneHost.h"
 #include "panels/TabBlueMatting.h"
 #include "panels/TabHistory.h"
+#include "panels/TabInout.h"
 #include "panels/TabLayer.h"
 #include "panels/TabMask.h"
 #include "panels/TabStack.h"
@@ -48,6 +49,7 @@ public:
     CTabHistory m_TabHistory;
     CTabWizard m_TabWizard;
     CTabBlueMatting m_TabBlueMatting;
+    CTabInout m_TabInout;
 
     BOOL m_bCreated = FALSE;
     int m_nPanelWidth = 200;

@@ -41,7 +41,7 @@ ON_BN_CLICKED(IDC_METHOD_BATCH, OnBatch)
 END_MESSAGE_MAP()
 
 CMattingMethodDlg::CMattingMethodDlg(CWnd* pParent)
-    : CSkinDialog(IDD_MATTING_METHOD, pParent), m_nResult(0), m_BatchDlg(nullptr), m_nDiffCode(-1), m_bOfferContours(FALSE)
+    : CSkinDialog(IDD_MATTING_METHOD, pParent), m_nResult(0), m_BatchDlg(nullptr), m_nDiffCode(-1)
 {
 }
 
@@ -76,7 +76,6 @@ BOOL CMattingMethodDlg::OnInitDialog()
         f.button->SetTipText(g_AppContext.GetText(f.tip));
         f.button->m_pPainter = &g_AppContext.m_Skin;
     }
-    m_btnInOut.EnableWindow(m_bOfferContours);
     return TRUE;
 }
 

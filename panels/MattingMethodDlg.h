@@ -25,9 +25,6 @@ public:
     // The alignment's result code; -1 when none ran to be used (no file chosen, a file that
     // could not be read, or the run cancelled).
     int m_nDiffCode;
-    // Whether the inside/outside contour method can be chosen; its button is greyed while the
-    // program has neither its tools nor its pane.
-    BOOL m_bOfferContours;
 
     BOOL OnInitDialog() override;
 

@@ -1497,6 +1497,85 @@ def write_selection_assets(out):
     for name, sign in (('lasso.cur', None), ('lassoadd.cur', '+'), ('lassosub.cur', '-')):
         write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: lasso_cursor_cell(x, y, sg), LASSO_HOT_SPOT)
 
+# ---- the polygon tools: icons 153 (selection), 156 (outer contour), 157 (inner contour) and
+# 158 (matte), 32x32 and 16x16, a polygon outline with its vertices; and their cursors, a cross
+# hair with a polygon (167), with a plus (164) or a minus (165), and a closed ring over the first
+# vertex (166) ----
+
+POLYGON_POINTS = [(4, 25), (9, 5), (27, 9), (22, 18), (28, 27)]
+
+
+def icon_polygon(n, kind):
+    s = n / 32.0
+    pts = [(x * s, y * s) for x, y in POLYGON_POINTS]
+    pic = Picture(n, n)
+    fill = {'sel': (230, 236, 238), 'outer': (196, 220, 246), 'inner': (214, 238, 206),
+            'matte': (120, 120, 120)}[kind]
+    pic.paint(polygon(pts), fill)
+    if kind == 'inner':
+        # the surely-subject mark: a smaller polygon inside
+        inner = [(x * s, y * s) for x, y in [(10, 20), (12, 11), (21, 12), (18, 19)]]
+        pic.paint(polygon(inner), (64, 150, 72))
+    if kind == 'outer':
+        pic.paint(ring(polygon(pts), 2.2 * s), (40, 88, 176))
+    edge = union(*[segment(pts[i][0], pts[i][1], pts[i - 1][0], pts[i - 1][1], max(1.2, 1.6 * s))
+                   for i in range(len(pts))])
+    pic.paint(edge, INK)
+    for x, y in pts:
+        pic.paint(rrect(x - 1.8 * s, y - 1.8 * s, x + 1.8 * s, y + 1.8 * s), SNOW)
+        pic.paint(ring(rrect(x - 1.8 * s, y - 1.8 * s, x + 1.8 * s, y + 1.8 * s), 0.9), INK)
+    return pic
+
+
+POLYGON_HOT_SPOT = (7, 7)
+
+
+def polygon_cursor_cell(x, y, kind):
+    """'#' black, 'w' white, None transparent: a cross hair at the hot spot with a sign."""
+    hx, hy = POLYGON_HOT_SPOT
+    cx, cy = x + 0.5, y + 0.5
+    if kind == 'close':
+        # a small ring where the first vertex is
+        d = abs(math.hypot(cx - hx, cy - hy) - 4.0)
+        if d <= 0.6:
+            return '#'
+        if d <= 1.6:
+            return 'w'
+    else:
+        on_h = y == hy and abs(x - hx) <= 7 and x != hx
+        on_v = x == hx and abs(y - hy) <= 7 and y != hy
+        if on_h or on_v:
+            return '#'
+        if (abs(y - hy) == 1 and abs(x - hx) <= 7 and abs(x - hx) > 1) or \
+           (abs(x - hx) == 1 and abs(y - hy) <= 7 and abs(y - hy) > 1):
+            return 'w'
+    # the polygon beside the cross hair
+    pts = [(14, 26), (17, 15), (27, 17), (25, 28)]
+    d = polygon(pts)(cx, cy)
+    if abs(d) <= 0.6:
+        return '#'
+    if abs(d) <= 1.5:
+        return 'w'
+    sx, sy = 26, 9
+    if kind in ('add', 'subtract'):
+        bar_h = abs(cy - sy) <= 1.0 and abs(cx - sx) <= 4.0
+        bar_v = kind == 'add' and abs(cx - sx) <= 1.0 and abs(cy - sy) <= 4.0
+        if bar_h or bar_v:
+            return '#'
+        if abs(cy - sy) <= 2.0 and abs(cx - sx) <= 5.0 or kind == 'add' and abs(cx - sx) <= 2.0 and abs(cy - sy) <= 5.0:
+            return 'w'
+    return None
+
+
+def write_polygon_assets(out):
+    for name, kind in (('polygonsel.ico', 'sel'), ('polygonout.ico', 'outer'), ('polygonin.ico', 'inner'),
+                       ('polygonmatte.ico', 'matte')):
+        write_icon_file(os.path.join(out, name), [(n, picture_icon_image(icon_polygon(n, kind))) for n in (32, 16)])
+    for name, kind in (('polygon.cur', 'new'), ('polygonadd.cur', 'add'), ('polygonsub.cur', 'subtract'),
+                       ('polygonclose.cur', 'close')):
+        write_mono_cursor(os.path.join(out, name), lambda x, y, k=kind: polygon_cursor_cell(x, y, k),
+                          POLYGON_HOT_SPOT)
+
 
 # ---- the magic wand: its icon in the tool box (173), 16x16 and 32x32, and its cursors of a new
 # selection (201), adding (202) and subtracting (203), the hot spot at the wand's tip ----
@@ -1579,6 +1658,9 @@ def main():
 
     # the magic wand's icon and cursors
     write_magic_wand_assets(out)
+
+    # the polygon tools' icons and cursors
+    write_polygon_assets(out)
 
 
 if __name__ == '__main__':

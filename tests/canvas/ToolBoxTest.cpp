@@ -6,6 +6,8 @@
 // the end of a plug-in run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -346,8 +348,9 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     box.AddTool(&out, CToolBox::LIST_CONTOURS);
     box.AddTool(&modify, CToolBox::LIST_CONTOURS);
     box.AddTool(&zoom, CToolBox::LIST_CONTOURS);
-    // Only the tools of the colour screen that the contours share are common.
-    EXPECT_EQ((std::vector<CToolBase*>{&modify, &zoom}), box.GetList(CToolBox::LIST_COMMON));
+    // Only the tools of the colour screen that the contours share are common: the box's own
+    // matte-modifying polygon, then these.
+    EXPECT_EQ((std::vector<CToolBase*>{&box.m_ModifyPolygonTool, &modify, &zoom}), box.GetList(CToolBox::LIST_COMMON));
 
     struct Case {
         BOOL cutout;
@@ -358,8 +361,9 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     } cases[] = {
         {FALSE, -1, 75, box.GetList(CToolBox::LIST_EDIT).front(), nullptr},
         {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
-        {TRUE, 2, 95, &out, nullptr},
-        {TRUE, 4, 75, &modify, nullptr},
+        {TRUE, 2, 95, &box.m_OutPolygonTool, nullptr},
+        // the matte-modifying polygon comes first but waits for a matte: its cell is empty
+        {TRUE, 4, 75, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         if (c.cutout)
@@ -1118,6 +1122,38 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
     const RECT rc = box.GetSourceViewRect();
     EXPECT_TRUE(testutil::HasDarkPixel(cutout, rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1))
         << "the source-view button's text";
+}
+
+// The polygons: the plain one in edit mode, the outer and inner contour polygons first in the
+// contours, the matte-modifying one in both cut-out lists (so common to the other methods),
+// each named where the tool states follow the matte and each with its own mode panel.
+TEST_F(ToolBoxTest, ThePolygonToolsAreInTheirListsAndTheirStatesFollowTheMatte)
+{
+    const auto& edit = box.GetList(CToolBox::LIST_EDIT);
+    EXPECT_NE(edit.end(), std::find(edit.begin(), edit.end(), &box.m_PolygonSelTool));
+    const auto& contours = box.GetList(CToolBox::LIST_CONTOURS);
+    ASSERT_GE(contours.size(), 3u);
+    EXPECT_EQ(&box.m_OutPolygonTool, contours[0]);
+    EXPECT_EQ(&box.m_InPolygonTool, contours[1]);
+    for (int list : {(int)CToolBox::LIST_COLOR_SCREEN, (int)CToolBox::LIST_CONTOURS, (int)CToolBox::LIST_COMMON}) {
+        const auto& tools = box.GetList(list);
+        EXPECT_NE(tools.end(), std::find(tools.begin(), tools.end(), &box.m_ModifyPolygonTool)) << list;
+    }
+    EXPECT_EQ(&box.m_OutPolygonTool, box.m_pOutPolygonTool);
+    EXPECT_EQ(&box.m_InPolygonTool, box.m_pInPolygonTool);
+    EXPECT_EQ(&box.m_ModifyPolygonTool, box.m_pModifyPolygonTool);
+    EXPECT_NE(box.m_OutPolygonTool.m_pPanel, box.m_InPolygonTool.m_pPanel);
+
+    box.SetMode(TRUE, 2, FALSE);
+    PrepareMatteDoc(20, 15, MatteParts{true, true, false});
+    box.UpdateButtons();
+    EXPECT_TRUE(box.m_OutPolygonTool.m_bEnabled);
+    EXPECT_FALSE(box.m_ModifyPolygonTool.m_bEnabled);
+    PrepareMatteDoc(20, 15, MatteParts{true, true, true});
+    box.UpdateButtons();
+    EXPECT_FALSE(box.m_InPolygonTool.m_bEnabled);
+    EXPECT_TRUE(box.m_ModifyPolygonTool.m_bEnabled);
+    box.SetMode(FALSE, -1, FALSE);
 }
 
 }  // namespace

@@ -1306,9 +1306,9 @@ TEST_F(MainFrameTest, AFrameUnderAModalDialogIsNotClosed)
 // ---- the cut-out methods ----
 
 // The stack holds the layer pane, the mask pane (whose entry is never shown), the history pane,
-// the tip pane and the single-colour pane, which shows only when the tool box asks for it; the
-// first tick opens the tip and layer panes.
-TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
+// the tip pane and the two method panes, each of which shows only when the tool box asks for
+// it; the first tick opens the tip and layer panes.
+TEST_F(MainFrameTest, TheMethodPanesShowOnlyWhenTheToolBoxAsks)
 {
     ASSERT_TRUE(frame);
     CWorkspaceWnd& ws = frame->m_wndWorkspace;
@@ -1321,15 +1321,16 @@ TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
                 {&ws.m_TabMask, 0, 0},
                 {&ws.m_TabHistory, 1, 0},
                 {&ws.m_TabWizard, 1, 1},
-                {&ws.m_TabBlueMatting, 0, 0}};
-    ASSERT_EQ(5, stack.GetPaneCount());
-    for (int i = 0; i < 5; ++i) {
+                {&ws.m_TabBlueMatting, 0, 0},
+                {&ws.m_TabInout, 0, 0}};
+    ASSERT_EQ(6, stack.GetPaneCount());
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(rows[i].pane, stack.GetEntry(i).pane) << "pane " << i;
         EXPECT_EQ(rows[i].shown, stack.GetEntry(i).shown) << "pane " << i;
         EXPECT_EQ(0, stack.GetEntry(i).expanded) << "pane " << i;
     }
     frame->RunFirstTick("");
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(rows[i].expandedByFirstTick, stack.GetEntry(i).expanded) << "pane " << i;
     EXPECT_TRUE(frame->HasMethodChooser());
     EXPECT_EQ(static_cast<IBlueMattingPane*>(&ws.m_TabBlueMatting), frame->GetBlueMattingPane());
@@ -1338,13 +1339,17 @@ TEST_F(MainFrameTest, TheSingleColourPaneShowsOnlyWhenTheToolBoxAsks)
     EXPECT_EQ(1, stack.GetEntry(4).shown);
     frame->ExpandMethodPane(METHOD_PANE_BLUEMATTING);
     EXPECT_EQ(1, stack.GetEntry(4).expanded);
-    // the inside/outside pane is not in the program: asking for it touches nothing
-    frame->ShowMethodPane(METHOD_PANE_INOUT, FALSE);
+    EXPECT_EQ(0, stack.GetEntry(5).shown);
+    frame->ShowMethodPane(METHOD_PANE_INOUT, TRUE);
     frame->ExpandMethodPane(METHOD_PANE_INOUT);
+    EXPECT_EQ(1, stack.GetEntry(5).shown);
+    EXPECT_EQ(1, stack.GetEntry(5).expanded);
     EXPECT_EQ(1, stack.GetEntry(4).shown);
     EXPECT_EQ(0, stack.GetEntry(1).shown);
     frame->ShowMethodPane(METHOD_PANE_BLUEMATTING, FALSE);
+    frame->ShowMethodPane(METHOD_PANE_INOUT, FALSE);
     EXPECT_EQ(0, stack.GetEntry(4).shown);
+    EXPECT_EQ(0, stack.GetEntry(5).shown);
 }
 
 // The tool box shows the method's pane before the frame saves the side-panel layout; cut-out

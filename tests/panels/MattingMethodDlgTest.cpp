@@ -186,8 +186,7 @@ TEST_F(MattingMethodTest, ShowsTheFourMethodsWithTheirFacesLabelsAndTips)
             EXPECT_EQ(std::string(g_AppContext.GetText(b.tip)), button->m_szTip);
             EXPECT_EQ(&g_AppContext.m_Skin, button->m_pPainter);
         }
-        // The contour method waits for its tools and pane: greyed unless the program offers it.
-        EXPECT_FALSE(::IsWindowEnabled(Item(d, IDC_METHOD_INOUT)));
+        EXPECT_TRUE(::IsWindowEnabled(Item(d, IDC_METHOD_INOUT)));
         EXPECT_TRUE(::IsWindowEnabled(Item(d, IDC_METHOD_MONOCOLOR)));
         EXPECT_EQ("批量单色幕", TextOf(Item(d, IDC_METHOD_BATCH_LABEL)));
         EXPECT_NE(nullptr, Item(d, IDC_METHOD_FRAME));
@@ -259,7 +258,6 @@ TEST_F(MattingMethodTest, SingleColourAndContoursShowTheirHelpPageUnlessSwitched
             ASSERT_TRUE(g_AppContext.WriteInt(c.key, c.setting));
         }
         CMattingMethodDlg dlg(&MainWnd());
-        dlg.m_bOfferContours = TRUE;
         std::string page, key;
         DialogScript script({
             [&](CDialog* d) { PostClick(d, c.id); },
