@@ -51,10 +51,8 @@ void BM_BrushStroke_Paint(benchmark::State& state)
         stroke.Run([&](RECT dirty) { brush::PaintRect(&layer, stroke.mask, &noSelection, red, dirty); });
         benchmark::DoNotOptimize(layer.m_pData);
     }
-    state.counters["moves"] = kLength / kMove;
-    state.counters["ms_per_move"] =
-        benchmark::Counter((double)(kLength / kMove) / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["per_move"] = benchmark::Counter(
+        (double)(kLength / kMove), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BrushStroke_Paint)->Unit(benchmark::kMillisecond);
 
@@ -69,9 +67,8 @@ void BM_BrushStroke_EraseMatte(benchmark::State& state)
         stroke.Run([&](RECT dirty) { brush::EraseMatteRect(&matte, saved, stroke.mask, dirty); });
         benchmark::DoNotOptimize(matte.m_pData);
     }
-    state.counters["ms_per_move"] =
-        benchmark::Counter((double)(kLength / kMove) / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["per_move"] = benchmark::Counter(
+        (double)(kLength / kMove), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BrushStroke_EraseMatte)->Unit(benchmark::kMillisecond);
 

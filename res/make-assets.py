@@ -1387,12 +1387,13 @@ def write_layer_pane_icons(out):
     write_bmp24(os.path.join(out, 'historyicons.bmp'), history_strip())
 
 # ---- the brush tools' icons, 32x32 and 16x16: the paint brush (180), a round brush with a
-# wet tip over a stroke of paint; the erasers (162), a tilted eraser block over a faded stroke ----
+# wet tip over a stroke of paint; the erasers (162), a tilted eraser block with a pink sleeve
+# over a faded stroke ----
 
 def icon_paint_tool(n):
     s = n / 32.0
     pic = Picture(n, n)
-    stroke = segment(4 * s, 27 * s, 14 * s, 23 * s, 3.2 * s)
+    stroke = segment(3 * s, 27 * s, 15 * s, 25 * s, 5.0 * s)
     pic.paint(stroke, (200, 60, 50))
     handle = segment(14 * s, 16 * s, 28 * s, 3 * s, 3.4 * s)
     pic.paint(grow(handle, 1.0), INK)
@@ -1414,7 +1415,7 @@ def icon_erase_tool(n):
     pic.paint(grow(block, 1.0), INK)
     pic.paint(block, (238, 236, 232))
     sleeve = polygon([(10 * s, 14 * s), (16 * s, 8 * s), (27 * s, 16 * s), (21 * s, 22 * s)])
-    pic.paint(sleeve, ACCENT_DARK)
+    pic.paint(sleeve, (222, 90, 160))
     return pic
 
 

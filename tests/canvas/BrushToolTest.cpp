@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,76 @@ TEST(BrushPanel, SettingsOutOfRangeStillMakeAPanelWithABrush)
     g_AppContext.WriteInt("BrushPanelTest_BrushSize", 9);
     g_AppContext.WriteInt("BrushPanelTest_BrushSoft", 50);
     g_AppContext.WriteInt("BrushPanelTest_BrushAlpha", 100);
+}
+
+// Stands in for the brush dialog: notes what it was given and answers as a user would.
+struct FakeBrushDialog {
+    static inline int size, hardness, opacity;
+    static inline RECT anchor;
+    static inline BOOL answer;
+    static inline int calls;
+    static BOOL Run(CWnd*, const RECT& rc, int* pnSize, int* pnHardness, int* pnOpacity)
+    {
+        ++calls;
+        anchor = rc;
+        std::swap(size, *pnSize);
+        std::swap(hardness, *pnHardness);
+        std::swap(opacity, *pnOpacity);
+        return answer;
+    }
+};
+
+TEST_F(BrushToolTest, TheBrushButtonTakesTheDialogsBrushOverOnOk)
+{
+    CFreePaintTool paint;
+    Select(paint, paint.m_Panel, 9, 50, 100);
+    ASSERT_TRUE(paint.m_Panel.Create("", "", WS_CHILD, CRect(0, 0, 400, 80), &MainWnd(), 20480));
+    CBrushProperty::SetBrushDialog(FakeBrushDialog::Run);
+    RECT button;
+    paint.m_Panel.m_btnPreview.GetWindowRect(&button);
+
+    // Cancel: the dialog saw the brush as hardness, and nothing changes.
+    FakeBrushDialog::answer = FALSE;
+    FakeBrushDialog::size = 20;
+    FakeBrushDialog::hardness = 100;
+    FakeBrushDialog::opacity = 40;
+    paint.m_Panel.SendMessage(WM_COMMAND, MAKEWPARAM(CBrushProperty::ID_PREVIEW_BUTTON, BN_CLICKED),
+                              (LPARAM)paint.m_Panel.m_btnPreview.m_hWnd);
+    EXPECT_EQ(1, FakeBrushDialog::calls);
+    EXPECT_TRUE(::EqualRect(&button, &FakeBrushDialog::anchor)) << "anchored at the button";
+    EXPECT_EQ(9, FakeBrushDialog::size);
+    EXPECT_EQ(50, FakeBrushDialog::hardness);
+    EXPECT_EQ(100, FakeBrushDialog::opacity);
+    EXPECT_EQ(9, paint.m_Panel.m_nSize);
+    EXPECT_EQ(7, paint.m_nRadius);
+
+    // OK: size 20, hardness 100 (softness 0), opacity 40; the tip, the opacity and the tool's
+    // radius follow at once.
+    FakeBrushDialog::answer = TRUE;
+    FakeBrushDialog::size = 20;
+    FakeBrushDialog::hardness = 100;
+    FakeBrushDialog::opacity = 40;
+    paint.m_Panel.SendMessage(WM_COMMAND, MAKEWPARAM(CBrushProperty::ID_PREVIEW_BUTTON, BN_CLICKED),
+                              (LPARAM)paint.m_Panel.m_btnPreview.m_hWnd);
+    EXPECT_EQ(20, paint.m_Panel.m_nSize);
+    EXPECT_EQ(0, paint.m_Panel.m_nSoft);
+    EXPECT_EQ(40, paint.m_Panel.m_nAlpha);
+    EXPECT_EQ(102, paint.m_nBrushAlpha);
+    EXPECT_EQ(37u, paint.m_Stamp.m_nWidth) << "a disc solid out to 18, unblurred";
+    EXPECT_EQ(18, paint.m_nRadius);
+    // The preview shows the tip shrunk to 30 x 30, dark in the middle, with the size's label.
+    const CLPImage& preview = paint.m_Panel.m_Preview;
+    ASSERT_EQ(30u, preview.m_nWidth);
+    EXPECT_LT(preview.GetPixel2(12, 12).red, 8);
+    // For a person to look at: the preview four times its size.
+    testutil::Pixels shown;
+    shown.width = shown.height = 120;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            shown.px.push_back(preview.GetPixel(x / 4, y / 4) & 0xFFFFFF);
+    testutil::SaveGallery(shown, "brush-preview");
+    CBrushProperty::SetBrushDialog(nullptr);
+    paint.m_Panel.DestroyWindow();
 }
 
 }  // namespace
