@@ -254,8 +254,9 @@ void EraseRect(CLPImage* layer, const CLPImage& saved, int lx, int ly, BOOL bBac
         const BYTE* m = mask.GetPixelPtr(0, y);
         const BYTE* s = bSel && y < (int)sel->m_nHeight ? sel->GetPixelPtr(0, y) : nullptr;
         const int selW = s ? (int)sel->m_nWidth : 0;
-        const CPixel* src = saved.GetBuffer(0, y - ly) - lx;
-        CPixel* dst = layer->GetBuffer(0, y - ly) - lx;
+        // Layer rows, indexed by canvas column less the layer's offset.
+        const CPixel* src = saved.GetBuffer(0, y - ly);
+        CPixel* dst = layer->GetBuffer(0, y - ly);
         for (int x = r.left; x < r.right; ++x) {
             if (!m[x])
                 continue;
@@ -266,7 +267,7 @@ void EraseRect(CLPImage* layer, const CLPImage& saved, int lx, int ly, BOOL bBac
                     continue;
                 f = Div255(f * sv);
             }
-            const CPixel S = src[x];
+            const CPixel S = src[x - lx];
             CPixel out;
             if (bBackground) {
                 out.blue = (BYTE)Div255(colour.blue * f + S.blue * (255 - f));
@@ -277,7 +278,7 @@ void EraseRect(CLPImage* layer, const CLPImage& saved, int lx, int ly, BOOL bBac
                 out = S;
                 out.alpha = (BYTE)Div255((255 - f) * S.alpha);
             }
-            dst[x] = out;
+            dst[x - lx] = out;
         }
     }
 }
