@@ -144,6 +144,25 @@ BOOL CToolBox::RegisterTools()
     m_InPolygonTool.SetToolBox(this);
     m_ModifyPolygonTool.SetToolBox(this);
 
+    // The brushes: the layer eraser and the paint brush of edit mode (the edit list's 8th and
+    // 9th), the restore-foreground brush and the selection eraser of every cut-out method
+    // (the colour screen's 3rd and 4th, after the contour tools in the contour list, and first
+    // in the common list), each with its own brush panel.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_EraseTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_FreePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_ForePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_SelEraseTool.m_Panel);
+    }
+    AddTool(&m_EraseTool, LIST_EDIT);
+    AddTool(&m_FreePaintTool, LIST_EDIT);
+    for (int list : {(int)LIST_COLOR_SCREEN, (int)LIST_CONTOURS, (int)LIST_COMMON}) {
+        AddTool(&m_ForePaintTool, list);
+        AddTool(&m_SelEraseTool, list);
+    }
+    m_pSelEraseTool = &m_SelEraseTool;
+    m_pForePaintTool = &m_ForePaintTool;
+
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.
     m_BkPickerTool.SetToolBox(this);

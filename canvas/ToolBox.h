@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "canvas/BkPickerTool.h"
+#include "canvas/EraseTool.h"
+#include "canvas/FreeForePaintTool.h"
+#include "canvas/FreePaintTool.h"
+#include "canvas/SelEraseTool.h"
 #include "canvas/CutoutModeSwitch.h"
 #include "canvas/FreeSelTool.h"
 
@@ -127,6 +131,12 @@ public:
     CModifyPolygonSelTool m_ModifyPolygonTool;
     COutPolygonSelTool m_OutPolygonTool;
     CInPolygonSelTool m_InPolygonTool;
+
+    // The brushes: selection eraser, paint brush, layer eraser, restore foreground.
+    CSelEraseTool m_SelEraseTool;
+    CFreePaintTool m_FreePaintTool;
+    CEraseTool m_EraseTool;
+    CFreeForePaintTool m_ForePaintTool;
 
 protected:
     BOOL RegisterTools();

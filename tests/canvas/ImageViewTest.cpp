@@ -418,4 +418,31 @@ TEST_F(ImageViewTest, ShowsAPlainImageSourceWithoutAnts)
     view.SetSource(nullptr);
 }
 
+// The tool hears when the canvas loses the capture it took for a drag, and to which window.
+TEST_F(ImageViewTest, TheToolHearsThatTheCaptureWent)
+{
+    struct CaptureTool : RecordingTool {
+        std::vector<HWND> lost;
+        int OnCaptureChanged(HWND hWndNew) override
+        {
+            lost.push_back(hWndNew);
+            return 0;
+        }
+    } tool;
+    MakeBlocks(200, 150);
+    view.SetTool(&tool);
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ::SetCapture(view.m_hWnd);
+    ::SetCapture(other.m_hWnd);
+    ASSERT_EQ(1u, tool.lost.size());
+    EXPECT_EQ(other.m_hWnd, tool.lost[0]);
+    ::SetCapture(view.m_hWnd);
+    ::ReleaseCapture();
+    ASSERT_EQ(2u, tool.lost.size());
+    EXPECT_EQ(nullptr, tool.lost[1]);
+    view.SetTool(nullptr);
+    other.DestroyWindow();
+}
+
 }  // namespace
