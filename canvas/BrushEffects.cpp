@@ -172,7 +172,7 @@ void SmartAdjustStroke(const CLPChannel& stroke, const CLPChannel& inner, const 
             const int sv = s[x];
             if (sv == 0)
                 continue;
-            if (ChannelAt(inner, (int)x, (int)y) || ChannelAt(outer, (int)x, (int)y))
+            if (InKnownContourArea(inner, outer, (int)x, (int)y))
                 continue;
             const int v = ramp[SmartAdjustLevel(fore, back, o[x])];
             // Without a work image to compare with, the matte itself is what the stroke may
@@ -185,6 +185,11 @@ void SmartAdjustStroke(const CLPChannel& stroke, const CLPChannel& inner, const 
     }
     if (hasWork)
         work->ChannelFrom(matte, 3);
+}
+
+BOOL InKnownContourArea(const CLPChannel& inner, const CLPChannel& outer, int x, int y)
+{
+    return ChannelAt(inner, x, y) != 0 || (outer.m_pData && ChannelAt(outer, x, y) != 255);
 }
 
 BYTE ClampedChannelValue(const CLPChannel& channel, int x, int y)
@@ -223,7 +228,7 @@ void ShowContoursUnmatted(CLPImage* display, const int* columns, const int* rows
         CPixel* out = display->GetBuffer(0, (int)j);
         for (UINT i = 0; i < display->m_nWidth; ++i) {
             const int ix = ClampInt(columns[i], 0, w - 1);
-            if (!ChannelAt(inner, ix, iy) && !ChannelAt(outer, ix, iy))
+            if (!InKnownContourArea(inner, outer, ix, iy))
                 continue;
             CPixel p = source.GetPixel2(ix, iy);
             p.alpha = 255;

@@ -50,8 +50,13 @@ void BuildSmartAdjustRamp(BYTE ramp[256]);
 // Which way a stroke may move the matte.
 enum SmartAdjustMode { SMARTADJ_BOTH = 0, SMARTADJ_RAISE = 1, SMARTADJ_LOWER = 2 };
 
-// One application of a smart-adjust stroke. For every pixel the stroke reached outside both
-// contour masks, the matte is blended toward the ramped level of the source pixel by the
+// Where the contours leave no doubt: inside the inner contour (any value but 0) or outside the
+// outer one (where there is an outer contour: any value but 255 there, as the inside/outside
+// matting reads it). The smart adjust paints only the undecided band between them.
+BOOL InKnownContourArea(const CLPChannel& inner, const CLPChannel& outer, int x, int y);
+
+// One application of a smart-adjust stroke. For every pixel the stroke reached in the band
+// between the contours, the matte is blended toward the ramped level of the source pixel by the
 // stroke's strength; mode RAISE skips pixels whose level lies below the work image's alpha,
 // LOWER those above it. Afterwards the work image's alpha is the matte wherever both exist.
 // Blending with the matte's current value on every application makes repeated passes
@@ -68,9 +73,9 @@ CPixel MeanAround3x3(const CLPImage& image, int x, int y);
 // The value of a channel at a point clamped into it; 0 for a channel without a buffer.
 BYTE ClampedChannelValue(const CLPChannel& channel, int x, int y);
 
-// Replaces every pixel of display whose image point lies in the inner or the outer contour
-// (any value but 0) by the source's pixel there, opaque, so that the contour areas show as the
-// untouched picture. Display pixel (i, j) shows image point (columns[i], rows[j]), each clamped
+// Replaces every pixel of display whose image point lies in a known contour area by the
+// source's pixel there, opaque, so that those areas show as the untouched picture and the
+// undecided band as the matte. Display pixel (i, j) shows image point (columns[i], rows[j]), each clamped
 // into the picture.
 void ShowContoursUnmatted(CLPImage* display, const int* columns, const int* rows, const CLPChannel& inner,
                           const CLPChannel& outer, const CLPImage& source);

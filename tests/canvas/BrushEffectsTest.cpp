@@ -264,8 +264,8 @@ TEST(SmartAdjust, RampCutsTheEndsAndIsLinearBetween)
         EXPECT_GE(ramp[i], ramp[i - 1]) << i;
 }
 
-// A 4 x 1 strip: source pixels at the background colour, halfway and the foreground colour,
-// and one in the inner contour; matte and work alpha 100 everywhere.
+// A 4 x 1 strip inside the outer contour: source pixels at the background colour, halfway and
+// the foreground colour, and one in the inner contour; matte and work alpha 100 everywhere.
 struct SmartFixture {
     CLPChannel stroke, inner, outer, matte;
     CLPImage source, work;
@@ -277,7 +277,7 @@ struct SmartFixture {
         BuildSmartAdjustRamp(ramp);
         Fill(&stroke, 4, 1, 255);
         Fill(&inner, 4, 1, 0);
-        Fill(&outer, 4, 1, 0);
+        Fill(&outer, 4, 1, 255);
         Fill(&matte, 4, 1, 100);
         Fill(&source, 4, 1, back);
         source.PutPixel(1, 0, Rgba(127, 0, 0));
@@ -318,10 +318,10 @@ TEST(SmartAdjust, PartialStrengthBlendsAndRepeatedPassesConverge)
     SmartFixture f;
     *f.stroke.GetPixelPtr(0, 0) = 0;    // not reached
     *f.stroke.GetPixelPtr(2, 0) = 128;  // half
-    *f.outer.GetPixelPtr(1, 0) = 1;     // any value marks the outer contour
+    *f.outer.GetPixelPtr(1, 0) = 254;   // outside the outer contour, at its soft edge
     f.Run(SMARTADJ_BOTH);
     EXPECT_EQ(100, f.M(0));
-    EXPECT_EQ(100, f.M(1)) << "in the outer contour";
+    EXPECT_EQ(100, f.M(1)) << "outside the outer contour";
     // (127 x 100 + 128 x 255) / 255 = 177
     EXPECT_EQ(177, f.M(2));
     for (int i = 0; i < 40; ++i)
@@ -356,7 +356,22 @@ TEST(SmartAdjust, MeanOfNinePixelsReadsTheNearestEdgeNeverTheOppositeOne)
         ExpectPixel(c.expected, MeanAround3x3(image, c.x, c.y), c.what);
 }
 
-TEST(SmartAdjust, ContourAreasShowTheUntouchedPictureOpaque)
+TEST(SmartAdjust, KnownAreasAreInsideTheInnerContourAndOutsideTheOuterOne)
+{
+    CLPChannel inner, outer, none;
+    Fill(&inner, 3, 1, 0);
+    *inner.GetPixelPtr(0, 0) = 1;
+    Fill(&outer, 3, 1, 255);
+    *outer.GetPixelPtr(2, 0) = 254;
+    EXPECT_TRUE(InKnownContourArea(inner, outer, 0, 0)) << "inside the inner contour, at its soft edge";
+    EXPECT_FALSE(InKnownContourArea(inner, outer, 1, 0)) << "the band between them";
+    EXPECT_TRUE(InKnownContourArea(inner, outer, 2, 0)) << "outside the outer contour";
+    EXPECT_TRUE(InKnownContourArea(inner, outer, 5, 0)) << "beyond the outer contour's raster";
+    EXPECT_FALSE(InKnownContourArea(none, none, 1, 0)) << "no contours";
+    EXPECT_FALSE(InKnownContourArea(inner, none, 2, 0)) << "no outer contour: nothing is known background";
+}
+
+TEST(SmartAdjust, KnownAreasShowTheUntouchedPictureOpaque)
 {
     CLPImage source, display;
     Fill(&source, 3, 2, Rgba(0, 0, 0));
@@ -365,9 +380,9 @@ TEST(SmartAdjust, ContourAreasShowTheUntouchedPictureOpaque)
             source.PutPixel(x, y, Rgba(10 + x, 20 + y, 30, 7));
     CLPChannel inner, outer;
     Fill(&inner, 3, 2, 0);
-    Fill(&outer, 3, 2, 0);
-    *inner.GetPixelPtr(0, 0) = 255;
-    *outer.GetPixelPtr(2, 1) = 3;
+    Fill(&outer, 3, 2, 255);
+    *inner.GetPixelPtr(0, 0) = 3;
+    *outer.GetPixelPtr(2, 1) = 0;
     // a 5 x 2 display at zoom 2 from image column -1 (left margin): columns -1 -1 0 0 1 ... and
     // rows 0 1
     Fill(&display, 5, 2, Rgba(1, 1, 1, 1));
@@ -376,9 +391,9 @@ TEST(SmartAdjust, ContourAreasShowTheUntouchedPictureOpaque)
     ShowContoursUnmatted(&display, columns, rows, inner, outer, source);
     ExpectPixel(Rgba(10, 20, 30, 255), display.GetPixel2(0, 0), "left of the picture: clamped to column 0");
     ExpectPixel(Rgba(10, 20, 30, 255), display.GetPixel2(2, 0), "inner contour");
-    ExpectPixel(Rgba(1, 1, 1, 1), display.GetPixel2(3, 0), "in no contour");
-    ExpectPixel(Rgba(12, 21, 30, 255), display.GetPixel2(4, 1), "outer contour");
-    ExpectPixel(Rgba(1, 1, 1, 1), display.GetPixel2(1, 1), "in no contour, second row");
+    ExpectPixel(Rgba(1, 1, 1, 1), display.GetPixel2(3, 0), "between the contours");
+    ExpectPixel(Rgba(12, 21, 30, 255), display.GetPixel2(4, 1), "outside the outer contour");
+    ExpectPixel(Rgba(1, 1, 1, 1), display.GetPixel2(1, 1), "between the contours, second row");
 }
 
 // ---- inner-contour sampling ----
