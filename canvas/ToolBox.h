@@ -11,6 +11,7 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/CutoutModeSwitch.h"
+#include "canvas/InjectTool.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
@@ -112,6 +113,7 @@ public:
 
     // The tool objects that exist so far.
     CBkPickerTool m_BkPickerTool;
+    CInjectTool m_InjectTool;
 
 protected:
     BOOL RegisterTools();

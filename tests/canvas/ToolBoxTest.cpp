@@ -346,17 +346,18 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     // Only the tools of the colour screen that the contours share are common.
     EXPECT_EQ((std::vector<CToolBase*>{&modify, &zoom}), box.GetList(CToolBox::LIST_COMMON));
 
+    // The first cell holds the list's first tool: one the tool box registered itself, or the
+    // first added here.
     struct Case {
         BOOL cutout;
         int method;
         int top;
-        CToolBase* first;
-        CToolBase* fifth;  // cell 4: column 1, row 1
+        int list;
     } cases[] = {
-        {FALSE, -1, 75, &edit, nullptr},
-        {TRUE, 1, 75, &box.m_BkPickerTool, nullptr},
-        {TRUE, 2, 95, &out, nullptr},
-        {TRUE, 4, 75, &modify, nullptr},
+        {FALSE, -1, 75, CToolBox::LIST_EDIT},
+        {TRUE, 1, 75, CToolBox::LIST_COLOR_SCREEN},
+        {TRUE, 2, 95, CToolBox::LIST_CONTOURS},
+        {TRUE, 4, 75, CToolBox::LIST_COMMON},
     };
     for (const Case& c : cases) {
         if (c.cutout)
@@ -375,7 +376,9 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         EXPECT_EQ(c.top + 20, fifth.top);
         EXPECT_EQ(44, fifth.right);
         EXPECT_EQ(c.top + 39, fifth.bottom);
-        EXPECT_EQ(c.first, box.ToolFromPoint(POINT{5, c.top}));
+        EXPECT_EQ(c.list, box.GetShownList());
+        ASSERT_FALSE(box.GetList(c.list).empty());
+        EXPECT_EQ(box.GetList(c.list)[0], box.ToolFromPoint(POINT{5, c.top}));
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{5, c.top - 1}));
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{24, c.top})) << "the gap between cells";
     }
