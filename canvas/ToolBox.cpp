@@ -118,11 +118,45 @@ BOOL CToolBox::RegisterTools()
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
 
-    // The contours' third tool: the inner-contour sampling, open until there is a matte.
-    if (m_pPropertyBar)
-        m_pPropertyBar->AddPanel(m_InjectTool.m_pPanel);
+    // The contours' third and fourth tools, before the brushes they share with the colour
+    // screen: the inner-contour sampling, open until there is a matte, and the smart adjust,
+    // open once there is one.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_InjectTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_SmartAdjustTool.m_Panel);
+    }
     AddTool(&m_InjectTool, LIST_CONTOURS);
+    AddTool(&m_SmartAdjustTool, LIST_CONTOURS);
     m_pInjectTool = &m_InjectTool;
+    m_pSmartAdjustTool = &m_SmartAdjustTool;
+
+    // The brushes: the layer eraser and the paint brush of edit mode (the edit list's 8th and
+    // 9th), the restore-foreground brush and the selection eraser of every cut-out method
+    // (the colour screen's 3rd and 4th, after the contour tools in the contour list, and first
+    // in the common list), each with its own brush panel.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_EraseTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_FreePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_ForePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_SelEraseTool.m_Panel);
+    }
+    AddTool(&m_EraseTool, LIST_EDIT);
+    AddTool(&m_FreePaintTool, LIST_EDIT);
+    for (int list : {(int)LIST_COLOR_SCREEN, (int)LIST_CONTOURS, (int)LIST_COMMON}) {
+        AddTool(&m_ForePaintTool, list);
+        AddTool(&m_SelEraseTool, list);
+    }
+    m_pSelEraseTool = &m_SelEraseTool;
+    m_pForePaintTool = &m_ForePaintTool;
+
+    // The edit list's 10th and 11th, after the paint brush: the clone stamp and the desaturate
+    // brush, each with its own brush panel.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_CameraTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_DesatTool.m_Panel);
+    }
+    AddTool(&m_CameraTool, LIST_EDIT);
+    AddTool(&m_DesatTool, LIST_EDIT);
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "canvas/BkPickerTool.h"
+#include "canvas/EraseTool.h"
+#include "canvas/FreeForePaintTool.h"
+#include "canvas/FreePaintTool.h"
+#include "canvas/SelEraseTool.h"
 #include "canvas/CutoutModeSwitch.h"
+#include "canvas/CameraTool.h"
+#include "canvas/DesatTool.h"
 #include "canvas/InjectTool.h"
+#include "canvas/SmartAdjustTool.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
@@ -113,7 +120,16 @@ public:
 
     // The tool objects that exist so far.
     CBkPickerTool m_BkPickerTool;
+    // The brushes: selection eraser, paint brush, layer eraser, restore foreground.
+    CSelEraseTool m_SelEraseTool;
+    CFreePaintTool m_FreePaintTool;
+    CEraseTool m_EraseTool;
+    CFreeForePaintTool m_ForePaintTool;
+    // The clone stamp, the inner-contour sampling, the smart adjust and the desaturate brush.
+    CCameraTool m_CameraTool;
     CInjectTool m_InjectTool;
+    CSmartAdjustTool m_SmartAdjustTool;
+    CDesatTool m_DesatTool;
 
 protected:
     BOOL RegisterTools();

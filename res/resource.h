@@ -315,3 +315,16 @@
 #define IDC_SMARTADJ_MODE2 1010
 #define IDC_SMARTADJ_FORE 1076
 #define IDC_SMARTADJ_BACK 1077
+// The brush tools: their option panels' empty template, their icons, and the brush settings
+// dialog with its controls.
+#define IDD_NULL_PANEL 161  // the same empty template as the auxiliary dialog's
+#define IDI_ERASE_TOOL 162
+#define IDI_PAINT_TOOL 180
+#define IDD_BRUSH 163
+#define IDC_BRUSH_SIZE_SLIDER 1013
+#define IDC_BRUSH_HARDNESS_SLIDER 1014
+#define IDC_BRUSH_OPACITY_SLIDER 1015
+#define IDC_BRUSH_SIZE 1016
+#define IDC_BRUSH_HARDNESS 1017
+#define IDC_BRUSH_OPACITY 1018
+#define IDC_BRUSH_LIST_PLACE 1127
