@@ -9,7 +9,7 @@
 #include "foundation/AppContext.h"
 #include "res/resource.h"
 
-CInjectTool::CInjectTool() : CToolBase(nullptr, "injecthelp", IDI_INJECT_TOOL)
+CInjectTool::CInjectTool() : CToolBase(&m_Panel, "injecthelp", IDI_INJECT_TOOL)
 {
     m_szTipKey = "injecttip";
 }

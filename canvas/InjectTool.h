@@ -3,6 +3,7 @@
 // polygon cannot reach. Every added pixel is one step of the cut-out history.
 #pragma once
 
+#include "canvas/BrushProperty.h"
 #include "canvas/ToolBase.h"
 
 class CInjectTool : public CToolBase {
@@ -14,4 +15,7 @@ public:
     int OnLButtonDown(UINT nFlags, int x, int y) override;
     // The cross where a click adds a pixel; elsewhere the canvas's own cursor.
     BOOL OnSetCursor(RECT rcView, int x, int y) override;
+
+    // The empty panel: the tool has no options.
+    CNullNormalProperty m_Panel;
 };

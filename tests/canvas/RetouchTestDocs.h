@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -60,8 +61,9 @@ inline void MakeDocument(int w, int h, const std::function<CPixel(int, int)>& pi
 
 // Cutting out the edit document's current layer: the matte document's work image is a copy of
 // it; the inner contour is the rectangle inner, the outer contour the rectangle outer (an empty
-// rectangle: no such contour), and the cut-out history starts with a snapshot.
-inline void BeginCutout(RECT inner, RECT outer)
+// rectangle: no such contour), the matte (with matte 0..255) that value everywhere and the work
+// image's alpha with it, and the cut-out history starts with a snapshot.
+inline void BeginCutout(RECT inner, RECT outer, int matte = -1)
 {
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     CCompositeDoc& composite = g_AppContext.m_CompositeDoc;
@@ -82,6 +84,11 @@ inline void BeginCutout(RECT inner, RECT outer)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 *m.mask->GetPixelPtr(x, y) = x >= m.r.left && x < m.r.right && y >= m.r.top && y < m.r.bottom ? 255 : 0;
+    }
+    if (matte >= 0) {
+        ASSERT_EQ(0, doc.m_Matte.Create(w, h));
+        memset(doc.m_Matte.m_pData, matte, doc.m_Matte.m_nSize);
+        doc.m_WorkImage.ChannelFrom(&doc.m_Matte, 3);
     }
     CCutoutHistory* history = g_AppContext.m_pCutoutHistory;
     ASSERT_TRUE(history->Reset());
