@@ -18,8 +18,10 @@ const int kW = 160, kH = 120;
 // The source: a red square on a smooth picture.
 const RECT kPatch = {28, 52, 44, 68};
 const POINT kSource = {36, 60};
-// Where the stroke paints, 80 pixels right of the source.
-const POINT kStrokeFrom = {112, 60}, kStrokeTo = {120, 60};
+// Where the stroke paints: its first point is 76 pixels right of the source, so the square's
+// copy lies at x 104..119 and the stroke (x 112..116 and a brush's radius around) copies the
+// middle of it.
+const POINT kStrokeFrom = {112, 60}, kStrokeTo = {116, 60};
 const DWORD kPatchRgb = 0xE61E1E;
 
 DWORD Original(int x, int y)
@@ -187,16 +189,22 @@ TEST(E2e, CloneStampCopiesThePickedSourceWhereItPaintsAndUndoTakesTheStrokeBack)
         },
         0));
 
-    // one step: one Ctrl+Z gives the picture back as it was
+    // one step: one Ctrl+Z gives the picture back as it was (on the canvas, along the stroke
+    // inside the brush's circle, which stays drawn at the pointer)
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'Z');
-    ASSERT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             const Shot now = ed.ShootCanvas();
-            return now.px == before.px;
+            for (int x = kStrokeFrom.x; x <= kStrokeTo.x; ++x)
+                // the screen's colours are a little coarser than the picture's
+                if (!Near(now.At(box.left + x, box.top + kStrokeFrom.y), Original(x, kStrokeFrom.y), 8))
+                    return false;
+            return true;
         },
         5000))
-        << "the canvas does not show the picture as before the stroke";
+        << "the canvas still shows the stroke";
+    ed.Save(ed.ShootCanvas(), "undone");
     const std::string undone = ed.Folder() + "undone.png";
     ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, undone, kLayerExport));
     ASSERT_TRUE(LoadPicture(undone, &img));
