@@ -153,6 +153,7 @@ TEST(E2e, CloneStampCopiesThePickedSourceWhereItPaintsAndUndoTakesTheStrokeBack)
     ed.ClickAt(ToolBox(ed), cell);
     Editor::Settle(300);
     MoveToEmptyToolBoxSpot(ed);
+    ed.Save(ShootWindow(ToolBox(ed), true), "toolbox");
 
     // the source, then one stroke 80 pixels to its right
     const POINT source = Screen(ed, box, kSource);
