@@ -144,6 +144,18 @@ BOOL CToolBox::RegisterTools()
     m_InPolygonTool.SetToolBox(this);
     m_ModifyPolygonTool.SetToolBox(this);
 
+    // The contours' third and fourth tools, before the brushes they share with the colour
+    // screen: the inner-contour sampling, open until there is a matte, and the smart adjust,
+    // open once there is one.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_InjectTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_SmartAdjustTool.m_Panel);
+    }
+    AddTool(&m_InjectTool, LIST_CONTOURS);
+    AddTool(&m_SmartAdjustTool, LIST_CONTOURS);
+    m_pInjectTool = &m_InjectTool;
+    m_pSmartAdjustTool = &m_SmartAdjustTool;
+
     // The brushes: the layer eraser and the paint brush of edit mode (the edit list's 8th and
     // 9th), the restore-foreground brush and the selection eraser of every cut-out method
     // (the colour screen's 3rd and 4th, after the contour tools in the contour list, and first
@@ -162,6 +174,15 @@ BOOL CToolBox::RegisterTools()
     }
     m_pSelEraseTool = &m_SelEraseTool;
     m_pForePaintTool = &m_ForePaintTool;
+
+    // The edit list's 10th and 11th, after the paint brush: the clone stamp and the desaturate
+    // brush, each with its own brush panel.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_CameraTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_DesatTool.m_Panel);
+    }
+    AddTool(&m_CameraTool, LIST_EDIT);
+    AddTool(&m_DesatTool, LIST_EDIT);
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

@@ -18,6 +18,11 @@
 #include "canvas/FreeSelTool.h"
 
 #include "canvas/MagicSelTool.h"
+
+#include "canvas/CameraTool.h"
+#include "canvas/DesatTool.h"
+#include "canvas/InjectTool.h"
+#include "canvas/SmartAdjustTool.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/PolygonSelTool.h"
 #include "canvas/RectSelTool.h"
@@ -137,6 +142,11 @@ public:
     CFreePaintTool m_FreePaintTool;
     CEraseTool m_EraseTool;
     CFreeForePaintTool m_ForePaintTool;
+    // The clone stamp, the inner-contour sampling, the smart adjust and the desaturate brush.
+    CCameraTool m_CameraTool;
+    CInjectTool m_InjectTool;
+    CSmartAdjustTool m_SmartAdjustTool;
+    CDesatTool m_DesatTool;
 
 protected:
     BOOL RegisterTools();

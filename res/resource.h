@@ -338,6 +338,23 @@
 #define IDC_POLYGON_CLOSE_CURSOR 166
 #define IDC_POLYGON_CURSOR 167
 
+
+// The desaturate, smart-adjust, clone stamp and inner-contour sampling tools: their icons, the
+// clone stamp's and the smart adjust's cursors, the smart adjust's panel with its buttons.
+#define IDI_CLONE_TOOL 231
+#define IDC_CLONE_PICK_CURSOR 232
+#define IDI_INJECT_TOOL 233
+#define IDI_SMARTADJ_TOOL 234
+#define IDD_PROP_SMARTADJ 235
+#define IDC_SMARTADJ_BACK_CURSOR 236
+#define IDI_DESAT_TOOL 265
+#define IDI_SMARTADJ_RAISE 175
+#define IDI_SMARTADJ_LOWER 176
+#define IDC_SMARTADJ_MODE0 1008
+#define IDC_SMARTADJ_MODE1 1009
+#define IDC_SMARTADJ_MODE2 1010
+#define IDC_SMARTADJ_FORE 1076
+#define IDC_SMARTADJ_BACK 1077
 // The brush tools: their option panels' empty template, their icons, and the brush settings
 // dialog with its controls.
 #define IDD_NULL_PANEL 161  // the same empty template as the auxiliary dialog's
