@@ -112,11 +112,17 @@ BOOL CToolBox::RegisterTools()
     // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. So far the program has one tool: the
-    // background picker, the first of the colour screen, without an option panel.
+    // m_p...Tool member, which UpdateToolStates enables. So far the program has these tools:
+    // the background picker, the first of the colour screen, without an option panel; the zoom
+    // tool, in edit mode and last in every cut-out list.
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
+    if (m_pPropertyBar)
+        m_pPropertyBar->AddPanel(&m_ZoomTool.m_Panel);
+    AddTool(&m_ZoomTool, LIST_EDIT);
+    AddTool(&m_ZoomTool, LIST_COLOR_SCREEN);
+    AddTool(&m_ZoomTool, LIST_CONTOURS);
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

@@ -14,6 +14,7 @@
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
+#include "canvas/ZoomTool.h"
 #include "classlib/Afx.h"
 #include "foundation/ButtonST.h"
 #include "foundation/ColorWell.h"
@@ -112,6 +113,7 @@ public:
 
     // The tool objects that exist so far.
     CBkPickerTool m_BkPickerTool;
+    CZoomTool m_ZoomTool;
 
 protected:
     BOOL RegisterTools();
