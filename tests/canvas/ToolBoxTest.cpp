@@ -1132,4 +1132,14 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
         << "the source-view button's text";
 }
 
+// The zoom tool is in edit mode and in every cut-out list, with its panel in the property bar.
+TEST_F(ToolBoxTest, TheZoomToolIsInEditModeAndEveryCutoutList)
+{
+    for (int list : {CToolBox::LIST_EDIT, CToolBox::LIST_COLOR_SCREEN, CToolBox::LIST_CONTOURS, CToolBox::LIST_COMMON}) {
+        const std::vector<CToolBase*>& tools = box.GetList(list);
+        EXPECT_NE(tools.end(), std::find(tools.begin(), tools.end(), &box.m_ZoomTool)) << list;
+    }
+    EXPECT_EQ(static_cast<CPanelView*>(&box.m_ZoomTool.m_Panel), box.m_ZoomTool.m_pPanel);
+}
+
 }  // namespace
