@@ -103,6 +103,7 @@ ON_WM_MOUSEWHEEL()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
+ON_WM_CAPTURECHANGED()
 ON_MESSAGE(WM_COMPOSITE_UPDATED, OnCompositeUpdated)
 END_MESSAGE_MAP()
 
@@ -695,6 +696,15 @@ void CImageView::OnTimer(UINT_PTR nIDEvent)
     }
     if (m_pTool)
         m_pTool->OnTimer();
+}
+
+// A tool that holds the capture for a drag learns that it has gone (another window took it, a
+// message box came up), so that it can end the drag instead of waiting for a release that will
+// not come.
+void CImageView::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_pTool)
+        m_pTool->OnCaptureChanged(pWnd ? pWnd->m_hWnd : nullptr);
 }
 
 LRESULT CImageView::OnCompositeUpdated(WPARAM, LPARAM)

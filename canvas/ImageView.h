@@ -99,6 +99,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnDestroy();
     LRESULT OnCompositeUpdated(WPARAM, LPARAM);
+    void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
 
     IViewSource* m_pSource;

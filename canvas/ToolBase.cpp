@@ -72,6 +72,11 @@ int IToolEvents::OnViewChanged()
     return 0;
 }
 
+int IToolEvents::OnCaptureChanged(HWND)
+{
+    return 0;
+}
+
 // ---- CXorOverlay ----
 
 CXorOverlay::~CXorOverlay() = default;

@@ -36,6 +36,9 @@ public:
     virtual int OnMouseReserved(UINT nFlags, int x, int y);
     // After every rebuild of the canvas's view buffer (zoom or origin changed, resize, refresh).
     virtual int OnViewChanged();
+    // The canvas lost the mouse capture to hWndNew (another window, a message box, or NULL),
+    // also when a tool released it itself. Added last so that the slots above stay put.
+    virtual int OnCaptureChanged(HWND hWndNew);
 
 protected:
     ~IToolEvents() = default;

@@ -112,12 +112,33 @@ BOOL CToolBox::RegisterTools()
     // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. So far the program has these tools:
-    // the background picker, the first of the colour screen, without an option panel; the zoom
-    // tool, in edit mode and last in every cut-out list.
+    // m_p...Tool member, which UpdateToolStates enables. So far the program has the background
+    // picker, the first of the colour screen, without an option panel, the brushes and the
+    // zoom tool.
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
+
+    // The brushes: the layer eraser and the paint brush of edit mode (the edit list's 8th and
+    // 9th), the restore-foreground brush and the selection eraser of every cut-out method
+    // (the colour screen's 3rd and 4th, after the contour tools in the contour list, and first
+    // in the common list), each with its own brush panel.
+    if (m_pPropertyBar) {
+        m_pPropertyBar->AddPanel(&m_EraseTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_FreePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_ForePaintTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_SelEraseTool.m_Panel);
+    }
+    AddTool(&m_EraseTool, LIST_EDIT);
+    AddTool(&m_FreePaintTool, LIST_EDIT);
+    for (int list : {(int)LIST_COLOR_SCREEN, (int)LIST_CONTOURS, (int)LIST_COMMON}) {
+        AddTool(&m_ForePaintTool, list);
+        AddTool(&m_SelEraseTool, list);
+    }
+    m_pSelEraseTool = &m_SelEraseTool;
+    m_pForePaintTool = &m_ForePaintTool;
+
+    // The zoom tool, the edit list's 14th and the last of every cut-out list.
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(&m_ZoomTool.m_Panel);
     AddTool(&m_ZoomTool, LIST_EDIT);

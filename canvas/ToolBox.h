@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "canvas/BkPickerTool.h"
+#include "canvas/EraseTool.h"
+#include "canvas/FreeForePaintTool.h"
+#include "canvas/FreePaintTool.h"
+#include "canvas/SelEraseTool.h"
 #include "canvas/CutoutModeSwitch.h"
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
@@ -113,6 +117,11 @@ public:
 
     // The tool objects that exist so far.
     CBkPickerTool m_BkPickerTool;
+    // The brushes: selection eraser, paint brush, layer eraser, restore foreground.
+    CSelEraseTool m_SelEraseTool;
+    CFreePaintTool m_FreePaintTool;
+    CEraseTool m_EraseTool;
+    CFreeForePaintTool m_ForePaintTool;
     CZoomTool m_ZoomTool;
 
 protected:

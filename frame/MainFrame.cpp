@@ -12,7 +12,9 @@
 #include "frame/CmdInterpreter.h"
 #include "frame/SelOpsBar.h"
 #include "frame/SplashDlg.h"
+#include "canvas/BrushProperty.h"
 #include "panels/AfterOpenWizardDlg.h"
+#include "panels/BrushDlg.h"
 #include "frame/PrintImageDlg.h"
 #include "panels/CanvasSizeDlg.h"
 #include "panels/CutoutFeatherDlg.h"
@@ -126,6 +128,8 @@ CMainFrame::CMainFrame() : m_Documents(*this), m_Cutout(*this)
     toolBox.SetPropertyBar(&m_wndPropertyBar);
     toolBox.SetView(&m_wndWorkspace.m_View);
     toolBox.SetHost(this);
+    // The brush panels open the brush dialog through this.
+    CBrushProperty::SetBrushDialog(RunBrushDialog);
 }
 
 CMainFrame::~CMainFrame()

@@ -1386,6 +1386,44 @@ def write_layer_pane_icons(out):
         write_icon_rect(os.path.join(out, name), draw())
     write_bmp24(os.path.join(out, 'historyicons.bmp'), history_strip())
 
+# ---- the brush tools' icons, 32x32 and 16x16: the paint brush (180), a round brush with a
+# wet tip over a stroke of paint; the erasers (162), a tilted eraser block over a faded stroke ----
+
+def icon_paint_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    stroke = segment(4 * s, 27 * s, 14 * s, 23 * s, 3.2 * s)
+    pic.paint(stroke, (200, 60, 50))
+    handle = segment(14 * s, 16 * s, 28 * s, 3 * s, 3.4 * s)
+    pic.paint(grow(handle, 1.0), INK)
+    pic.paint(handle, (186, 132, 74))
+    ferrule = segment(11 * s, 19 * s, 15 * s, 15 * s, 4.4 * s)
+    pic.paint(grow(ferrule, 1.0), INK)
+    pic.paint(ferrule, (190, 196, 200))
+    tip = polygon([(5 * s, 26 * s), (9 * s, 18 * s), (13 * s, 22 * s)])
+    pic.paint(grow(tip, 0.8), INK)
+    pic.paint(tip, (200, 60, 50))
+    return pic
+
+
+def icon_erase_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    pic.paint(segment(3 * s, 28 * s, 20 * s, 28 * s, 2.0 * s), (200, 206, 210))
+    block = polygon([(4 * s, 20 * s), (16 * s, 8 * s), (27 * s, 16 * s), (15 * s, 28 * s)])
+    pic.paint(grow(block, 1.0), INK)
+    pic.paint(block, (238, 236, 232))
+    sleeve = polygon([(10 * s, 14 * s), (16 * s, 8 * s), (27 * s, 16 * s), (21 * s, 22 * s)])
+    pic.paint(sleeve, ACCENT_DARK)
+    return pic
+
+
+def write_brush_tool_icons(out):
+    write_icon_file(os.path.join(out, 'painttool.ico'),
+                    [(n, picture_icon_image(icon_paint_tool(n))) for n in (32, 16)])
+    write_icon_file(os.path.join(out, 'erasetool.ico'),
+                    [(n, picture_icon_image(icon_erase_tool(n))) for n in (32, 16)])
+
 
 # ---- the zoom tool: icon 177 (a magnifying glass), the panel's 32x32 button icons 191 (zoom
 # out: the glass with a minus), 192 (zoom in: with a plus) and 193 (pan: the hand); cursors 134
@@ -1489,6 +1527,9 @@ def main():
 
     # the layer and history panes' icons
     write_layer_pane_icons(out)
+
+    # the brush tools' icons
+    write_brush_tool_icons(out)
 
     # the zoom tool's icon, cursors and panel buttons
     write_zoom_assets(out)

@@ -299,6 +299,20 @@
 #define IDC_PRINT_WIDTH_SPIN 1087
 #define IDC_PRINT_HEIGHT_SPIN 1088
 
+// The brush tools: their option panels' empty template, their icons, and the brush settings
+// dialog with its controls.
+#define IDD_NULL_PANEL 161  // the same empty template as the auxiliary dialog's
+#define IDI_ERASE_TOOL 162
+#define IDI_PAINT_TOOL 180
+#define IDD_BRUSH 163
+#define IDC_BRUSH_SIZE_SLIDER 1013
+#define IDC_BRUSH_HARDNESS_SLIDER 1014
+#define IDC_BRUSH_OPACITY_SLIDER 1015
+#define IDC_BRUSH_SIZE 1016
+#define IDC_BRUSH_HARDNESS 1017
+#define IDC_BRUSH_OPACITY 1018
+#define IDC_BRUSH_LIST_PLACE 1127
+
 // The zoom tool (icon, cursors by mode) with its panel (template, buttons, their icons); the
 // eyedropper uses the background picker's icon and pick cursor.
 #define IDI_ZOOM_TOOL 177

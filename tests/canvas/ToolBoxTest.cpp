@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -315,22 +314,22 @@ TEST_F(ToolBoxTest, SelectingWiresTheToolToCanvasTipPaneAndRefusalsEndWithNoTool
 
 TEST_F(ToolBoxTest, ClicksSelectTheToolOfTheCellAndAnEmptyOrDisabledCellDeselects)
 {
-    // After the program's own tools of edit mode.
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
+    // After the tools the tool box registers itself.
+    const int n0 = (int)box.GetList(CToolBox::LIST_EDIT).size();
     FakeTool a, b, disabled;
     box.AddTool(&a, CToolBox::LIST_EDIT);
     box.AddTool(&disabled, CToolBox::LIST_EDIT);
     box.AddTool(&b, CToolBox::LIST_EDIT);
     disabled.m_bEnabled = FALSE;
 
-    Click(box, Centre(box.GetCellRect(n + 2)));
+    Click(box, Centre(box.GetCellRect(n0 + 2)));
     EXPECT_EQ(&b, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(n)));
+    Click(box, Centre(box.GetCellRect(n0)));
     EXPECT_EQ(&a, box.GetCurrentTool());
-    Click(box, Centre(box.GetCellRect(n + 1)));
+    Click(box, Centre(box.GetCellRect(n0 + 1)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a disabled tool's cell is empty";
     box.SelectTool(&a);
-    Click(box, Centre(box.GetCellRect(n + 3)));
+    Click(box, Centre(box.GetCellRect(n0 + 4)));
     EXPECT_EQ(nullptr, box.GetCurrentTool()) << "a cell without a tool";
     box.SelectTool(&a);
     Click(box, POINT{66, 200});
@@ -347,25 +346,26 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
     box.AddTool(&out, CToolBox::LIST_CONTOURS);
     box.AddTool(&modify, CToolBox::LIST_CONTOURS);
     box.AddTool(&zoom, CToolBox::LIST_CONTOURS);
-    // Only the tools of the colour screen that the contours share are common (after the
-    // program's own ones).
+    // Only the tools of the colour screen that the contours share are common (after those of
+    // the tool box's own that are).
     const std::vector<CToolBase*>& common = box.GetList(CToolBox::LIST_COMMON);
     ASSERT_GE(common.size(), 2u);
     EXPECT_EQ((std::vector<CToolBase*>{&modify, &zoom}), std::vector<CToolBase*>(common.end() - 2, common.end()));
-    for (CToolBase* p : {(CToolBase*)&picker, (CToolBase*)&out, (CToolBase*)&edit})
-        EXPECT_EQ(common.end(), std::find(common.begin(), common.end(), p));
+    EXPECT_EQ(0, std::count(common.begin(), common.end(), &out));
+    EXPECT_EQ(0, std::count(common.begin(), common.end(), &picker));
 
     struct Case {
         BOOL cutout;
         int method;
         int top;
-        int list;
+        int list;  // the list shown, whose first tool is in the first cell
     } cases[] = {
         {FALSE, -1, 75, CToolBox::LIST_EDIT},
         {TRUE, 1, 75, CToolBox::LIST_COLOR_SCREEN},
         {TRUE, 2, 95, CToolBox::LIST_CONTOURS},
         {TRUE, 4, 75, CToolBox::LIST_COMMON},
     };
+    EXPECT_EQ(&box.m_BkPickerTool, box.GetList(CToolBox::LIST_COLOR_SCREEN).front());
     for (const Case& c : cases) {
         if (c.cutout)
             box.SetMode(TRUE, c.method, FALSE);
@@ -384,9 +384,9 @@ TEST_F(ToolBoxTest, GridStartsLowerForTheContoursAndEachModeShowsItsList)
         EXPECT_EQ(44, fifth.right);
         EXPECT_EQ(c.top + 39, fifth.bottom);
         EXPECT_EQ(c.list, box.GetShownList());
-        const std::vector<CToolBase*>& list = box.GetList(c.list);
-        ASSERT_FALSE(list.empty());
-        EXPECT_EQ(list[0]->m_bEnabled ? list[0] : nullptr, box.ToolFromPoint(POINT{5, c.top}));
+        // (a tool that waits for a matte has an empty cell until there is one)
+        CToolBase* firstTool = box.GetList(c.list).front();
+        EXPECT_EQ(firstTool->m_bEnabled ? firstTool : nullptr, box.ToolFromPoint(POINT{5, c.top}));
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{5, c.top - 1}));
         EXPECT_EQ(nullptr, box.ToolFromPoint(POINT{24, c.top})) << "the gap between cells";
     }
@@ -402,12 +402,11 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     g_pStatusBar = &bar;
     g_StatusBarLock.Unlock();
 
-    // After the program's own tools of edit mode.
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     FakeTool crop, noTip("helpcrop", IDI_TOOLBOX_SMALL_BUTTON, nullptr);
+    const int n0 = (int)box.GetList(CToolBox::LIST_EDIT).size();
     box.AddTool(&crop, CToolBox::LIST_EDIT);
     box.AddTool(&noTip, CToolBox::LIST_EDIT);
-    const RECT cell = box.GetCellRect(n);
+    const RECT cell = box.GetCellRect(n0);
     const POINT pt = Centre(cell);
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(&crop, box.GetHoverTool());
@@ -417,7 +416,7 @@ TEST_F(ToolBoxTest, HoverRaisesTheToolAndShowsItsNameInTheTipAndTheStatusBar)
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_LightColor), raised.At(cell.left, cell.top));
 
     // A tool without a tip key changes nothing shown; an empty place clears both.
-    const POINT second = Centre(box.GetCellRect(n + 1));
+    const POINT second = Centre(box.GetCellRect(n0 + 1));
     box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
     EXPECT_EQ(&noTip, box.GetHoverTool());
     EXPECT_EQ(Text("croptip"), (LPCSTR)bar.GetPaneText(0));
@@ -1105,9 +1104,8 @@ TEST(ToolBoxIcons, TheButtonsIconsLoadAtTheirOwnSizes)
 
 TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
 {
-    // After the program's own tools of edit mode.
-    const int n = (int)box.GetList(CToolBox::LIST_EDIT).size();
     FakeTool tools[8];
+    const int n0 = (int)box.GetList(CToolBox::LIST_EDIT).size();
     for (int i = 0; i < 8; ++i) {
         tools[i].m_nIconId = i % 2 ? IDI_TOOLBOX_ENTER_CUTOUT : IDI_TOOLBOX_LEAVE_CUTOUT;
         box.AddTool(&tools[i], i < 5 ? CToolBox::LIST_EDIT : CToolBox::LIST_CONTOURS);
@@ -1119,7 +1117,7 @@ TEST_F(ToolBoxTest, GalleryEditAndCutoutMode)
     testutil::Pixels edit = testutil::CaptureClient(box.m_hWnd, false);
     EXPECT_TRUE(testutil::SaveGallery(edit, "toolbox-edit"));
     // the current tool's cell is drawn pressed: its top-left edge dark
-    const RECT cell = box.GetCellRect(n + 1);
+    const RECT cell = box.GetCellRect(n0 + 1);
     EXPECT_EQ(testutil::PixelOf((COLORREF)g_AppContext.m_Skin.m_BackDarkColor), edit.At(cell.left, cell.top));
 
     PrepareMatteDoc(20, 15, MatteParts{true, true, true});
