@@ -113,8 +113,8 @@ BOOL CToolBox::RegisterTools()
     // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
     // other methods as well). A tool whose state follows the matte is also named in its
     // m_p...Tool member, which UpdateToolStates enables. So far the program has the background
-    // picker, the first of the colour screen, without an option panel, the brushes and the
-    // zoom tool.
+    // picker, the first of the colour screen, without an option panel, the brushes, the zoom
+    // tool and the eyedropper.
     if (m_pPropertyBar)
         m_pPropertyBar->AddPanel(nullptr);
     AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
@@ -138,12 +138,17 @@ BOOL CToolBox::RegisterTools()
     m_pSelEraseTool = &m_SelEraseTool;
     m_pForePaintTool = &m_ForePaintTool;
 
-    // The zoom tool, the edit list's 14th and the last of every cut-out list.
-    if (m_pPropertyBar)
+    // The zoom tool, the edit list's 14th and the last of every cut-out list, and the
+    // eyedropper, the edit list's 15th, which feeds the colour well.
+    if (m_pPropertyBar) {
         m_pPropertyBar->AddPanel(&m_ZoomTool.m_Panel);
+        m_pPropertyBar->AddPanel(&m_PickerTool.m_Panel);
+    }
     AddTool(&m_ZoomTool, LIST_EDIT);
+    AddTool(&m_PickerTool, LIST_EDIT);
     AddTool(&m_ZoomTool, LIST_COLOR_SCREEN);
     AddTool(&m_ZoomTool, LIST_CONTOURS);
+    m_PickerTool.m_pColorWell = &m_ColorWell;
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

@@ -18,6 +18,7 @@
 #include "canvas/MatteBkControls.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
+#include "canvas/PickerTool.h"
 #include "canvas/ZoomTool.h"
 #include "classlib/Afx.h"
 #include "foundation/ButtonST.h"
@@ -123,6 +124,7 @@ public:
     CEraseTool m_EraseTool;
     CFreeForePaintTool m_ForePaintTool;
     CZoomTool m_ZoomTool;
+    CPickerTool m_PickerTool;
 
 protected:
     BOOL RegisterTools();
