@@ -70,6 +70,15 @@ int CZoomTool::OnLButtonUp(UINT, int, int)
     return 1;
 }
 
+int CZoomTool::OnCaptureChanged(HWND hWndNew)
+{
+    if (!m_bPanning || (m_pView && hWndNew == m_pView->GetHwnd()))
+        return 0;
+    // Not released here: the capture is another window's now.
+    m_bPanning = 0;
+    return 1;
+}
+
 void CZoomTool::EndPan()
 {
     if (!m_bPanning)

@@ -18,6 +18,8 @@ public:
     int OnLButtonUp(UINT nFlags, int x, int y) override;
     int OnKeyDown(UINT nChar, UINT nFlags) override;
     int OnKeyUp(UINT nChar, UINT nFlags) override;
+    // The capture went to another window (a message box, another program): the drag is over.
+    int OnCaptureChanged(HWND hWndNew) override;
     BOOL OnSetCursor(RECT rcView, int x, int y) override;
 
     CPropZoom m_Panel;

@@ -240,6 +240,16 @@ TEST_F(ZoomToolTest, ADragWhoseReleaseWasLostOrALeftToolEndsThePanAndTheHeldMode
     EXPECT_EQ(0, tool.OnMouseMove(MK_LBUTTON, 10, 10)) << "no drag without a press";
     EXPECT_EQ(dragged.x, view.origin.x);
 
+    // The capture taken by another window ends the drag, and the tool does not take it back
+    // from that window.
+    tool.OnLButtonDown(MK_LBUTTON, 100, 70);
+    platform.captureCalls.clear();
+    EXPECT_EQ(1, tool.OnCaptureChanged(nullptr));
+    EXPECT_EQ(0, tool.OnMouseMove(MK_LBUTTON, 10, 10));
+    EXPECT_EQ(dragged.x, view.origin.x);
+    EXPECT_TRUE(platform.captureCalls.empty());
+    EXPECT_EQ(0, tool.OnLButtonUp(0, 10, 10));
+
     // Leaving the tool while Ctrl holds the pan mode and a drag runs: the panel is back in the
     // mode the user chose, and the mouse is let go.
     tool.m_Panel.SetMode(CPropZoom::MODE_ZOOM_OUT);
