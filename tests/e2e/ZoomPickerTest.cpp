@@ -154,6 +154,7 @@ TEST(ZoomTool, ClicksZoomAtThePointAndHeldKeysZoomOutAndPan)
     ASSERT_TRUE(StartWithPhoto(ed, pic, w, h, &box));
     ASSERT_TRUE(TakeTool(ed, kZoomTool));
     const HWND canvas = ed.Canvas();
+    ed.Save(ShootWindow(ed.MainWindow(), false), "taken");
 
     ColourBox m;
     ASSERT_TRUE(MarkShown(ed, kMarkSide, &m));
