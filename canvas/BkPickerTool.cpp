@@ -1,6 +1,7 @@
 #include "canvas/BkPickerTool.h"
 
 #include "canvas/BlueMattingPane.h"
+#include "canvas/PickSample.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolPlatform.h"
 #include "core/CompositeDoc.h"
@@ -81,15 +82,9 @@ BOOL CBkPickerTool::ClickRestores()
 
 CPixel CBkPickerTool::SampleKey(const CLPImage* image, POINT p)
 {
-    const POINT at[4] = {{p.x, p.y}, {p.x - 1, p.y - 1}, {p.x + 1, p.y + 1}, {p.x - 1, p.y + 1}};
-    int b = 0, g = 0, r = 0;
-    for (const POINT& q : at) {
-        const CPixel c = image->GetSafePixel(q.x, q.y);
-        b += c.blue;
-        g += c.green;
-        r += c.red;
-    }
-    return CPixel::FromBGRA((BYTE)(b / 4), (BYTE)(g / 4), (BYTE)(r / 4), 255);
+    CPixel c = MeanOfPickSamples(*image, p);
+    c.alpha = 255;
+    return c;
 }
 
 int CBkPickerTool::OnLButtonDown(UINT, int x, int y)

@@ -463,17 +463,7 @@ void CImageView::DrawNavigatorButton(CDC* pDC)
 
 void CImageView::ZoomAtPoint(BOOL bZoomIn, int x, int y)
 {
-    if (!m_pSource)
-        return;
-    const double newZoom = CViewLayout::NextZoom(m_Layout.zoom, bZoomIn);
-    if (!InRect(m_Layout.imageRect, x, y)) {
-        SetZoom(newZoom, TRUE);
-        return;
-    }
-    const POINT p = ClientToImage(x, y);
-    const POINT o = m_Layout.OriginCentring(p, newZoom);
-    SetZoom(newZoom, FALSE);
-    SetOrigin(o.x, o.y, TRUE);
+    ZoomViewAtPoint(this, bZoomIn, x, y);
 }
 
 void CImageView::ZoomToFit()

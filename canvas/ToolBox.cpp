@@ -1,5 +1,7 @@
 #include "canvas/ToolBox.h"
 
+#include <algorithm>
+
 #include "canvas/BlueMattingPane.h"
 #include "canvas/PropertyBar.h"
 #include "canvas/ToolBase.h"
@@ -107,82 +109,66 @@ int CToolBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 BOOL CToolBox::RegisterTools()
 {
-    // Each tool registers here: first its option panel in the property bar (AddPanel; NULL for
-    // a tool without one, so that the bar's numbering of the panels stays that of the tools),
-    // then its list or lists, in grid order (AddTool: edit mode, the single-colour method's
-    // colour screen, the inside/outside contours; a tool of both cut-out lists is common to the
-    // other methods as well). A tool whose state follows the matte is also named in its
-    // m_p...Tool member, which UpdateToolStates enables. The edit list comes first: the polygon,
-    // the lasso, the rectangle, the ellipse and the magic wand, each with its own mode panel;
-    // then the colour screen's background picker, without an option panel, and the
-    // matte-modifying polygon; then the contours: the outer and the inner contour polygon, and
-    // the matte-modifying polygon once more, which makes it common to the other methods as well.
-    CToolBase* const editTools[] = {&m_PolygonSelTool, &m_FreeSelTool, &m_RectSelTool, &m_RoundSelTool,
-                                    &m_MagicSelTool};
-    for (CToolBase* tool : editTools) {
-        if (m_pPropertyBar)
-            m_pPropertyBar->AddPanel(tool->m_pPanel);
-        AddTool(tool, LIST_EDIT);
+    // Each tool registers here, list by list in grid order: the first time a tool comes, its
+    // option panel goes to the property bar (AddPanel; NULL for a tool without one, so that the
+    // bar's numbering of the panels stays that of the tools); then the tool joins the list
+    // (AddTool: edit mode, the single-colour method's colour screen, the inside/outside
+    // contours; a tool of both cut-out lists is common to the other methods as well). A tool
+    // whose state follows the matte is also named in its m_p...Tool member, which
+    // UpdateToolStates enables. The crop, free transform, move and text tools have no object yet.
+    struct Entry {
+        CToolBase* pTool;
+        int nList;
+    };
+    const Entry entries[] = {
+        {&m_PolygonSelTool, LIST_EDIT},
+        {&m_FreeSelTool, LIST_EDIT},
+        {&m_RectSelTool, LIST_EDIT},
+        {&m_RoundSelTool, LIST_EDIT},
+        {&m_MagicSelTool, LIST_EDIT},
+        {&m_EraseTool, LIST_EDIT},
+        {&m_FreePaintTool, LIST_EDIT},
+        {&m_CameraTool, LIST_EDIT},
+        {&m_DesatTool, LIST_EDIT},
+        {&m_ZoomTool, LIST_EDIT},
+        {&m_PickerTool, LIST_EDIT},
+        {&m_BkPickerTool, LIST_COLOR_SCREEN},
+        {&m_ModifyPolygonTool, LIST_COLOR_SCREEN},
+        {&m_ForePaintTool, LIST_COLOR_SCREEN},
+        {&m_SelEraseTool, LIST_COLOR_SCREEN},
+        {&m_ZoomTool, LIST_COLOR_SCREEN},
+        {&m_OutPolygonTool, LIST_CONTOURS},
+        {&m_InPolygonTool, LIST_CONTOURS},
+        {&m_InjectTool, LIST_CONTOURS},
+        {&m_SmartAdjustTool, LIST_CONTOURS},
+        {&m_ModifyPolygonTool, LIST_CONTOURS},
+        {&m_ForePaintTool, LIST_CONTOURS},
+        {&m_SelEraseTool, LIST_CONTOURS},
+        {&m_ZoomTool, LIST_CONTOURS},
+    };
+    std::vector<CToolBase*> registered;
+    for (const Entry& e : entries) {
+        if (std::find(registered.begin(), registered.end(), e.pTool) == registered.end()) {
+            registered.push_back(e.pTool);
+            if (m_pPropertyBar)
+                m_pPropertyBar->AddPanel(e.pTool == &m_BkPickerTool ? nullptr : e.pTool->m_pPanel);
+        }
+        AddTool(e.pTool, e.nList);
     }
-    if (m_pPropertyBar)
-        m_pPropertyBar->AddPanel(nullptr);
-    AddTool(&m_BkPickerTool, LIST_COLOR_SCREEN);
-    if (m_pPropertyBar)
-        m_pPropertyBar->AddPanel(m_ModifyPolygonTool.m_pPanel);
-    AddTool(&m_ModifyPolygonTool, LIST_COLOR_SCREEN);
-    for (CToolBase* tool : {static_cast<CToolBase*>(&m_OutPolygonTool), static_cast<CToolBase*>(&m_InPolygonTool)}) {
-        if (m_pPropertyBar)
-            m_pPropertyBar->AddPanel(tool->m_pPanel);
-        AddTool(tool, LIST_CONTOURS);
-    }
-    AddTool(&m_ModifyPolygonTool, LIST_CONTOURS);
+    m_pModifyPolygonTool = &m_ModifyPolygonTool;
     m_pOutPolygonTool = &m_OutPolygonTool;
     m_pInPolygonTool = &m_InPolygonTool;
-    m_pModifyPolygonTool = &m_ModifyPolygonTool;
-    // The contour and matte polygons have the buttons follow what they changed.
+    m_pInjectTool = &m_InjectTool;
+    m_pSelEraseTool = &m_SelEraseTool;
+    m_pForePaintTool = &m_ForePaintTool;
+    m_pSmartAdjustTool = &m_SmartAdjustTool;
+
+    // The contour and matte polygons have the buttons follow what they changed; the eyedropper
+    // picks into the colour well of edit mode.
     m_OutPolygonTool.SetToolBox(this);
     m_InPolygonTool.SetToolBox(this);
     m_ModifyPolygonTool.SetToolBox(this);
-
-    // The contours' third and fourth tools, before the brushes they share with the colour
-    // screen: the inner-contour sampling, open until there is a matte, and the smart adjust,
-    // open once there is one.
-    if (m_pPropertyBar) {
-        m_pPropertyBar->AddPanel(&m_InjectTool.m_Panel);
-        m_pPropertyBar->AddPanel(&m_SmartAdjustTool.m_Panel);
-    }
-    AddTool(&m_InjectTool, LIST_CONTOURS);
-    AddTool(&m_SmartAdjustTool, LIST_CONTOURS);
-    m_pInjectTool = &m_InjectTool;
-    m_pSmartAdjustTool = &m_SmartAdjustTool;
-
-    // The brushes: the layer eraser and the paint brush of edit mode (the edit list's 8th and
-    // 9th), the restore-foreground brush and the selection eraser of every cut-out method
-    // (the colour screen's 3rd and 4th, after the contour tools in the contour list, and first
-    // in the common list), each with its own brush panel.
-    if (m_pPropertyBar) {
-        m_pPropertyBar->AddPanel(&m_EraseTool.m_Panel);
-        m_pPropertyBar->AddPanel(&m_FreePaintTool.m_Panel);
-        m_pPropertyBar->AddPanel(&m_ForePaintTool.m_Panel);
-        m_pPropertyBar->AddPanel(&m_SelEraseTool.m_Panel);
-    }
-    AddTool(&m_EraseTool, LIST_EDIT);
-    AddTool(&m_FreePaintTool, LIST_EDIT);
-    for (int list : {(int)LIST_COLOR_SCREEN, (int)LIST_CONTOURS, (int)LIST_COMMON}) {
-        AddTool(&m_ForePaintTool, list);
-        AddTool(&m_SelEraseTool, list);
-    }
-    m_pSelEraseTool = &m_SelEraseTool;
-    m_pForePaintTool = &m_ForePaintTool;
-
-    // The edit list's 10th and 11th, after the paint brush: the clone stamp and the desaturate
-    // brush, each with its own brush panel.
-    if (m_pPropertyBar) {
-        m_pPropertyBar->AddPanel(&m_CameraTool.m_Panel);
-        m_pPropertyBar->AddPanel(&m_DesatTool.m_Panel);
-    }
-    AddTool(&m_CameraTool, LIST_EDIT);
-    AddTool(&m_DesatTool, LIST_EDIT);
+    m_PickerTool.m_pColorWell = &m_ColorWell;
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

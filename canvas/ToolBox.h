@@ -10,25 +10,25 @@
 #include <vector>
 
 #include "canvas/BkPickerTool.h"
+#include "canvas/CameraTool.h"
+#include "canvas/CutoutModeSwitch.h"
+#include "canvas/DesatTool.h"
 #include "canvas/EraseTool.h"
 #include "canvas/FreeForePaintTool.h"
 #include "canvas/FreePaintTool.h"
-#include "canvas/SelEraseTool.h"
-#include "canvas/CutoutModeSwitch.h"
 #include "canvas/FreeSelTool.h"
-
-#include "canvas/MagicSelTool.h"
-
-#include "canvas/CameraTool.h"
-#include "canvas/DesatTool.h"
 #include "canvas/InjectTool.h"
-#include "canvas/SmartAdjustTool.h"
+#include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
+#include "canvas/PickerTool.h"
 #include "canvas/PolygonSelTool.h"
 #include "canvas/RectSelTool.h"
 #include "canvas/RoundSelTool.h"
+#include "canvas/SelEraseTool.h"
+#include "canvas/SmartAdjustTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
+#include "canvas/ZoomTool.h"
 #include "classlib/Afx.h"
 #include "foundation/ButtonST.h"
 #include "foundation/ColorWell.h"
@@ -125,28 +125,27 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects that exist so far.
+    // The tool objects, in the order of the program's tool set (the crop, free transform, text
+    // and move tools have none yet).
     CPolygonSelTool m_PolygonSelTool;
+    COutPolygonSelTool m_OutPolygonTool;
+    CInPolygonSelTool m_InPolygonTool;
+    CModifyPolygonSelTool m_ModifyPolygonTool;
+    CSelEraseTool m_SelEraseTool;
     CFreeSelTool m_FreeSelTool;
     CRectSelTool m_RectSelTool;
     CRoundSelTool m_RoundSelTool;
-
     CMagicSelTool m_MagicSelTool;
-    CBkPickerTool m_BkPickerTool;
-    CModifyPolygonSelTool m_ModifyPolygonTool;
-    COutPolygonSelTool m_OutPolygonTool;
-    CInPolygonSelTool m_InPolygonTool;
-
-    // The brushes: selection eraser, paint brush, layer eraser, restore foreground.
-    CSelEraseTool m_SelEraseTool;
     CFreePaintTool m_FreePaintTool;
+    CBkPickerTool m_BkPickerTool;
+    CZoomTool m_ZoomTool;
     CEraseTool m_EraseTool;
-    CFreeForePaintTool m_ForePaintTool;
-    // The clone stamp, the inner-contour sampling, the smart adjust and the desaturate brush.
     CCameraTool m_CameraTool;
     CInjectTool m_InjectTool;
     CSmartAdjustTool m_SmartAdjustTool;
+    CFreeForePaintTool m_ForePaintTool;
     CDesatTool m_DesatTool;
+    CPickerTool m_PickerTool;
 
 protected:
     BOOL RegisterTools();

@@ -1,6 +1,7 @@
 #include "canvas/ToolPlatform.h"
 
 #include "core/IImageView.h"
+#include "foundation/ProgressStatusBar.h"
 
 CToolPlatform::~CToolPlatform() = default;
 
@@ -49,6 +50,19 @@ DWORD CToolPlatform::TickCount()
 void CToolPlatform::Sleep(DWORD nMilliseconds)
 {
     ::Sleep(nMilliseconds);
+}
+
+SHORT CToolPlatform::GetKeyState(int nVirtKey)
+{
+    return ::GetKeyState(nVirtKey);
+}
+
+void CToolPlatform::SetStatusText(LPCSTR lpszText)
+{
+    g_StatusBarLock.Lock();
+    if (g_pStatusBar && g_pStatusBar->m_hWnd)
+        g_pStatusBar->SetPaneText(0, lpszText ? lpszText : "", TRUE);
+    g_StatusBarLock.Unlock();
 }
 
 // A context of our own rather than the class library's temporary wrapper, so that it stays

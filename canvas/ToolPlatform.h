@@ -1,6 +1,7 @@
 // The few things a tool reaches outside the canvas's interface while it handles an input
 // event: the mouse capture, the cursor, a message box, the clock, and a device context on the
-// canvas for its XOR lines. Tools ask for them here and not from the system directly, so that
+// canvas for its XOR lines, the state of the keys and mouse buttons, and the status bar's text.
+// Tools ask for them here and not from the system directly, so that
 // a test can run a tool's event handlers against a stand-in canvas with no window on screen,
 // answer its message boxes, move its clock, and read back the lines it drew on a memory bitmap.
 // Nothing else goes through here: documents, histories and the canvas itself are reached as
@@ -36,6 +37,12 @@ public:
     // Milliseconds of a steadily running clock, and waiting without handling messages.
     virtual DWORD TickCount();
     virtual void Sleep(DWORD nMilliseconds);
+
+    // Whether a key or mouse button (VK_SHIFT, VK_CONTROL, VK_SPACE, VK_LBUTTON ...) is held, as
+    // the system's GetKeyState: the high bit set while it is down.
+    virtual SHORT GetKeyState(int nVirtKey);
+    // The text of the status bar's first pane; nothing when the frame has no status bar.
+    virtual void SetStatusText(LPCSTR lpszText);
 
     // A device context on the client area of the view's window, for drawing XOR lines between
     // repaints; NULL when the view has no window. Every context obtained is given back.

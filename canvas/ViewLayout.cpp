@@ -1,5 +1,7 @@
 #include "canvas/ViewLayout.h"
 
+#include "core/IImageView.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -198,6 +200,24 @@ BOOL CViewLayout::FitZoom(double* pZoom) const
         return FALSE;
     *pZoom = z;
     return TRUE;
+}
+
+void ZoomViewAtPoint(IImageView* pView, BOOL bZoomIn, int x, int y)
+{
+    if (!pView || !pView->GetSource())
+        return;
+    const double newZoom = CViewLayout::NextZoom(pView->GetZoom(), bZoomIn);
+    // The centring uses the picture's rectangle at the old level, where the point was taken.
+    CViewLayout layout;
+    layout.imageRect = pView->GetImageRect();
+    const RECT& r = layout.imageRect;
+    if (!(x >= r.left && x < r.right && y >= r.top && y < r.bottom)) {
+        pView->SetZoom(newZoom, TRUE);
+        return;
+    }
+    const POINT o = layout.OriginCentring(pView->ClientToImage(x, y), newZoom);
+    pView->SetZoom(newZoom, FALSE);
+    pView->SetOrigin(o.x, o.y, TRUE);
 }
 
 BOOL BuildAntsMask(const CLPImage& buffer, CLPChannel* pMask, double zoom, POINT origin, SIZE picture)

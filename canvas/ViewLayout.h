@@ -9,6 +9,8 @@
 #include "imaging/LPImage.h"
 #include "imaging/WinTypes.h"
 
+class IImageView;
+
 // Where a scroll bar goes and what it shows.
 struct CanvasBarPlace {
     BOOL shown = FALSE;
@@ -76,6 +78,12 @@ public:
     // no room to show it.
     BOOL FitZoom(double* pZoom) const;
 };
+
+// One zoom step of a canvas, through its interface: the next level in the direction, and a
+// point inside the picture's rectangle brought to the middle of the view at the new level (a
+// point outside it only changes the level). The canvas's wheel and zoom commands and the zoom
+// tool all step this way.
+void ZoomViewAtPoint(IImageView* pView, BOOL bZoomIn, int x, int y);
 
 // The marching ants' input: 255 where a pixel of the view buffer (alpha 127 or more) lies on
 // the edge of the marked area. At the buffer's border a pixel counts as an edge only where the

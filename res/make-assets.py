@@ -1751,6 +1751,59 @@ def wand_cursor_cell(x, y, sign):
     if d <= 0.2:
         return '#'
     if d <= 1.3:
+
+# ---- the zoom tool: icon 177 (a magnifying glass), the panel's 32x32 button icons 191 (zoom
+# out: the glass with a minus), 192 (zoom in: with a plus) and 193 (pan: the hand); cursors 134
+# (zoom in), 132 (zoom out) and 133 (pan, the hand cursor's shape) ----
+
+def magnifier_shapes(s):
+    """The glass on a 32-unit square scaled by s: (rim, lens, handle); the lens centre is at
+    (13, 13)."""
+    lens = circle(13 * s, 13 * s, 8.5 * s)
+    rim = ring(lens, 2.6 * s)
+    handle = segment(19.5 * s, 19.5 * s, 28 * s, 28 * s, 4.4 * s)
+    return rim, lens, handle
+
+
+def icon_magnifier(n, sign):
+    """sign: None, '+' or '-' drawn in the lens."""
+    s = n / 32.0
+    pic = Picture(n, n)
+    rim, lens, handle = magnifier_shapes(s)
+    pic.paint(grow(lens, -1.0), (222, 238, 246))
+    pic.paint(handle, ACCENT_DARK)
+    pic.paint(rim, INK)
+    if sign:
+        bar = segment(9 * s, 13 * s, 17 * s, 13 * s, 2.4 * s)
+        pic.paint(union(bar, segment(13 * s, 9 * s, 13 * s, 17 * s, 2.4 * s)) if sign == '+' else bar, INK)
+    return pic
+
+
+def icon_hand(n):
+    pic = Picture(n, n)
+    off = (n - 18) // 2
+    for y in range(n):
+        for x in range(n):
+            c = hand_cell(x - off, y - off // 2 - 4) if x >= off and y >= off // 2 + 4 else None
+            if c is not None:
+                pic.paint(lambda px, py: -1.0, INK if c == '#' else SNOW, box=(x, y, x + 1, y + 1))
+    return pic
+
+
+ZOOM_HOT_SPOT = (13, 13)  # the lens centre
+
+
+def zoom_cursor_cell(x, y, sign):
+    cx, cy = x + 0.5, y + 0.5
+    rim, lens, handle = magnifier_shapes(1.0)
+    if sign:
+        bar = segment(9, 13, 17, 13, 2.0)
+        mark = union(bar, segment(13, 9, 13, 17, 2.0)) if sign == '+' else bar
+        if mark(cx, cy) <= 0:
+            return '#'
+    if min(rim(cx, cy), handle(cx, cy)) <= 0.3:
+        return '#'
+    if lens(cx, cy) <= 0:
         return 'w'
     return None
 
@@ -1780,6 +1833,16 @@ def write_retouch_tool_assets(out):
     write_icon_rect(os.path.join(out, 'smartadjlower.ico'), icon_mode(False))
     write_mono_cursor(os.path.join(out, 'clonepick.cur'), clone_pick_cell, CLONE_HOT_SPOT)
     write_mono_cursor(os.path.join(out, 'backpick.cur'), back_pick_cell, PICK_HOT_SPOT)
+
+def write_zoom_assets(out):
+    write_icon_file(os.path.join(out, 'zoomtool.ico'),
+                    [(n, picture_icon_image(icon_magnifier(n, None))) for n in (32, 16)])
+    write_icon_rect(os.path.join(out, 'zoomoutbtn.ico'), icon_magnifier(32, '-'))
+    write_icon_rect(os.path.join(out, 'zoominbtn.ico'), icon_magnifier(32, '+'))
+    write_icon_rect(os.path.join(out, 'zoompanbtn.ico'), icon_hand(32))
+    write_mono_cursor(os.path.join(out, 'zoomin.cur'), lambda x, y: zoom_cursor_cell(x, y, '+'), ZOOM_HOT_SPOT)
+    write_mono_cursor(os.path.join(out, 'zoomout.cur'), lambda x, y: zoom_cursor_cell(x, y, '-'), ZOOM_HOT_SPOT)
+    write_mono_cursor(os.path.join(out, 'zoompan.cur'), hand_cell, HOT_SPOT)
 
 
 def main():
@@ -1832,6 +1895,9 @@ def main():
     write_retouch_tool_assets(out)
     # the brush tools' icons
     write_brush_tool_icons(out)
+
+    # the zoom tool's icon, cursors and panel buttons
+    write_zoom_assets(out)
 
 
 if __name__ == '__main__':

@@ -368,3 +368,17 @@
 #define IDC_BRUSH_HARDNESS 1017
 #define IDC_BRUSH_OPACITY 1018
 #define IDC_BRUSH_LIST_PLACE 1127
+
+// The zoom tool (icon, cursors by mode) with its panel (template, buttons, their icons); the
+// eyedropper uses the background picker's icon and pick cursor.
+#define IDI_ZOOM_TOOL 177
+#define IDC_ZOOM_OUT_CURSOR 132
+#define IDC_ZOOM_PAN_CURSOR 133
+#define IDC_ZOOM_IN_CURSOR 134
+#define IDD_PROP_ZOOM 182
+#define IDC_ZOOM_OUT 1017
+#define IDC_ZOOM_IN 1018
+#define IDC_ZOOM_PAN 1019
+#define IDI_ZOOM_OUT 191
+#define IDI_ZOOM_IN 192
+#define IDI_ZOOM_PAN 193

@@ -7,11 +7,13 @@
 #include "ToolHarness.h"
 #include "canvas/ToolBase.h"
 #include "canvas/ToolPlatform.h"
+#include "foundation/ProgressStatusBar.h"
 #include "res/resource.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using testutil::FakeToolPlatform;
 using testutil::FakeToolView;
@@ -410,6 +412,24 @@ TEST(ToolPlatform, TestsPutTheirOwnInPlaceAndTheRealOneReachesTheWindow)
     EXPECT_NE(nullptr, ToolPlatform().LoadStandardCursor(IDC_CROSS));
     EXPECT_NE(nullptr, ToolPlatform().LoadCursor(IDC_HAND_CURSOR)) << "the program's own cursor";
     EXPECT_EQ(nullptr, ToolPlatform().GetViewDC(nullptr));
+
+    // The status text goes to the frame's status bar, when there is one.
+    ToolPlatform().SetStatusText("no bar yet");
+    CProgressStatusBar bar;
+    ASSERT_TRUE(bar.Create(&MainWnd()));
+    const UINT indicators[] = {0};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 1));
+    g_StatusBarLock.Lock();
+    g_pStatusBar = &bar;
+    g_StatusBarLock.Unlock();
+    ToolPlatform().SetStatusText("120 x 80");
+    EXPECT_EQ(std::string("120 x 80"), (LPCSTR)bar.GetPaneText(0));
+    ToolPlatform().SetStatusText(nullptr);
+    EXPECT_EQ(std::string(), (LPCSTR)bar.GetPaneText(0));
+    g_StatusBarLock.Lock();
+    g_pStatusBar = nullptr;
+    g_StatusBarLock.Unlock();
+    bar.DestroyWindow();
 }
 
 }  // namespace

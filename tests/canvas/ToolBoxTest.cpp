@@ -1165,4 +1165,23 @@ TEST_F(ToolBoxTest, ThePolygonToolsAreInTheirListsAndTheirStatesFollowTheMatte)
     box.SetMode(FALSE, -1, FALSE);
 }
 
+// The zoom tool is last in every cut-out list and in edit mode, where the eyedropper follows it
+// and picks into the tool box's own colour well.
+TEST_F(ToolBoxTest, TheZoomToolIsInEveryListAndTheEyedropperFeedsTheWell)
+{
+    for (int list : {CToolBox::LIST_COLOR_SCREEN, CToolBox::LIST_CONTOURS, CToolBox::LIST_COMMON}) {
+        const std::vector<CToolBase*>& tools = box.GetList(list);
+        ASSERT_FALSE(tools.empty());
+        EXPECT_EQ(&box.m_ZoomTool, tools.back()) << list;
+        EXPECT_EQ(tools.end(), std::find(tools.begin(), tools.end(), &box.m_PickerTool)) << list;
+    }
+    const std::vector<CToolBase*>& edit = box.GetList(CToolBox::LIST_EDIT);
+    const auto zoom = std::find(edit.begin(), edit.end(), &box.m_ZoomTool);
+    ASSERT_NE(edit.end(), zoom);
+    ASSERT_NE(edit.end(), zoom + 1);
+    EXPECT_EQ(&box.m_PickerTool, *(zoom + 1));
+    EXPECT_EQ(&box.ColorWell(), box.m_PickerTool.m_pColorWell);
+    EXPECT_EQ(static_cast<CPanelView*>(&box.m_ZoomTool.m_Panel), box.m_ZoomTool.m_pPanel);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ToolHarness.h"
 
+#include "canvas/ViewLayout.h"
+
 #include "core/CutoutHistory.h"
 #include "core/ViewGeometry.h"
 #include "foundation/AppContext.h"
@@ -38,9 +40,38 @@ void FakeToolView::SetLayout(const RECT& view, const RECT& image)
     imageRect = image;
 }
 
+void FakeToolView::UseCanvasLayout(int clientWidth, int clientHeight, SIZE picture)
+{
+    m_bCanvasLayout = TRUE;
+    m_nClientWidth = clientWidth;
+    m_nClientHeight = clientHeight;
+    m_szPicture = picture;
+    viewArea = RECT{-1, -1, -1, -1};
+    ApplyCanvasLayout();
+}
+
+void FakeToolView::ApplyCanvasLayout()
+{
+    if (!m_bCanvasLayout)
+        return;
+    CViewLayout layout;
+    layout.clientWidth = m_nClientWidth;
+    layout.clientHeight = m_nClientHeight;
+    layout.picture = source ? source->GetSize() : m_szPicture;
+    layout.zoom = zoom;
+    layout.origin = origin;
+    // The canvas lays out from the last layout's view area (left -1 before the first one).
+    layout.viewArea = viewArea;
+    layout.UpdateLayout();
+    origin = layout.origin;
+    viewArea = layout.viewArea;
+    imageRect = layout.imageRect;
+}
+
 void FakeToolView::ZoomAtPoint(BOOL bZoomIn, int x, int y)
 {
     zoomSteps.push_back(ZoomStep{bZoomIn, x, y});
+    ZoomViewAtPoint(this, bZoomIn, x, y);
 }
 
 void FakeToolView::RebuildBuffer()
@@ -66,6 +97,7 @@ int FakeToolView::SetSource(IViewSource* pSource)
     source = pSource;
     if (source) {
         source->SetView(this);
+        ApplyCanvasLayout();
         RebuildBuffer();
         Redraw();
     }
@@ -125,6 +157,7 @@ double FakeToolView::SetZoom(double z, BOOL bRedraw)
         return (double)E_FAIL;
     zoomsSet.push_back(z);
     zoom = z;
+    ApplyCanvasLayout();
     if (bRedraw)
         Redraw();
     return 1.0;
@@ -136,6 +169,10 @@ POINT FakeToolView::SetOrigin(int x, int y, BOOL bRedraw)
         return POINT{0, 0};
     originsSet.push_back(POINT{x, y});
     origin = POINT{std::max(x, 0), std::max(y, 0)};
+    if (m_bCanvasLayout) {
+        origin = POINT{x, y};
+        ApplyCanvasLayout();
+    }
     if (bRedraw)
         Redraw();
     return origin;
@@ -227,6 +264,12 @@ int FakeToolPlatform::MessageBox(HWND hOwner, LPCSTR lpszText, UINT nType)
     int answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+void FakeToolPlatform::SetStatusText(LPCSTR lpszText)
+{
+    statusText = lpszText ? lpszText : "";
+    statusTexts.push_back(statusText);
 }
 
 void FakeToolPlatform::Sleep(DWORD nMilliseconds)

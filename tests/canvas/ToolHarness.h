@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ namespace testutil {
 // (OnViewChanged) as the canvas does. Redraw paints the buffer (or the display image) at the
 // image rectangle into the platform's device context for the view and lets the overlay draw
 // with its erased flag TRUE; DrawOverlay lets it draw with FALSE, clipped to the view area.
-// The layout is whatever the test sets: nothing is centred or clamped.
+// The layout is whatever the test sets: nothing is centred or clamped, unless the test asks for
+// the canvas's own layout (UseCanvasLayout): then every zoom and origin change is laid out as
+// the real canvas does it, the origin clamped and a small picture centred.
 class FakeToolView : public IImageView {
 public:
     // A client area of width x height: view area and image rectangle both (1, 1, width - 1,
@@ -40,6 +43,10 @@ public:
     FakeToolView& operator=(const FakeToolView&) = delete;
 
     void SetLayout(const RECT& viewArea, const RECT& imageRect);
+    // From now on zoom and origin are laid out by the canvas's arithmetic for a client area of
+    // the given size and the source's picture (or `picture` while there is no source), and the
+    // view area and image rectangle follow; the current zoom and origin are laid out at once.
+    void UseCanvasLayout(int clientWidth, int clientHeight, SIZE picture = SIZE{0, 0});
 
     // What the canvas would hold; a test may set them directly.
     double zoom = 1.0;
@@ -68,7 +75,8 @@ public:
     };
     std::vector<ZoomStep> zoomSteps;
 
-    // The canvas's one-step zoom (not part of the view interface): only recorded.
+    // The canvas's one-step zoom (not part of the view interface): recorded, then stepped as the
+    // canvas steps (the next level, the point centred).
     void ZoomAtPoint(BOOL bZoomIn, int x, int y);
     // The buffer made again at the image rectangle's size (zeroed, then drawn by the source),
     // then the tool's OnViewChanged.
@@ -95,6 +103,12 @@ public:
     void SetDisplayImage(CLPImage* pImage) override;
 
 private:
+    // Lays out zoom and origin as the canvas does, when the test asked for it.
+    void ApplyCanvasLayout();
+
+    BOOL m_bCanvasLayout = FALSE;
+    int m_nClientWidth = 0, m_nClientHeight = 0;
+    SIZE m_szPicture = {0, 0};
     HWND m_hWnd = nullptr;
     double m_lastZoom = -1.0;
     POINT m_lastOrigin = {-1, -1};
@@ -139,6 +153,18 @@ public:
     std::vector<DWORD> sleeps;
     DWORD TickCount() override { return now; }
     void Sleep(DWORD nMilliseconds) override;
+
+    // Keys and mouse buttons held, as the tool asks for them (Press and Release; VK_SHIFT,
+    // VK_CONTROL, VK_SPACE, VK_LBUTTON ...). Held ones answer with the high bit set.
+    std::set<int> keysDown;
+    void Press(int nVirtKey) { keysDown.insert(nVirtKey); }
+    void Release(int nVirtKey) { keysDown.erase(nVirtKey); }
+    SHORT GetKeyState(int nVirtKey) override { return keysDown.count(nVirtKey) ? (SHORT)0x8000 : (SHORT)0; }
+
+    // The status bar's text as it is now, and every text set in order.
+    std::string statusText;
+    std::vector<std::string> statusTexts;
+    void SetStatusText(LPCSTR lpszText) override;
 
     // The memory bitmap, the views that asked for it, and how many contexts are still out.
     DibCanvas canvas;

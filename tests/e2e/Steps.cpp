@@ -705,3 +705,53 @@ std::string StatusText(Editor& ed)
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- the tool box's tools ----
+
+std::string StatusText(Editor& ed)
+{
+    HWND bar = ::GetDlgItem(ed.MainWindow(), 0xE801);
+    char text[256] = "";
+    DWORD_PTR result = 0;
+    // Sent, not GetWindowText: for another process's window that gives the stored caption,
+    // which a status bar does not have; the bar answers WM_GETTEXT with its first pane.
+    if (bar)
+        ::SendMessageTimeoutA(bar, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &result);
+    return text;
+}
+
+POINT FindToolCell(Editor& ed, const char* name, int gridTop)
+{
+    HWND box = ToolBox(ed);
+    if (!box)
+        return POINT{-1, -1};
+    ed.Activate(ed.MainWindow());
+    // Three columns of 19 x 19 cells, 20 apart; the grid ends with the tool box's room.
+    for (int i = 0; i < 30; ++i) {
+        POINT cell = {5 + 20 * (i % 3) + 9, gridTop + 20 * (i / 3) + 9};
+        POINT screen = cell;
+        ::ClientToScreen(box, &screen);
+        ed.MoveMouse(screen.x, screen.y);
+        if (WaitUntil([&] { return StatusText(ed) == name; }, 400))
+            return cell;
+
+    }
+    return POINT{-1, -1};
+}
+
+::testing::AssertionResult TakeTool(Editor& ed, const char* name, int gridTop)
+{
+    const POINT cell = FindToolCell(ed, name, gridTop);
+    if (cell.x < 0) {
+        ed.Save(ShootWindow(ed.MainWindow(), false), "no-tool");
+        return ::testing::AssertionFailure() << "no tool named " << name << " in the tool box; the status bar says \""
+                                             << StatusText(ed) << "\"";
+    }
+    ed.ClickAt(ToolBox(ed), cell);
+    Editor::Settle(200);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e

@@ -154,3 +154,18 @@ bool QuarterAt(int w, int h, int x, int y, int margin, DWORD* pColour);
 ::testing::AssertionResult ClickTool(Editor& ed, const char* name);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- the tool box's tools ----
+
+// The text of the status bar's first pane, where the tool box names the tool under the mouse.
+std::string StatusText(Editor& ed);
+// The middle of the tool box's cell (tool box client coordinates) of the tool whose name the
+// status bar shows while the mouse is over it, found by moving the mouse over the cells of the
+// grid that starts at gridTop (75; 95 in the contour method); (-1, -1) when none shows it.
+POINT FindToolCell(Editor& ed, const char* name, int gridTop = 75);
+// That tool taken by a click on its cell.
+::testing::AssertionResult TakeTool(Editor& ed, const char* name, int gridTop = 75);
+
+}  // namespace e2e
