@@ -1386,45 +1386,6 @@ def write_layer_pane_icons(out):
         write_icon_rect(os.path.join(out, name), draw())
     write_bmp24(os.path.join(out, 'historyicons.bmp'), history_strip())
 
-# ---- the brush tools' icons, 32x32 and 16x16: the paint brush (180), a round brush with a
-# wet tip over a stroke of paint; the erasers (162), a tilted eraser block with a pink sleeve
-# over a faded stroke ----
-
-def icon_paint_tool(n):
-    s = n / 32.0
-    pic = Picture(n, n)
-    stroke = segment(3 * s, 27 * s, 15 * s, 25 * s, 5.0 * s)
-    pic.paint(stroke, (200, 60, 50))
-    handle = segment(14 * s, 16 * s, 28 * s, 3 * s, 3.4 * s)
-    pic.paint(grow(handle, 1.0), INK)
-    pic.paint(handle, (186, 132, 74))
-    ferrule = segment(11 * s, 19 * s, 15 * s, 15 * s, 4.4 * s)
-    pic.paint(grow(ferrule, 1.0), INK)
-    pic.paint(ferrule, (190, 196, 200))
-    tip = polygon([(5 * s, 26 * s), (9 * s, 18 * s), (13 * s, 22 * s)])
-    pic.paint(grow(tip, 0.8), INK)
-    pic.paint(tip, (200, 60, 50))
-    return pic
-
-
-def icon_erase_tool(n):
-    s = n / 32.0
-    pic = Picture(n, n)
-    pic.paint(segment(3 * s, 28 * s, 20 * s, 28 * s, 2.0 * s), (200, 206, 210))
-    block = polygon([(4 * s, 20 * s), (16 * s, 8 * s), (27 * s, 16 * s), (15 * s, 28 * s)])
-    pic.paint(grow(block, 1.0), INK)
-    pic.paint(block, (238, 236, 232))
-    sleeve = polygon([(10 * s, 14 * s), (16 * s, 8 * s), (27 * s, 16 * s), (21 * s, 22 * s)])
-    pic.paint(sleeve, (222, 90, 160))
-    return pic
-
-
-def write_brush_tool_icons(out):
-    write_icon_file(os.path.join(out, 'painttool.ico'),
-                    [(n, picture_icon_image(icon_paint_tool(n))) for n in (32, 16)])
-    write_icon_file(os.path.join(out, 'erasetool.ico'),
-                    [(n, picture_icon_image(icon_erase_tool(n))) for n in (32, 16)])
-
 
 # ---- the selection tools: the rectangle (170), the ellipse (171) and the lasso (172) in the tool
 # box, 16x16 and 32x32; the mode panel's buttons new (174), add (175) and subtract (176), 32x32;
@@ -1490,111 +1451,6 @@ def badge_cell(x, y, sign):
     mark = union(bar, rrect(23, 21, 26, 30, 0)) if sign == '+' else bar
     d = mark(cx, cy)
     if d <= 0:
-
-# ---- the desaturate (265), smart-adjust (234), clone stamp (231) and inner-contour sampling
-# (233) tools' icons at 32 and 16; the smart adjust's mode buttons (175 only raise, 176 only
-# lower, 32x32); cursors 232 (the clone stamp's source pick: a target) and 236 (the smart
-# adjust's background pick: the dropper with a hollow square) ----
-
-def brush_shapes(s):
-    """A paint brush lying from the top right to the bottom left on a 32-unit square scaled by
-    s: (handle, ferrule, bristles) as shapes."""
-    def seg(ax, ay, bx, by, w):
-        return segment(ax * s, ay * s, bx * s, by * s, w * s)
-    handle = seg(29, 3, 18, 14, 3.4)
-    ferrule = seg(18.5, 13.5, 14, 18, 5.0)
-    bristles = union(seg(14, 18, 7.5, 24.5, 5.6), seg(8, 24, 4, 28, 3.0))
-    return handle, ferrule, bristles
-
-
-def paint_brush(pic, s, tip_colour):
-    handle, ferrule, bristles = brush_shapes(s)
-    pic.paint(grow(union(handle, ferrule, bristles), 1.0), SNOW)
-    pic.paint(handle, WARM_DARK)
-    pic.paint(grow(handle, -1.0), WARM)
-    pic.paint(ferrule, (120, 130, 132))
-    pic.paint(bristles, INK)
-    pic.paint(grow(bristles, -1.0), tip_colour)
-
-
-def icon_desat(n):
-    """A brush over a swatch whose colour turns grey from left to right."""
-    s = n / 32.0
-    pic = Picture(n, n)
-    swatch = rrect(8 * s, 2 * s, 30 * s, 24 * s, 2.5 * s)
-    pic.paint(swatch, INK)
-    pic.paint(grow(swatch, -1.0), lambda x, y: mix((214, 80, 60), (150, 150, 150), (x / s - 9) / 20))
-    paint_brush(pic, s, (150, 150, 150))
-    return pic
-
-
-def icon_smart_adjust(n):
-    """A brush between the two reference colours: the subject's warm and the backdrop's blue."""
-    s = n / 32.0
-    pic = Picture(n, n)
-    for cx, cy, colour in ((9, 9, WARM), (24, 24, BACKDROP_BLUE)):
-        dot = circle(cx * s, cy * s, 6.5 * s)
-        pic.paint(dot, INK)
-        pic.paint(grow(dot, -1.0), colour)
-    paint_brush(pic, s, ACCENT_LIGHT)
-    return pic
-
-
-def icon_clone(n):
-    """A small camera: the brush that copies what it was shown."""
-    s = n / 32.0
-    pic = Picture(n, n)
-    body = rrect(2 * s, 9 * s, 30 * s, 27 * s, 3.0 * s)
-    hump = rrect(10 * s, 5 * s, 20 * s, 11 * s, 1.5 * s)
-    pic.paint(union(body, hump), INK)
-    pic.paint(grow(union(body, hump), -1.0), (176, 186, 188))
-    lens = circle(16 * s, 18 * s, 7.0 * s)
-    pic.paint(lens, INK)
-    pic.paint(grow(lens, -1.2), vertical(11 * s, (120, 170, 226), 25 * s, BACKDROP_BLUE))
-    pic.paint(circle(14 * s, 16 * s, 1.8 * s), SNOW)
-    pic.paint(circle(26 * s, 13 * s, 1.6 * s), CONTOUR)
-    return pic
-
-
-def icon_inject(n):
-    """The inner contour with one pixel being added to it."""
-    s = n / 32.0
-    pic = Picture(n, n)
-    contour = rrect(3 * s, 5 * s, 22 * s, 29 * s, 6 * s)
-    pic.paint(ring(contour, max(1.4, 2.2 * s)), CONTOUR)
-    plus = union(segment(24 * s, 3 * s, 24 * s, 15 * s, 3.0 * s), segment(18 * s, 9 * s, 30 * s, 9 * s, 3.0 * s))
-    pic.paint(grow(plus, 1.0), SNOW)
-    pic.paint(plus, ACCENT_DARK)
-    pic.paint(rrect(11 * s, 15 * s, 15 * s, 19 * s), INK)
-    return pic
-
-
-def icon_mode(raise_):
-    """Only raise: an arrow up with a plus; only lower: an arrow down with a minus."""
-    pic = Picture(32, 32)
-    if raise_:
-        arrow = polygon([(11, 4), (21, 15), (15, 15), (15, 28), (7, 28), (7, 15), (1, 15)])
-    else:
-        arrow = polygon([(11, 28), (21, 17), (15, 17), (15, 4), (7, 4), (7, 17), (1, 17)])
-    pic.paint(arrow, INK)
-    pic.paint(grow(arrow, -1.2), ACCENT if raise_ else CONTOUR)
-    sign = segment(20, 22, 30, 22, 3.0)
-    if raise_:
-        sign = union(sign, segment(25, 17, 25, 27, 3.0))
-    pic.paint(sign, INK)
-    return pic
-
-
-CLONE_HOT_SPOT = (15, 15)  # the target's middle
-
-
-def clone_pick_cell(x, y):
-    """A ring with a cross through the middle, black edged in white."""
-    cx, cy = x + 0.5, y + 0.5
-    shape = union(ring(circle(15.5, 15.5, 7.0), 1.0), segment(15.5, 3, 15.5, 12, 1.0), segment(15.5, 19, 15.5, 28, 1.0),
-                  segment(3, 15.5, 12, 15.5, 1.0), segment(19, 15.5, 28, 15.5, 1.0))
-    d = shape(cx, cy)
-    if d <= 0.0:
         return '#'
     if d <= 1.0:
         return 'w'
@@ -1640,6 +1496,46 @@ def write_selection_assets(out):
         write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: cross_cursor_cell(x, y, sg), CROSS_HOT_SPOT)
     for name, sign in (('lasso.cur', None), ('lassoadd.cur', '+'), ('lassosub.cur', '-')):
         write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: lasso_cursor_cell(x, y, sg), LASSO_HOT_SPOT)
+
+
+# ---- the magic wand: its icon in the tool box (173), 16x16 and 32x32, and its cursors of a new
+# selection (201), adding (202) and subtracting (203), the hot spot at the wand's tip ----
+
+def icon_magic_wand(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    pic.paint(segment(7 * s, 27 * s, 19 * s, 15 * s, 2.6 * s), INK)
+    pic.paint(segment(17 * s, 17 * s, 20.5 * s, 13.5 * s, 2.6 * s), WARM)
+    # the sparkle at the tip
+    sparkle = union(segment(23 * s, 3 * s, 23 * s, 15 * s, 1.0 * s), segment(17 * s, 9 * s, 29 * s, 9 * s, 1.0 * s))
+    pic.paint(union(sparkle, circle(23 * s, 9 * s, 2.2 * s)), ACCENT_DARK)
+    pic.paint(circle(23 * s, 9 * s, 1.0 * s), SNOW)
+    return pic
+
+
+WAND_HOT_SPOT = (6, 6)
+
+
+def wand_cursor_cell(x, y, sign):
+    b = badge_cell(x, y, sign)
+    if b:
+        return b
+    cx, cy = x + 0.5, y + 0.5
+    hx, hy = WAND_HOT_SPOT[0] + 0.5, WAND_HOT_SPOT[1] + 0.5
+    shape = union(segment(hx + 3, hy + 3, 18.5, 18.5, 1.2),
+                  union(segment(hx, hy - 5, hx, hy + 5, 0.2), segment(hx - 5, hy, hx + 5, hy, 0.2)))
+    d = shape(cx, cy)
+    if d <= 0.2:
+        return '#'
+    if d <= 1.3:
+        return 'w'
+    return None
+
+
+def write_magic_wand_assets(out):
+    write_icon_file(os.path.join(out, 'magicsel.ico'), [(n, picture_icon_image(icon_magic_wand(n))) for n in (32, 16)])
+    for name, sign in (('wand.cur', None), ('wandadd.cur', '+'), ('wandsub.cur', '-')):
+        write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: wand_cursor_cell(x, y, sg), WAND_HOT_SPOT)
 
 # ---- the polygon tools: icons 153 (selection), 156 (outer contour), 157 (inner contour) and
 # 158 (matte), 32x32 and 16x16, a polygon outline with its vertices; and their cursors, a cross
@@ -1720,37 +1616,159 @@ def write_polygon_assets(out):
         write_mono_cursor(os.path.join(out, name), lambda x, y, k=kind: polygon_cursor_cell(x, y, k),
                           POLYGON_HOT_SPOT)
 
+# ---- the brush tools' icons, 32x32 and 16x16: the paint brush (180), a round brush with a
+# wet tip over a stroke of paint; the erasers (162), a tilted eraser block with a pink sleeve
+# over a faded stroke ----
 
-# ---- the magic wand: its icon in the tool box (173), 16x16 and 32x32, and its cursors of a new
-# selection (201), adding (202) and subtracting (203), the hot spot at the wand's tip ----
-
-def icon_magic_wand(n):
+def icon_paint_tool(n):
     s = n / 32.0
     pic = Picture(n, n)
-    pic.paint(segment(7 * s, 27 * s, 19 * s, 15 * s, 2.6 * s), INK)
-    pic.paint(segment(17 * s, 17 * s, 20.5 * s, 13.5 * s, 2.6 * s), WARM)
-    # the sparkle at the tip
-    sparkle = union(segment(23 * s, 3 * s, 23 * s, 15 * s, 1.0 * s), segment(17 * s, 9 * s, 29 * s, 9 * s, 1.0 * s))
-    pic.paint(union(sparkle, circle(23 * s, 9 * s, 2.2 * s)), ACCENT_DARK)
-    pic.paint(circle(23 * s, 9 * s, 1.0 * s), SNOW)
+    stroke = segment(3 * s, 27 * s, 15 * s, 25 * s, 5.0 * s)
+    pic.paint(stroke, (200, 60, 50))
+    handle = segment(14 * s, 16 * s, 28 * s, 3 * s, 3.4 * s)
+    pic.paint(grow(handle, 1.0), INK)
+    pic.paint(handle, (186, 132, 74))
+    ferrule = segment(11 * s, 19 * s, 15 * s, 15 * s, 4.4 * s)
+    pic.paint(grow(ferrule, 1.0), INK)
+    pic.paint(ferrule, (190, 196, 200))
+    tip = polygon([(5 * s, 26 * s), (9 * s, 18 * s), (13 * s, 22 * s)])
+    pic.paint(grow(tip, 0.8), INK)
+    pic.paint(tip, (200, 60, 50))
     return pic
 
 
-WAND_HOT_SPOT = (6, 6)
+def icon_erase_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    pic.paint(segment(3 * s, 28 * s, 20 * s, 28 * s, 2.0 * s), (200, 206, 210))
+    block = polygon([(4 * s, 20 * s), (16 * s, 8 * s), (27 * s, 16 * s), (15 * s, 28 * s)])
+    pic.paint(grow(block, 1.0), INK)
+    pic.paint(block, (238, 236, 232))
+    sleeve = polygon([(10 * s, 14 * s), (16 * s, 8 * s), (27 * s, 16 * s), (21 * s, 22 * s)])
+    pic.paint(sleeve, (222, 90, 160))
+    return pic
 
 
-def wand_cursor_cell(x, y, sign):
-    b = badge_cell(x, y, sign)
-    if b:
-        return b
+def write_brush_tool_icons(out):
+    write_icon_file(os.path.join(out, 'painttool.ico'),
+                    [(n, picture_icon_image(icon_paint_tool(n))) for n in (32, 16)])
+    write_icon_file(os.path.join(out, 'erasetool.ico'),
+                    [(n, picture_icon_image(icon_erase_tool(n))) for n in (32, 16)])
+
+
+# ---- the desaturate (265), smart-adjust (234), clone stamp (231) and inner-contour sampling
+# (233) tools' icons at 32 and 16 (the smart adjust's mode buttons show the selection panel's
+# add and subtract pictures, 175 and 176); cursors 232 (the clone stamp's source pick: a target) and 236 (the smart
+# adjust's background pick: the dropper with a hollow square) ----
+
+def brush_shapes(s):
+    """A paint brush lying from the top right to the bottom left on a 32-unit square scaled by
+    s: (handle, ferrule, bristles) as shapes."""
+    def seg(ax, ay, bx, by, w):
+        return segment(ax * s, ay * s, bx * s, by * s, w * s)
+    handle = seg(29, 3, 18, 14, 3.4)
+    ferrule = seg(18.5, 13.5, 14, 18, 5.0)
+    bristles = union(seg(14, 18, 7.5, 24.5, 5.6), seg(8, 24, 4, 28, 3.0))
+    return handle, ferrule, bristles
+
+
+def paint_brush(pic, s, tip_colour):
+    handle, ferrule, bristles = brush_shapes(s)
+    pic.paint(grow(union(handle, ferrule, bristles), 1.0), SNOW)
+    pic.paint(handle, WARM_DARK)
+    pic.paint(grow(handle, -1.0), WARM)
+    pic.paint(ferrule, (120, 130, 132))
+    pic.paint(bristles, INK)
+    pic.paint(grow(bristles, -1.0), tip_colour)
+
+
+def icon_desat(n):
+    """A brush over a swatch whose colour turns grey from left to right."""
+    s = n / 32.0
+    pic = Picture(n, n)
+    swatch = rrect(8 * s, 2 * s, 30 * s, 24 * s, 2.5 * s)
+    pic.paint(swatch, INK)
+    pic.paint(grow(swatch, -1.0), lambda x, y: mix((214, 80, 60), (150, 150, 150), (x / s - 9) / 20))
+    paint_brush(pic, s, (150, 150, 150))
+    return pic
+
+
+def icon_smart_adjust(n):
+    """A brush between the two reference colours: the subject's warm and the backdrop's blue."""
+    s = n / 32.0
+    pic = Picture(n, n)
+    for cx, cy, colour in ((9, 9, WARM), (24, 24, BACKDROP_BLUE)):
+        dot = circle(cx * s, cy * s, 6.5 * s)
+        pic.paint(dot, INK)
+        pic.paint(grow(dot, -1.0), colour)
+    paint_brush(pic, s, ACCENT_LIGHT)
+    return pic
+
+
+def icon_clone(n):
+    """A small camera: the brush that copies what it was shown."""
+    s = n / 32.0
+    pic = Picture(n, n)
+    body = rrect(2 * s, 9 * s, 30 * s, 27 * s, 3.0 * s)
+    hump = rrect(10 * s, 5 * s, 20 * s, 11 * s, 1.5 * s)
+    pic.paint(union(body, hump), INK)
+    pic.paint(grow(union(body, hump), -1.0), (176, 186, 188))
+    lens = circle(16 * s, 18 * s, 7.0 * s)
+    pic.paint(lens, INK)
+    pic.paint(grow(lens, -1.2), vertical(11 * s, (120, 170, 226), 25 * s, BACKDROP_BLUE))
+    pic.paint(circle(14 * s, 16 * s, 1.8 * s), SNOW)
+    pic.paint(circle(26 * s, 13 * s, 1.6 * s), CONTOUR)
+    return pic
+
+
+def icon_inject(n):
+    """The inner contour with one pixel being added to it."""
+    s = n / 32.0
+    pic = Picture(n, n)
+    contour = rrect(3 * s, 5 * s, 22 * s, 29 * s, 6 * s)
+    pic.paint(ring(contour, max(1.4, 2.2 * s)), CONTOUR)
+    plus = union(segment(24 * s, 3 * s, 24 * s, 15 * s, 3.0 * s), segment(18 * s, 9 * s, 30 * s, 9 * s, 3.0 * s))
+    pic.paint(grow(plus, 1.0), SNOW)
+    pic.paint(plus, ACCENT_DARK)
+    pic.paint(rrect(11 * s, 15 * s, 15 * s, 19 * s), INK)
+    return pic
+
+
+CLONE_HOT_SPOT = (15, 15)  # the target's middle
+
+
+def clone_pick_cell(x, y):
+    """A ring with a cross through the middle, black edged in white."""
     cx, cy = x + 0.5, y + 0.5
-    hx, hy = WAND_HOT_SPOT[0] + 0.5, WAND_HOT_SPOT[1] + 0.5
-    shape = union(segment(hx + 3, hy + 3, 18.5, 18.5, 1.2),
-                  union(segment(hx, hy - 5, hx, hy + 5, 0.2), segment(hx - 5, hy, hx + 5, hy, 0.2)))
+    shape = union(ring(circle(15.5, 15.5, 7.0), 1.0), segment(15.5, 3, 15.5, 12, 1.0), segment(15.5, 19, 15.5, 28, 1.0),
+                  segment(3, 15.5, 12, 15.5, 1.0), segment(19, 15.5, 28, 15.5, 1.0))
     d = shape(cx, cy)
+    if d <= 0.0:
+        return '#'
+    if d <= 1.0:
+        return 'w'
+    return None
+
+
+def back_pick_cell(x, y):
+    """The pick cursor with a hollow square at the top left: the backdrop's colour."""
+    cx, cy = x + 0.5, y + 0.5
+    box = ring(rrect(2, 2, 11, 11), 1.4)
+    d = box(cx, cy)
     if d <= 0.2:
         return '#'
-    if d <= 1.3:
+    if d <= 1.2:
+        return 'w'
+    return pick_cursor_cell(x, y, False)
+
+
+def write_retouch_tool_assets(out):
+    for name, draw in (('tooldesat.ico', icon_desat), ('toolsmartadj.ico', icon_smart_adjust),
+                       ('toolclone.ico', icon_clone), ('toolinject.ico', icon_inject)):
+        write_icon_file(os.path.join(out, name), [(n, picture_icon_image(draw(n))) for n in (32, 16)])
+    write_mono_cursor(os.path.join(out, 'clonepick.cur'), clone_pick_cell, CLONE_HOT_SPOT)
+    write_mono_cursor(os.path.join(out, 'backpick.cur'), back_pick_cell, PICK_HOT_SPOT)
+
 
 # ---- the zoom tool: icon 177 (a magnifying glass), the panel's 32x32 button icons 191 (zoom
 # out: the glass with a minus), 192 (zoom in: with a plus) and 193 (pan: the hand); cursors 134
@@ -1808,32 +1826,6 @@ def zoom_cursor_cell(x, y, sign):
     return None
 
 
-def write_magic_wand_assets(out):
-    write_icon_file(os.path.join(out, 'magicsel.ico'), [(n, picture_icon_image(icon_magic_wand(n))) for n in (32, 16)])
-    for name, sign in (('wand.cur', None), ('wandadd.cur', '+'), ('wandsub.cur', '-')):
-        write_mono_cursor(os.path.join(out, name), lambda x, y, sg=sign: wand_cursor_cell(x, y, sg), WAND_HOT_SPOT)
-
-def back_pick_cell(x, y):
-    """The pick cursor with a hollow square at the top left: the backdrop's colour."""
-    cx, cy = x + 0.5, y + 0.5
-    box = ring(rrect(2, 2, 11, 11), 1.4)
-    d = box(cx, cy)
-    if d <= 0.2:
-        return '#'
-    if d <= 1.2:
-        return 'w'
-    return pick_cursor_cell(x, y, False)
-
-
-def write_retouch_tool_assets(out):
-    for name, draw in (('tooldesat.ico', icon_desat), ('toolsmartadj.ico', icon_smart_adjust),
-                       ('toolclone.ico', icon_clone), ('toolinject.ico', icon_inject)):
-        write_icon_file(os.path.join(out, name), [(n, picture_icon_image(draw(n))) for n in (32, 16)])
-    write_icon_rect(os.path.join(out, 'smartadjraise.ico'), icon_mode(True))
-    write_icon_rect(os.path.join(out, 'smartadjlower.ico'), icon_mode(False))
-    write_mono_cursor(os.path.join(out, 'clonepick.cur'), clone_pick_cell, CLONE_HOT_SPOT)
-    write_mono_cursor(os.path.join(out, 'backpick.cur'), back_pick_cell, PICK_HOT_SPOT)
-
 def write_zoom_assets(out):
     write_icon_file(os.path.join(out, 'zoomtool.ico'),
                     [(n, picture_icon_image(icon_magnifier(n, None))) for n in (32, 16)])
@@ -1890,9 +1882,9 @@ def main():
     # the polygon tools' icons and cursors
     write_polygon_assets(out)
 
-
     # the desaturate, smart-adjust, clone stamp and inner-contour sampling tools
     write_retouch_tool_assets(out)
+
     # the brush tools' icons
     write_brush_tool_icons(out)
 

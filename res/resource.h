@@ -299,46 +299,6 @@
 #define IDC_PRINT_WIDTH_SPIN 1087
 #define IDC_PRINT_HEIGHT_SPIN 1088
 
-// The selection tools: the mode panel (template and buttons, their icons), the tools' icons
-// and their cursors.
-#define IDD_PROP_SEL 152
-#define IDC_SEL_NEW 1008
-#define IDC_SEL_ADD 1009
-#define IDC_SEL_SUBTRACT 1010
-#define IDI_SEL_NEW 174
-#define IDI_SEL_ADD 175
-#define IDI_SEL_SUBTRACT 176
-#define IDI_RECT_SEL 170
-#define IDI_ROUND_SEL 171
-#define IDI_FREE_SEL 172
-#define IDC_LASSO_CURSOR 168
-#define IDC_LASSO_ADD_CURSOR 261
-#define IDC_LASSO_SUBTRACT_CURSOR 262
-#define IDC_SEL_ADD_CURSOR 263
-#define IDC_SEL_SUBTRACT_CURSOR 264
-
-// The magic wand: its icon in the tool box and its cursors of the modes new, add, subtract.
-#define IDI_MAGIC_SEL 173
-#define IDC_WAND_CURSOR 201
-#define IDC_WAND_ADD_CURSOR 202
-#define IDC_WAND_SUBTRACT_CURSOR 203
-
-// The inside/outside contour pane.
-#define IDD_TAB_INOUT 299
-#define IDC_INOUT_SHOW_OUTER 1193
-#define IDC_INOUT_SHOW_INNER 1194
-#define IDC_INOUT_OPTIMIZE 1195
-// The polygon tools' icons and cursors.
-#define IDI_POLYGON_SEL 153
-#define IDI_OUT_POLYGON_SEL 156
-#define IDI_IN_POLYGON_SEL 157
-#define IDI_MODIFY_POLYGON_SEL 158
-#define IDC_POLYGON_ADD_CURSOR 164
-#define IDC_POLYGON_SUBTRACT_CURSOR 165
-#define IDC_POLYGON_CLOSE_CURSOR 166
-#define IDC_POLYGON_CURSOR 167
-
-
 // The desaturate, smart-adjust, clone stamp and inner-contour sampling tools: their icons, the
 // clone stamp's and the smart adjust's cursors, the smart adjust's panel with its buttons.
 #define IDI_CLONE_TOOL 231
@@ -348,6 +308,7 @@
 #define IDD_PROP_SMARTADJ 235
 #define IDC_SMARTADJ_BACK_CURSOR 236
 #define IDI_DESAT_TOOL 265
+// The mode buttons show the selection panel's add and subtract pictures (the same icons).
 #define IDI_SMARTADJ_RAISE 175
 #define IDI_SMARTADJ_LOWER 176
 #define IDC_SMARTADJ_MODE0 1008
@@ -382,3 +343,42 @@
 #define IDI_ZOOM_OUT 191
 #define IDI_ZOOM_IN 192
 #define IDI_ZOOM_PAN 193
+
+// The selection tools: the mode panel (template and buttons, their icons), the tools' icons
+// and their cursors.
+#define IDD_PROP_SEL 152
+#define IDC_SEL_NEW 1008
+#define IDC_SEL_ADD 1009
+#define IDC_SEL_SUBTRACT 1010
+#define IDI_SEL_NEW 174
+#define IDI_SEL_ADD 175
+#define IDI_SEL_SUBTRACT 176
+#define IDI_RECT_SEL 170
+#define IDI_ROUND_SEL 171
+#define IDI_FREE_SEL 172
+#define IDC_LASSO_CURSOR 168
+#define IDC_LASSO_ADD_CURSOR 261
+#define IDC_LASSO_SUBTRACT_CURSOR 262
+#define IDC_SEL_ADD_CURSOR 263
+#define IDC_SEL_SUBTRACT_CURSOR 264
+
+// The inside/outside contour pane.
+#define IDD_TAB_INOUT 299
+#define IDC_INOUT_SHOW_OUTER 1193
+#define IDC_INOUT_SHOW_INNER 1194
+#define IDC_INOUT_OPTIMIZE 1195
+// The polygon tools' icons and cursors.
+#define IDI_POLYGON_SEL 153
+#define IDI_OUT_POLYGON_SEL 156
+#define IDI_IN_POLYGON_SEL 157
+#define IDI_MODIFY_POLYGON_SEL 158
+#define IDC_POLYGON_ADD_CURSOR 164
+#define IDC_POLYGON_SUBTRACT_CURSOR 165
+#define IDC_POLYGON_CLOSE_CURSOR 166
+#define IDC_POLYGON_CURSOR 167
+
+// The magic wand: its icon in the tool box and its cursors of the modes new, add, subtract.
+#define IDI_MAGIC_SEL 173
+#define IDC_WAND_CURSOR 201
+#define IDC_WAND_ADD_CURSOR 202
+#define IDC_WAND_SUBTRACT_CURSOR 203
