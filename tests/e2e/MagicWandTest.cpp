@@ -18,63 +18,14 @@ using namespace e2e;
 
 namespace {
 
-// The frame's status bar, which names the tool under the pointer.
-const int kStatusBarId = 0xE801;
-
-// The text of the status bar's first part. The bar keeps it in the program's process: it is
-// asked to write it into memory taken there, which is then read back.
-std::string StatusText(Editor& ed, HWND status)
-{
-    std::string text;
-    HANDLE proc = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ed.ProcessId());
-    if (!proc)
-        return text;
-    void* remote = ::VirtualAllocEx(proc, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    if (remote) {
-        // the length the bar answers may count characters, not bytes: the whole buffer is read
-        char buf[512] = "";
-        if (::WriteProcessMemory(proc, remote, buf, sizeof buf, nullptr)) {
-            ::SendMessageA(status, SB_GETTEXTA, 0, (LPARAM)remote);
-            if (::ReadProcessMemory(proc, remote, buf, sizeof buf - 1, nullptr))
-                text.assign(buf, strnlen(buf, sizeof buf - 1));
-        }
-        ::VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-    }
-    ::CloseHandle(proc);
-    return text;
-}
-
-// The wand's cell in the tool box: the cell whose tool the status bar names as the wand when
-// the pointer rests on it. The edit list is in the tool box's order, which this scenario leaves
-// to the tool box.
+// The wand taken from the tool box by the name the status bar gives it (the edit list is in
+// the tool box's order, which this scenario leaves to the tool box), the pointer then moved off.
 ::testing::AssertionResult TakeWand(Editor& ed)
 {
-    const HWND toolBox = ToolBox(ed);
-    const HWND status = Descendant(ed.MainWindow(), kStatusBarId);
-    if (!toolBox || !status)
-        return ::testing::AssertionFailure() << "no tool box or no status bar";
-    std::string seen;
-    for (int i = 0; i < 15; i++) {
-        POINT cell = {5 + 20 * (i % 3) + 9, 75 + 20 * (i / 3) + 9};
-        POINT screen = cell;
-        ::ClientToScreen(toolBox, &screen);
-        ed.MoveMouse(screen.x, screen.y);
-        std::string text;
-        const bool found = WaitUntil(
-            [&] {
-                text = StatusText(ed, status);
-                return text == "相似选择工具";
-            },
-            800);
-        seen += text + "|";
-        if (found) {
-            ed.ClickAt(toolBox, cell);
-            MoveToEmptyToolBoxSpot(ed);
-            return ::testing::AssertionSuccess();
-        }
-    }
-    ed.Save(ShootWindow(ed.MainWindow(), false), "no-wand");
-    return ::testing::AssertionFailure() << "no cell of the tool box is the magic wand: " << seen;
+    ::testing::AssertionResult taken = TakeTool(ed, "相似选择工具");
+    if (taken)
+        MoveToEmptyToolBoxSpot(ed);
+    return taken;
 }
 
 // The selection of the document as the save dialog writes it into a project; none when the

@@ -212,14 +212,14 @@ TEST(SelectionTools, RectanglePlusEllipseMinusLassoAndOneUndo)
     ASSERT_TRUE(StartWithPhoto(ed, pic, kW, kH, &box));
     const Canvas canvas(ed, box);
 
-    ASSERT_TRUE(ClickTool(ed, "矩形选择工具"));
+    ASSERT_TRUE(TakeTool(ed, "矩形选择工具"));
     ed.Drag(canvas.Screen(kRectFrom), canvas.Screen(kRectTo));
 
-    ASSERT_TRUE(ClickTool(ed, "椭圆选择工具"));
+    ASSERT_TRUE(TakeTool(ed, "椭圆选择工具"));
     ASSERT_TRUE(ClickModeButton(ed, IDC_SEL_ADD));
     ed.Drag(canvas.Screen(kEllipseFrom), canvas.Screen(kEllipseTo));
 
-    ASSERT_TRUE(ClickTool(ed, "套索自由选择工具"));
+    ASSERT_TRUE(TakeTool(ed, "套索自由选择工具"));
     ASSERT_TRUE(ClickModeButton(ed, IDC_SEL_SUBTRACT));
     LassoAlong(ed, canvas,
                {{kLasso.left, kLasso.top}, {kLasso.right, kLasso.top}, {kLasso.right, kLasso.bottom},
@@ -254,7 +254,7 @@ TEST(SelectionTools, RectanglePlusEllipseMinusLassoAndOneUndo)
     // The right arrow key on the canvas nudges the whole selection one pixel to the right. The
     // undo left no tool current: a selection tool is taken again, the pointer brought over the
     // canvas, which then has the keys.
-    ASSERT_TRUE(ClickTool(ed, "矩形选择工具"));
+    ASSERT_TRUE(TakeTool(ed, "矩形选择工具"));
     const POINT over = canvas.Screen(POINT{kW / 2, kH - 10});
     ed.MoveMouse(over.x, over.y);
     ed.Key(VK_RIGHT);

@@ -649,65 +649,6 @@ bool QuarterAt(int w, int h, int x, int y, int margin, DWORD* pColour)
                                          << std::hex << firstGot << " rather than " << firstWant;
 }
 
-// ---- choosing a tool ----
-
-namespace {
-
-BOOL CALLBACK FindStatusBar(HWND h, LPARAM lp)
-{
-    char cls[64] = "";
-    ::GetClassNameA(h, cls, sizeof cls);
-    if (!_stricmp(cls, "msctls_statusbar32")) {
-        *(HWND*)lp = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The first pane of the main frame's status bar, read as a window's text (the status bar's
-// own answer to it), which crosses processes.
-std::string StatusText(Editor& ed)
-{
-    HWND bar = nullptr;
-    ::EnumChildWindows(ed.MainWindow(), FindStatusBar, (LPARAM)&bar);
-    char text[256] = "";
-    DWORD_PTR result = 0;
-    if (bar)
-        ::SendMessageTimeoutA(bar, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &result);
-    return text;
-}
-
-}  // namespace
-
-::testing::AssertionResult ClickTool(Editor& ed, const char* name)
-{
-    HWND box = ToolBox(ed);
-    if (!box)
-        return ::testing::AssertionFailure() << "no tool box";
-    // The cells of edit mode's grid: three a row from (5, 75), 20 pixels apart.
-    for (int i = 0; i < 30; ++i) {
-        POINT c = {5 + 20 * (i % 3) + 9, 75 + 20 * (i / 3) + 9};
-        ::ClientToScreen(box, &c);
-        ed.MoveMouse(c.x, c.y);
-        std::string shown;
-        WaitUntil(
-            [&] {
-                shown = StatusText(ed);
-                return shown == name;
-            },
-            600);
-        if (shown == name) {
-            ed.ClickScreen(c.x, c.y);
-            return ::testing::AssertionSuccess();
-        }
-    }
-    return ::testing::AssertionFailure() << "no tool named " << name << " in the tool box";
-}
-
-}  // namespace e2e
-
-namespace e2e {
-
 // ---- the tool box's tools ----
 
 std::string StatusText(Editor& ed)

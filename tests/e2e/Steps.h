@@ -146,17 +146,6 @@ bool QuarterAt(int w, int h, int x, int y, int margin, DWORD* pColour);
 ::testing::AssertionResult PixelsAre(const CLPImage& img, const std::function<bool(int, int, DWORD*)>& want,
                                      int tolerance);
 
-// ---- choosing a tool ----
-
-// The tool of the tool box's grid (edit mode) whose name, shown in the status bar while the
-// pointer rests on its button, is name (a tip text such as "矩形选择工具"), clicked. Answers
-// whether one was found.
-::testing::AssertionResult ClickTool(Editor& ed, const char* name);
-
-}  // namespace e2e
-
-namespace e2e {
-
 // ---- the tool box's tools ----
 
 // The text of the status bar's first pane, where the tool box names the tool under the mouse.
