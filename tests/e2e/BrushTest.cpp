@@ -71,6 +71,8 @@ TEST(Brush, APaintStrokeOnALayerIsExportedAndTakenBackByOneUndo)
     RECT box;
     ASSERT_TRUE(StartWithPhoto(ed, pic, w, h, &box));
     ASSERT_TRUE(ChooseTool(ed, kPaintIconRed, "paint-tool"));
+    // The brush panel in the property bar, its button showing the brush.
+    ed.Save(ShootWindow(ed.MainWindow(), false), "paint-panel");
 
     // The brush circle follows the pointer over the picture.
     const POINT over = ScreenOf(ed, box, 80, 30);
