@@ -275,9 +275,12 @@ TEST_F(SelDragTest, DraggingPastTheEdgeScrollsOnlyWhereThePictureFillsTheView)
         tool.OnTimer();
         EXPECT_EQ(c.want.x, view.origin.x);
         EXPECT_EQ(c.want.y, view.origin.y);
-        tool.OnLButtonUp(0, c.release.x, c.release.y);
-        // The box reaches the image point under the pointer after the scroll.
+        // The band reaches the image point under the pointer after the scroll, before any
+        // further move, and so does the box of the release.
         const POINT corner = view.ClientToImage(c.release.x, c.release.y);
+        EXPECT_EQ(corner.x, tool.m_ptCorner.x);
+        EXPECT_EQ(corner.y, tool.m_ptCorner.y);
+        tool.OnLButtonUp(0, c.release.x, c.release.y);
         EXPECT_EQ(corner.x, tool.m_ptCorner.x);
         EXPECT_EQ(corner.y, tool.m_ptCorner.y);
         const CLPChannel& sel = Doc().m_SelMask;

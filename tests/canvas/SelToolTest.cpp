@@ -3,6 +3,7 @@
 // deferred redraw, the help text, and the mode panels in real windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "SelToolFixture.h"
@@ -10,7 +11,9 @@
 #include "canvas/PropMagicSel.h"
 #include "canvas/PropPolygonSel.h"
 #include "canvas/PropSel.h"
+#include "canvas/PropertyBar.h"
 #include "canvas/SelToolBase.h"
+#include "canvas/ToolBox.h"
 #include "res/resource.h"
 
 using namespace seltest;
@@ -294,6 +297,52 @@ TEST(SelPanels, ThePolygonPanelsButtonsWaitForAPolygon)
     panel.SetTool(&tool, &polygon);
     EXPECT_TRUE(panel.m_btnSnakeIn.IsWindowEnabled());
     EXPECT_TRUE(panel.m_btnSnakeOut.IsWindowEnabled());
+}
+
+// ---- in the tool box ----
+
+TEST(SelToolsInToolBox, LassoRectangleAndEllipseFollowEachOtherInEditModeEachWithItsOwnPanel)
+{
+    g_AppContext.InitWorkDir();
+    if (g_AppContext.FindText("His_open") < 0)
+        g_AppContext.LoadDefaultTexts();
+    g_AppContext.m_Skin.LoadColors();
+    CPropertyBar bar;
+    testutil::FakeToolPlatform platform;
+    testutil::FakeToolView view;
+    CToolBox box;
+    box.SetPropertyBar(&bar);
+    box.SetView(&view);
+    ASSERT_TRUE(box.CreateEx(0, nullptr, "", WS_POPUP, 20, 20, 70, 420, nullptr, nullptr));
+    const std::vector<CToolBase*>& edit = box.GetList(CToolBox::LIST_EDIT);
+    const auto at = std::find(edit.begin(), edit.end(), static_cast<CToolBase*>(&box.m_FreeSelTool));
+    ASSERT_TRUE(at != edit.end());
+    ASSERT_LE(at + 3, edit.end());
+    EXPECT_EQ(static_cast<CToolBase*>(&box.m_RectSelTool), at[1]);
+    EXPECT_EQ(static_cast<CToolBase*>(&box.m_RoundSelTool), at[2]);
+    const struct {
+        CSelToolBase* tool;
+        const char* tip;
+        int icon;
+    } tools[] = {{&box.m_FreeSelTool, "freeseltip", IDI_FREE_SEL},
+                 {&box.m_RectSelTool, "rectseltip", IDI_RECT_SEL},
+                 {&box.m_RoundSelTool, "roundseltip", IDI_ROUND_SEL}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tip);
+        EXPECT_STREQ(t.tip, t.tool->m_szTipKey);
+        EXPECT_EQ(t.icon, t.tool->m_nIconId);
+        EXPECT_EQ(static_cast<CPanelView*>(&t.tool->m_PropSel), t.tool->m_pPanel);
+        EXPECT_EQ(1, std::count(bar.m_Panels.begin(), bar.m_Panels.end(), t.tool->m_pPanel))
+            << "its own panel in the property bar";
+        for (const std::vector<CToolBase*>* other :
+             {&box.GetList(CToolBox::LIST_COLOR_SCREEN), &box.GetList(CToolBox::LIST_CONTOURS)})
+            EXPECT_EQ(0, std::count(other->begin(), other->end(), static_cast<CToolBase*>(t.tool)))
+                << "edit mode only";
+        box.SelectTool(t.tool);
+        EXPECT_EQ(static_cast<IToolEvents*>(t.tool), view.tool);
+    }
+    box.SelectTool(nullptr);
+    box.DestroyWindow();
 }
 
 }  // namespace
