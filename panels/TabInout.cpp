@@ -3,7 +3,8 @@
 #include "classlib/MessageMap.h"
 #include "core/CutoutHistory.h"
 #include "core/MatteDoc.h"
-#include "engine/ContourMarks.h"
+#include "engine/ContourOptimize.h"
+#include "engine/MaskExpand.h"
 #include "foundation/AppContext.h"
 #include "foundation/ProcessThread.h"
 #include "panels/TabBlueMatting.h"
@@ -123,11 +124,14 @@ LRESULT CTabInout::OnJobDone(WPARAM wParam, LPARAM lParam)
     CLPChannel* outer = doc.GetOuterMask();
     if (!inner->m_pData || !outer->m_pData)
         return E_FAIL;
-    const BOOL bMoved = MoveMarksOntoRegions(&m_Labels, m_Segmenter.GetRegionCount(), inner, outer);
+    // The marks take the result only when every step has succeeded, so that a failed run
+    // leaves them as the last step recorded them.
+    CMaskExpand expand;
+    const BOOL bRefined = RefineMarks(m_Labels, *inner, *outer, expand);
     // The labels are only needed for this step; a 32-bit process keeps no photograph-sized
     // buffer it does not use.
     m_Labels.Free();
-    if (!bMoved || LoosenMarksByOnePixel(inner, outer) != 0)
+    if (!bRefined)
         return E_FAIL;
     g_AppContext.SetProgress(0);
     doc.SetModified();
