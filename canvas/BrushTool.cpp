@@ -95,6 +95,27 @@ void CBrushTool::RecordLayerStep(int nLayerIndex)
                                           g_AppContext.GetText(m_szTipKey));
 }
 
+int CBrushTool::MergeStrokeLayer(CLayer* pTempLayer)
+{
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    if (!pTempLayer || StrokeInterrupted())
+        return -1;
+    CDocLockScope lock(&doc);
+    const int index = doc.FindLayer(pTempLayer);
+    if (index < 1)
+        return -1;
+    CLayer* lower = doc.GetLayer(index - 1);
+    const int visible = lower->m_bVisible;
+    lower->m_bVisible = 1;
+    if (!doc.MergeDown(index)) {
+        lower->m_bVisible = visible;
+        doc.DeleteLayer(index);
+        return -1;
+    }
+    doc.GetLayer(index - 1)->m_bVisible = visible;
+    return index - 1;
+}
+
 void CBrushTool::EndStroke()
 {
     if (SkipsDocumentHistory())
@@ -159,9 +180,11 @@ int CBrushTool::OnLButtonDown(UINT, int x, int y)
         ToolPlatform().SetCapture(m_pView->GetHwnd());
     m_ptLast = {x, y};
     m_ptCursor = {x, y};
+    m_bPendingMove = FALSE;
     BeginStroke();
     StrokeSegment(x, y, x, y);
     ApplyStroke();
+    m_nLastPaint = ToolPlatform().TickCount();
     return 0;
 }
 
@@ -173,22 +196,44 @@ int CBrushTool::OnMouseMove(UINT, int x, int y)
             m_pView->DrawOverlay();
         return 0;
     }
-    CToolPlatform& platform = ToolPlatform();
-    const DWORD t0 = platform.TickCount();
+    // Every move is stamped into the stroke mask at once (that costs what the brush covers);
+    // writing the stroke into the document and showing it is paced to one update per 50 ms
+    // without holding the window up: the next update (or the end of the stroke) writes what
+    // the moves in between stamped.
     StrokeSegment(m_ptLast.x, m_ptLast.y, x, y);
     m_ptLast = {x, y};
+    if (!m_bPendingMove) {
+        m_rcPending = m_rcDirty;
+    } else {
+        m_rcPending.left = std::min(m_rcPending.left, m_rcDirty.left);
+        m_rcPending.top = std::min(m_rcPending.top, m_rcDirty.top);
+        m_rcPending.right = std::max(m_rcPending.right, m_rcDirty.right);
+        m_rcPending.bottom = std::max(m_rcPending.bottom, m_rcDirty.bottom);
+    }
+    m_bPendingMove = TRUE;
+    if (ToolPlatform().TickCount() - m_nLastPaint < kPaintInterval)
+        return 0;
+    PaintPendingMove();
+    return 0;
+}
+
+void CBrushTool::PaintPendingMove()
+{
+    if (!m_bPendingMove)
+        return;
+    m_bPendingMove = FALSE;
+    m_rcDirty = m_rcPending;
     ApplyStroke();
     OnViewChanged();
     if (m_pView)
         m_pView->Redraw();
-    const DWORD spent = platform.TickCount() - t0;
-    if (spent < kPaintInterval)
-        platform.Sleep(kPaintInterval - spent);
-    return 0;
+    m_nLastPaint = ToolPlatform().TickCount();
 }
 
 void CBrushTool::FinishStroke()
 {
+    // What the last moves stamped, held back by the pace, is written before the stroke ends.
+    PaintPendingMove();
     // Cleared first: releasing the capture tells this tool again that it is gone.
     m_bPainting = FALSE;
     CToolPlatform& platform = ToolPlatform();

@@ -6,6 +6,8 @@
 // tool's option panel, a CBrushProperty.
 #pragma once
 
+class CLayer;
+
 #include "canvas/ToolBase.h"
 #include "imaging/LPChannel.h"
 
@@ -60,8 +62,21 @@ protected:
     void RecordLayerStep(int nLayerIndex);
     // The stroke ends (release, lost capture, deactivation): capture released, EndStroke.
     void FinishStroke();
+    // What the moves since the last update stamped, written into the document and shown.
+    void PaintPendingMove();
+    // A stroke's temporary layer merged into the layer under it, which keeps its own visibility
+    // (a merge keeps only what shows: a hidden layer would be replaced by the paint alone).
+    // Answers the merged layer's index; -1 when the stroke was interrupted or the layer is gone
+    // (whatever removed it deleted it), or when it could not be merged (it is then removed
+    // rather than left as a layer no step records).
+    int MergeStrokeLayer(CLayer* pTempLayer);
 
     int m_nStrokeHistoryMark;
+    // The pace of writing the stroke: when it was last written, and the part of the stroke mask
+    // the moves since then stamped.
+    DWORD m_nLastPaint = 0;
+    RECT m_rcPending = {0, 0, 0, 0};
+    BOOL m_bPendingMove = FALSE;
     // The part of the stroke mask the current stroke has touched, zeroed again by the next one.
     RECT m_rcStroke;
 };

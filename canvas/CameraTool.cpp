@@ -96,24 +96,13 @@ void CCameraTool::ApplyStroke()
 void CCameraTool::EndStroke()
 {
     CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
-    int merged = -1;
-    if (m_pTempLayer) {
-        CDocLockScope lock(&doc);
-        // Whoever took the temporary layer out of the document (an undo replaying a snapshot)
-        // has deleted it too: it is only merged, or dropped, while it is still there.
-        const int index = doc.FindLayer(m_pTempLayer);
-        if (index >= 0) {
-            if (doc.MergeDown(index))
-                merged = index - 1;
-            else
-                doc.DeleteLayer(index);  // no memory to merge: the stroke is lost, not left lying
-        }
-        m_pTempLayer = nullptr;
-    }
+    // Whoever took the temporary layer out of the document (an undo replaying a snapshot) has
+    // deleted it too: it is only merged while the stroke is uninterrupted and it is still there.
+    // A stroke that could not be merged is gone and records no step.
+    const int merged = MergeStrokeLayer(m_pTempLayer);
+    m_pTempLayer = nullptr;
     m_pSrcLayer = nullptr;
     doc.OnLayersChanged();
     if (merged >= 0)
         RecordLayerStep(merged);
-    else
-        CBrushTool::EndStroke();
 }

@@ -41,19 +41,12 @@ void CFreePaintTool::ApplyStroke()
 void CFreePaintTool::EndStroke()
 {
     CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
-    if (m_pTempLayer) {
-        // A layer the document no longer holds was deleted with whatever removed it (an undo
-        // during the drag, which replaced every layer): it is only forgotten here.
-        const int index = StrokeInterrupted() ? -1 : doc.FindLayer(m_pTempLayer);
-        if (index >= 0) {
-            CDocLockScope lock(&doc);
-            // Without the memory to merge, the paint goes rather than stay as a layer that no
-            // step records.
-            if (!doc.MergeDown(index))
-                doc.DeleteLayer(index);
-        }
-        m_pTempLayer = nullptr;
-    }
+    // A layer the document no longer holds was deleted with whatever removed it (an undo during
+    // the drag, which replaced every layer): it is only forgotten here. A stroke that could not
+    // be merged is gone and records no step.
+    const int merged = MergeStrokeLayer(m_pTempLayer);
+    m_pTempLayer = nullptr;
     doc.OnLayersChanged();
-    CBrushTool::EndStroke();
+    if (merged >= 0)
+        RecordLayerStep(merged);
 }

@@ -34,7 +34,8 @@ void CFreeSelTool::BeginStroke(int, int)
     m_bDragging = TRUE;
     m_pTarget = GetTargetMask();
     CaptureMouse();
-    if (HasTargetMask() && GetMode() == CPropSel::MODE_NEW) {
+    m_bClearedAtStart = HasTargetMask() && GetMode() == CPropSel::MODE_NEW;
+    if (m_bClearedAtStart) {
         ClearTargetMask();
         Redraw();
     }

@@ -84,7 +84,8 @@ void CPolygonSelTool::BeginPolygon()
     m_Vertices.clear();
     m_ptLastScrolled = POINT{-1, -1};
     m_pTarget = GetTargetMask();
-    if (HasTargetMask() && GetMode() == CPropSel::MODE_NEW) {
+    m_bClearedAtStart = HasTargetMask() && GetMode() == CPropSel::MODE_NEW;
+    if (m_bClearedAtStart) {
         ClearTargetMask();
         Redraw();
     }

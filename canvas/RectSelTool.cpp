@@ -33,7 +33,8 @@ int CRectSelTool::OnLButtonDown(UINT nFlags, int x, int y)
     m_Outline.clear();
     // A new selection replaces the old one from the start of the drag; the composite shows it
     // at the end.
-    if (GetMode() == CPropSel::MODE_NEW && HasTargetMask())
+    m_bClearedAtStart = GetMode() == CPropSel::MODE_NEW && HasTargetMask();
+    if (m_bClearedAtStart)
         ClearTargetMask();
     return 0;
 }

@@ -85,6 +85,14 @@ BOOL CSelToolBase::Activate()
 
 BOOL CSelToolBase::Deactivate()
 {
+    if (m_bDragging && m_bClearedAtStart) {
+        // An edit left unfinished has already taken the old mask away: that change keeps a
+        // step, so that undo gives the old mask back.
+        m_bDragging = FALSE;
+        Redraw();
+        Commit();
+    }
+    m_bClearedAtStart = FALSE;
     if (!IsMaskNonEmpty()) {
         // An all-zero mask becomes no mask at all. A nudge that emptied it is still the user's
         // edit: it keeps its step, or undo would skip back past it.
@@ -170,7 +178,10 @@ void CSelToolBase::MoveMask(int dx, int dy)
         return;
     CLPChannel& mask = *m_pTarget;
     const int w = (int)mask.m_nWidth, h = (int)mask.m_nHeight;
-    std::vector<BYTE> copy(mask.m_pData, mask.m_pData + mask.m_nSize);
+    // Without the memory for a copy the mask stays where it is.
+    CLPChannel copy;
+    if (!copy.CopyFrom(&mask))
+        return;
     {
         CDocLockScope lock(&Doc());
         for (int y = 0; y < h; ++y) {
@@ -178,7 +189,7 @@ void CSelToolBase::MoveMask(int dx, int dy)
             const int sy = y - dy;
             for (int x = 0; x < w; ++x) {
                 const int sx = x - dx;
-                row[x] = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? copy[(size_t)sy * w + sx] : 0;
+                row[x] = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? copy.m_pData[(size_t)sy * w + sx] : 0;
             }
         }
     }

@@ -79,6 +79,8 @@ public:
     BOOL m_bMoveAllowed;
     char m_szHelp[1024];
     BOOL m_bDragging;
+    // The edit in progress cleared the old mask when it began (new mode).
+    BOOL m_bClearedAtStart = FALSE;
     BOOL m_bAutoScroll;
     // 0 none, 1 add (Shift), 2 subtract (Ctrl); the polygon tools also keep 3 here while the
     // pointer is on their first vertex.

@@ -117,13 +117,20 @@ LRESULT CTabInout::OnJobMessage(WPARAM wParam, LPARAM lParam)
 
 LRESULT CTabInout::OnJobDone(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 1 || lParam != JOB_TAG || m_Segmenter.m_nRunResult.load() != 0)
+    if (wParam != 1 || lParam != JOB_TAG)
         return 0;
+    if (m_Segmenter.m_nRunResult.load() != 0) {
+        // A failed or stopped run leaves no labels worth keeping.
+        m_Labels.Free();
+        return 0;
+    }
     CMatteDoc& doc = g_AppContext.m_MatteDoc;
     CLPChannel* inner = doc.GetInnerMask();
     CLPChannel* outer = doc.GetOuterMask();
-    if (!inner->m_pData || !outer->m_pData)
+    if (!inner->m_pData || !outer->m_pData) {
+        m_Labels.Free();
         return E_FAIL;
+    }
     // The marks take the result only when every step has succeeded, so that a failed run
     // leaves them as the last step recorded them.
     CMaskExpand expand;

@@ -190,6 +190,21 @@ TEST_F(BrushToolTest, APaintStrokeIsMergedIntoTheCurrentLayerAsOneStep)
     EXPECT_EQ(kGrey.Value(), doc.GetLayer(0)->m_Image.GetPixel(10, 10));
 }
 
+TEST_F(BrushToolTest, APaintStrokeOnAHiddenLayerKeepsItsPixelsAndTheLayerStaysHidden)
+{
+    CFreePaintTool paint;
+    CLayer* upper = AddLayer();
+    upper->m_bVisible = FALSE;
+    Select(paint, paint.m_Panel);
+    Drag(paint, {{5, 10}, {5, 10}});
+    ASSERT_EQ(2, doc.GetLayerCount());
+    CLayer* merged = doc.GetLayer(1);
+    EXPECT_FALSE(merged->m_bVisible);
+    EXPECT_EQ(kRed.Value(), merged->m_Image.GetPixel(5, 10));
+    EXPECT_EQ(Bgra(200, 0, 0, 255).Value(), merged->m_Image.GetPixel(20, 20)) << "the layer's own pixels";
+    EXPECT_EQ(2, LayerSteps());
+}
+
 TEST_F(BrushToolTest, PaintUnderAHalfSelectionAndWithHalfOpacity)
 {
     CFreePaintTool paint;
@@ -448,14 +463,29 @@ TEST_F(BrushToolTest, TheCircleFollowsTheCursorAtTheZoomedRadius)
     EXPECT_EQ(FakeToolPlatform::StandardCursor(IDC_CROSS), platform.cursor);
 }
 
-TEST_F(BrushToolTest, APaintingMoveTakesAtLeastFiftyMilliseconds)
+TEST_F(BrushToolTest, PaintingIsPacedToFiftyMillisecondsWithoutHoldingTheWindowAndLosesNoMove)
 {
     CFreePaintTool paint;
     Select(paint, paint.m_Panel);
-    paint.OnMouseMove(0, 5, 5);
-    EXPECT_TRUE(platform.sleeps.empty()) << "moving without the button is not held back";
-    Drag(paint, {{2, 2}, {4, 2}, {6, 2}});
-    EXPECT_EQ(platform.sleeps, (std::vector<DWORD>{50, 50}));
+    paint.OnLButtonDown(MK_LBUTTON, 3, 3);
+    // Moves sooner than 50 ms after the last update are written at the next one.
+    paint.OnMouseMove(MK_LBUTTON, 5, 3);
+    EXPECT_EQ(0u, paint.m_pTempLayer->m_Image.GetPixel(4, 2));
+    platform.now += 49;
+    paint.OnMouseMove(MK_LBUTTON, 7, 5);
+    EXPECT_EQ(0u, paint.m_pTempLayer->m_Image.GetPixel(4, 2));
+    platform.now += 1;
+    paint.OnMouseMove(MK_LBUTTON, 9, 5);
+    // every move's segment, the turn at (4, 2) included
+    for (const POINT p : std::vector<POINT>{{2, 2}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 4}, {8, 4}})
+        EXPECT_EQ(kRed.Value(), paint.m_pTempLayer->m_Image.GetPixel(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(0u, paint.m_pTempLayer->m_Image.GetPixel(7, 2));
+    // What was held back is written when the stroke ends.
+    paint.OnMouseMove(MK_LBUTTON, 13, 5);
+    paint.OnLButtonUp(0, 13, 5);
+    for (int x = 8; x <= 12; ++x)
+        EXPECT_EQ(kRed.Value(), LayerValue(0, x, 4)) << "x " << x;
+    EXPECT_TRUE(platform.sleeps.empty()) << "the window is never held up";
 }
 
 TEST_F(BrushToolTest, TheStrokeStaysWithinTheMaskWhenTheDocumentGrew)

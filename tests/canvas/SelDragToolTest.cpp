@@ -171,6 +171,32 @@ TEST_F(SelDragTest, AClickOrADragThatLeavesNothingRecordsThatNothingIsSelected)
     }
 }
 
+// A new selection takes the old one away when its drag begins; a drag cut short by leaving the
+// tool (Esc, another tool) keeps that as a step, or undo would skip back past the user's edit.
+TEST_F(SelDragTest, LeavingTheToolMidDragKeepsTheClearedSelectionAsAStep)
+{
+    RecordSelection(kEarlier);
+    const int steps = History().GetStepCount();
+    CRectSelTool tool;
+    view.SetTool(&tool);
+    tool.Activate();
+    tool.OnLButtonDown(MK_LBUTTON, 20, 20);
+    tool.OnMouseMove(MK_LBUTTON, 30, 25);
+    tool.Deactivate();
+    EXPECT_EQ(nullptr, Doc().m_SelMask.m_pData);
+    ASSERT_EQ(steps + 1, History().GetStepCount());
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Picture(kEarlier, W), Picture(Selection(), W));
+    // In add mode nothing was taken away: leaving records nothing.
+    tool.Activate();
+    tool.m_PropSel.SetMode(1);
+    const int before = History().GetStepCount();
+    tool.OnLButtonDown(MK_LBUTTON, 20, 20);
+    tool.Deactivate();
+    EXPECT_EQ(before, History().GetStepCount());
+    view.SetTool(nullptr);
+}
+
 TEST_F(SelDragTest, AReleaseWithoutAPressInTheViewChangesNothing)
 {
     RecordSelection(kEarlier);

@@ -1,8 +1,8 @@
 // Retouching in the editor: a selection over a blemish inpainted from its surroundings (and
 // taken back), an inpaint cancelled halfway, a selection expanded and feathered, a selection
 // stroked in red, and the picture printed to a printer whose port is a file. The selection
-// comes with the project the user opens (the selection tools are not in the program yet); what
-// the user keeps is read from the files the editor writes.
+// comes with the project the user opens, so that each scenario starts from a known selection;
+// what the user keeps is read from the files the editor writes.
 #include "Steps.h"
 #include "core/LayerDoc.h"
 #include "core/LayerHistory.h"
