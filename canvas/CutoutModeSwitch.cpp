@@ -2,6 +2,7 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/BlueMattingPane.h"
+#include "canvas/SelToolBase.h"
 #include "core/PluginResult.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
@@ -24,17 +25,6 @@ enum {
 CMatteDoc& Matte()
 {
     return g_AppContext.m_MatteDoc;
-}
-
-// The matte keeps less than the whole layer: there is a cut-out to hand back.
-BOOL MatteIsPartial(const CLPChannel& matte)
-{
-    if (!matte.m_pData)
-        return FALSE;
-    for (UINT i = 0; i < matte.m_nSize; ++i)
-        if (matte.m_pData[i] < 255)
-            return TRUE;
-    return FALSE;
 }
 
 void ShowIf(CWnd& wnd, BOOL bShow)
@@ -208,7 +198,7 @@ BOOL CCutoutModeSwitch::EndPluginRun()
 {
     CMatteDoc& doc = Matte();
     const HWND hOwner = m_pBox ? m_pBox->m_hWnd : nullptr;
-    if (MatteIsPartial(doc.m_Matte)) {
+    if (IsSelectionPartial()) {
         const int answer = ToolPlatform().MessageBox(hOwner, g_AppContext.GetText("pluginask"), MB_YESNOCANCEL);
         if (answer == IDCANCEL)
             return FALSE;

@@ -8,6 +8,7 @@
 #include "core/IImageView.h"
 #include "core/IViewSource.h"
 #include "core/LayerHistory.h"
+#include "core/MatteDoc.h"
 #include "foundation/AppContext.h"
 
 namespace {
@@ -61,6 +62,17 @@ int CSelToolBase::AddSelectionStep(const char* pszTextKey)
     if (!history)
         return 0;
     return history->AddStep(&Doc(), HIS_MASK_PIXELS, -1, g_AppContext.GetText(pszTextKey));
+}
+
+BOOL IsSelectionPartial()
+{
+    const CLPChannel* matte = g_AppContext.m_MatteDoc.GetMatte();
+    if (!matte->m_pData)
+        return FALSE;
+    for (UINT i = 0; i < matte->m_nSize; ++i)
+        if (matte->m_pData[i] < 255)
+            return TRUE;
+    return FALSE;
 }
 
 // ---- help, activation ----

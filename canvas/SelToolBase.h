@@ -14,6 +14,10 @@
 #include "core/CompositeDoc.h"
 #include "imaging/LPChannel.h"
 
+// Whether the matte document holds a cut-out worth applying or handing back: a matte with at
+// least one byte below 255.
+BOOL IsSelectionPartial();
+
 class CSelToolBase : public CToolBase {
 public:
     CSelToolBase(const char* pszHelpKey, int nIconId);

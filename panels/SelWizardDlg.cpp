@@ -35,17 +35,6 @@ BOOL MatchesCutout(const CLPImage& image)
 
 }  // namespace
 
-BOOL IsSelectionPartial()
-{
-    const CLPChannel* matte = g_AppContext.m_MatteDoc.GetMatte();
-    if (!matte->m_pData)
-        return FALSE;
-    for (UINT i = 0; i < matte->m_nSize; ++i)
-        if (matte->m_pData[i] < 255)
-            return TRUE;
-    return FALSE;
-}
-
 BEGIN_MESSAGE_MAP(CSelWizardDlg, CSkinDialog)
 ON_BN_CLICKED(IDC_SELWIZ_CHANGE_BK, OnChangeBk)
 ON_BN_CLICKED(IDC_SELWIZ_DELETE_BK, OnDeleteBk)

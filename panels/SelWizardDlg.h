@@ -5,13 +5,12 @@
 // caller records one snapshot for whatever it did.
 #pragma once
 
+#include "canvas/SelToolBase.h"
 #include "classlib/Afx.h"
 #include "foundation/ImgButtonST.h"
 #include "foundation/SkinDialog.h"
 
-// Whether the matte document holds a cut-out worth applying: a matte with at least one byte
-// below 255.
-BOOL IsSelectionPartial();
+// IsSelectionPartial, whether there is a cut-out worth applying, is the selection tools' own.
 
 class CSelWizardDlg : public CSkinDialog {
 public:
