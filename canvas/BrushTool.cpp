@@ -8,6 +8,7 @@
 #include "core/IImageView.h"
 #include "core/IViewSource.h"
 #include "core/LayerHistory.h"
+#include "core/MatteDoc.h"
 #include "foundation/AppContext.h"
 
 #include <algorithm>
@@ -93,6 +94,13 @@ void CBrushTool::RecordLayerStep(int nLayerIndex)
         return;
     g_AppContext.m_pLayerHistory->AddStep(&g_AppContext.m_CompositeDoc, HIS_LAYER_BOTH, nLayerIndex,
                                           g_AppContext.GetText(m_szTipKey));
+}
+
+void CBrushTool::SaveMatte(CLPChannel* saved)
+{
+    const CLPChannel* matte = g_AppContext.m_MatteDoc.GetMatte();
+    if (!matte->m_pData || !saved->CopyFrom(matte))
+        saved->Free();
 }
 
 int CBrushTool::MergeStrokeLayer(CLayer* pTempLayer)

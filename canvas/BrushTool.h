@@ -60,6 +60,9 @@ protected:
     BOOL StrokeInterrupted();
     // The step every edit-mode brush records: the layer of that index, named by the tip key.
     void RecordLayerStep(int nLayerIndex);
+    // The matte document's matte as the stroke begins, which the cut-out brushes work from
+    // (saved freed when there is none).
+    static void SaveMatte(CLPChannel* saved);
     // The stroke ends (release, lost capture, deactivation): capture released, EndStroke.
     void FinishStroke();
     // What the moves since the last update stamped, written into the document and shown.

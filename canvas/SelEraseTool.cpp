@@ -26,11 +26,7 @@ BOOL CSelEraseTool::SkipsDocumentHistory()
 int CSelEraseTool::BeginStroke()
 {
     CBrushTool::BeginStroke();
-    const CLPChannel* matte = g_AppContext.m_MatteDoc.GetMatte();
-    if (matte->m_pData)
-        m_SavedMatte.CopyFrom(matte);
-    else
-        m_SavedMatte.Free();
+    SaveMatte(&m_SavedMatte);
     return 0;
 }
 

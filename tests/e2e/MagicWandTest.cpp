@@ -28,26 +28,6 @@ namespace {
     return taken;
 }
 
-// The selection of the document as the save dialog writes it into a project; none when the
-// project holds none.
-::testing::AssertionResult WrittenSelection(Editor& ed, const char* name, CLPChannel* sel)
-{
-    const std::string path = ed.Folder() + name + ".flpd";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
-    if (!r)
-        r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
-    if (!r)
-        return r;
-    CLayerDoc doc;
-    CLayerHistory history;
-    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(&doc, &history, path.c_str(), "open"))
-        return ::testing::AssertionFailure() << "cannot read " << path;
-    sel->Free();
-    if (doc.m_SelMask.m_pData && !sel->CopyFrom(&doc.m_SelMask))
-        return ::testing::AssertionFailure() << "no memory";
-    return ::testing::AssertionSuccess();
-}
-
 TEST(MagicWand, AClickSelectsAFlatQuarterAndUndoTakesItBack)
 {
     Editor ed("magic-wand");
@@ -63,7 +43,7 @@ TEST(MagicWand, AClickSelectsAFlatQuarterAndUndoTakesItBack)
     Editor::Settle(500);
     ed.Save(ShootWindow(ed.MainWindow(), false), "selected");
     CLPChannel sel;
-    ASSERT_TRUE(WrittenSelection(ed, "selected", &sel));
+    ASSERT_TRUE(SavedSelection(ed, "selected", &sel));
     ASSERT_TRUE(sel.m_pData) << "no selection after the click";
     ASSERT_EQ((UINT)w, sel.m_nWidth);
     ASSERT_EQ((UINT)h, sel.m_nHeight);
@@ -82,7 +62,7 @@ TEST(MagicWand, AClickSelectsAFlatQuarterAndUndoTakesItBack)
     ed.Chord(VK_CONTROL, 'Z');
     Editor::Settle(500);
     CLPChannel undone;
-    ASSERT_TRUE(WrittenSelection(ed, "undone", &undone));
+    ASSERT_TRUE(SavedSelection(ed, "undone", &undone));
     EXPECT_EQ(nullptr, undone.m_pData) << "the selection is taken back";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }

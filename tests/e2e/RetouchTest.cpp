@@ -130,22 +130,6 @@ HWND ProgressDialog(Editor& ed, DWORD ms)
     return r ? LoadPicture(path, img) : r;
 }
 
-// The selection of the document as the save dialog writes it into a project.
-::testing::AssertionResult WrittenSelection(Editor& ed, const char* name, CLPChannel* sel)
-{
-    const std::string path = ed.Folder() + name + ".flpd";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
-    if (!r)
-        return r;
-    CLayerDoc doc;
-    CLayerHistory history;
-    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(&doc, &history, path.c_str(), "open"))
-        return ::testing::AssertionFailure() << "cannot read " << path;
-    if (!doc.m_SelMask.m_pData || !sel->CopyFrom(&doc.m_SelMask))
-        return ::testing::AssertionFailure() << "no selection in " << path;
-    return ::testing::AssertionSuccess();
-}
-
 // Mean difference per channel between two colours.
 double Diff(DWORD a, DWORD b)
 {
@@ -296,7 +280,8 @@ TEST(Retouch, ExpandAndFeatherTheSelection)
     ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 20000));
 
     CLPChannel sel;
-    ASSERT_TRUE(WrittenSelection(ed, "feathered", &sel));
+    ASSERT_TRUE(SavedSelection(ed, "feathered", &sel));
+    ASSERT_TRUE(sel.m_pData) << "no selection after the feather";
     CLPChannel source, grown, want;
     ASSERT_EQ(0, source.Create(w, h));
     for (int y = 0; y < h; y++)

@@ -78,22 +78,15 @@ bool InLasso(int x, int y)
     return x > kLasso.left && x < kLasso.right && y > kLasso.top && y < kLasso.bottom;
 }
 
-// The selection as the save dialog writes it into a project, read back.
+// The selection as the save dialog writes it into a project, read back, as one value a pixel.
 ::testing::AssertionResult SavedSelection(Editor& ed, const char* name, std::vector<int>* sel)
 {
-    const std::string path = ed.Folder() + name + ".flpd";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
-    if (!r)
-        r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    CLPChannel m;
+    ::testing::AssertionResult r = e2e::SavedSelection(ed, name, &m);
     if (!r)
         return r;
-    CLayerDoc doc;
-    CLayerHistory history;
-    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(&doc, &history, path.c_str(), "open"))
-        return ::testing::AssertionFailure() << "cannot read " << path;
-    const CLPChannel& m = doc.m_SelMask;
     if (!m.m_pData)
-        return ::testing::AssertionFailure() << "no selection in " << path;
+        return ::testing::AssertionFailure() << "no selection in " << name;
     if ((int)m.m_nWidth != kW || (int)m.m_nHeight != kH)
         return ::testing::AssertionFailure() << "a selection of " << m.m_nWidth << " x " << m.m_nHeight;
     sel->assign(m.m_pData, m.m_pData + m.m_nSize);

@@ -2,6 +2,9 @@
 #include "Steps.h"
 
 #include "Pictures.h"
+#include "core/LayerDoc.h"
+#include "core/LayerHistory.h"
+#include "core/ProjectFile.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -692,6 +695,30 @@ POINT FindToolCell(Editor& ed, const char* name, int gridTop)
     }
     ed.ClickAt(ToolBox(ed), cell);
     Editor::Settle(200);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+// ---- the selection the user keeps ----
+
+::testing::AssertionResult SavedSelection(Editor& ed, const char* name, CLPChannel* sel)
+{
+    const std::string path = ed.Folder() + name + ".flpd";
+    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        return r;
+    CLayerDoc doc;
+    CLayerHistory history;
+    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(&doc, &history, path.c_str(), "open"))
+        return ::testing::AssertionFailure() << "cannot read " << path;
+    sel->Free();
+    if (doc.m_SelMask.m_pData && !sel->CopyFrom(&doc.m_SelMask))
+        return ::testing::AssertionFailure() << "no memory";
     return ::testing::AssertionSuccess();
 }
 

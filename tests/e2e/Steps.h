@@ -158,3 +158,13 @@ POINT FindToolCell(Editor& ed, const char* name, int gridTop = 75);
 ::testing::AssertionResult TakeTool(Editor& ed, const char* name, int gridTop = 75);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- the selection the user keeps ----
+
+// The document's selection as the save dialog writes it into a project (name.flpd in the
+// scenario's folder), read back into sel; sel is left empty when the project holds none.
+::testing::AssertionResult SavedSelection(Editor& ed, const char* name, CLPChannel* sel);
+
+}  // namespace e2e
