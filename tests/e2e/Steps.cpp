@@ -146,7 +146,12 @@ std::string DialogTexts(HWND dlg)
 bool AnswerHelpPage(Editor& ed, DWORD ms)
 {
     HWND page = WaitForDialogWith(ed, IDC_HTMLTIP_NOMORE, ms);
-    return page && ed.ClickButton(page, IDOK);
+    // A click on a window that has only just come up can be lost under load: asked again while
+    // the page stays.
+    for (int i = 0; page && i < 3; ++i)
+        if (ed.ClickButton(page, IDOK))
+            return true;
+    return false;
 }
 
 // ---- the picture on the canvas ----
@@ -362,8 +367,10 @@ void ClickImagePoint(Editor& ed, const RECT& box, POINT p)
 // The keying's end: the check-result help page, answered.
 ::testing::AssertionResult KeyingEnds(Editor& ed, DWORD ms)
 {
-    if (!AnswerHelpPage(ed, ms))
+    if (!AnswerHelpPage(ed, ms)) {
+        ed.Save(ShootWindow(::GetDesktopWindow(), false), "no-check-result-page");
         return ::testing::AssertionFailure() << "no check-result page after the keying";
+    }
     if (!WaitUntil([&] { return !ed.WaitForMessageBox(kProgressText, 0); }, 5000))
         return ::testing::AssertionFailure() << "the progress dialog stays";
     return ::testing::AssertionSuccess();
