@@ -26,6 +26,7 @@
 #include "canvas/RoundSelTool.h"
 #include "canvas/SelEraseTool.h"
 #include "canvas/SmartAdjustTool.h"
+#include "canvas/TextTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
 #include "canvas/ZoomTool.h"
@@ -125,8 +126,8 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects, in the order of the program's tool set (the crop, free transform, text
-    // and move tools have none yet).
+    // The tool objects, in the order of the program's tool set (the crop, free transform and
+    // move tools have none yet).
     CPolygonSelTool m_PolygonSelTool;
     COutPolygonSelTool m_OutPolygonTool;
     CInPolygonSelTool m_InPolygonTool;
@@ -140,6 +141,7 @@ public:
     CBkPickerTool m_BkPickerTool;
     CZoomTool m_ZoomTool;
     CEraseTool m_EraseTool;
+    CTextTool m_TextTool;
     CCameraTool m_CameraTool;
     CInjectTool m_InjectTool;
     CSmartAdjustTool m_SmartAdjustTool;

@@ -1837,6 +1837,75 @@ def write_zoom_assets(out):
     write_mono_cursor(os.path.join(out, 'zoompan.cur'), hand_cell, HOT_SPOT)
 
 
+# ---- the text tool: icon 210 (a serif "T"), the text dialog's 16x16 button icons 215 (align
+# left), 216 (centre), 217 (right), 218 (bold), 219 (italic), 220 (underline), 221 (smoothing),
+# and cursor 222 (outside the text box while a text is edited: a cross with a small tick, a
+# click there finishes the text) ----
+
+def icon_text_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    pic.paint(rrect(3 * s, 3 * s, 29 * s, 29 * s, 4 * s), ACCENT_PALE)
+    bar = union(segment(8 * s, 8 * s, 24 * s, 8 * s, 3.4 * s), segment(16 * s, 8 * s, 16 * s, 25 * s, 3.6 * s))
+    feet = union(segment(12 * s, 25 * s, 20 * s, 25 * s, 2.4 * s), segment(8 * s, 8 * s, 8 * s, 11 * s, 2.4 * s),
+                 segment(24 * s, 8 * s, 24 * s, 11 * s, 2.4 * s))
+    pic.paint(union(bar, feet), INK)
+    return pic
+
+
+def icon_text_align(align):
+    """Four lines of text, set left (-1), centred (0) or right (1)."""
+    pic = Picture(16, 16)
+    for i, w in enumerate((12, 8, 12, 6)):
+        y = 3 + i * 3.3
+        x0 = 2 if align < 0 else (14 - w if align > 0 else 8 - w / 2.0)
+        pic.paint(segment(x0, y, x0 + w, y, 1.6), INK)
+    return pic
+
+
+def icon_text_style(kind):
+    pic = Picture(16, 16)
+    if kind == 'bold':
+        stem = segment(5, 3, 5, 13, 2.8)
+        bowls = union(ring(rrect(5, 3, 11, 8, 2.5), 1.4), ring(rrect(5, 8, 12, 13, 2.5), 1.4))
+        pic.paint(union(stem, bowls), INK)
+    elif kind == 'italic':
+        pic.paint(union(segment(7, 13, 10, 3, 1.6), segment(7, 3, 12, 3, 1.4), segment(5, 13, 10, 13, 1.4)), INK)
+    elif kind == 'underline':
+        u = union(segment(4.5, 2.5, 4.5, 8.5, 1.5), segment(11.5, 2.5, 11.5, 8.5, 1.5), arc(8, 8.5, 3.5, 0, 180, 1.5))
+        pic.paint(u, INK)
+        pic.paint(segment(3, 14, 13, 14, 1.4), ACCENT_DARK)
+    else:  # smoothing: a soft round stroke beside a hard stepped one
+        pic.paint(segment(3, 13, 8, 3, 2.2), ACCENT_DARK, soft=2.0)
+        for i in range(5):
+            pic.paint(rrect(9 + i, 12 - 2 * i, 10 + i, 14 - 2 * i), INK)
+    return pic
+
+
+TEXT_HOT_SPOT = (7, 7)  # the cross's centre
+
+
+def text_cursor_cell(x, y):
+    cx, cy = x + 0.5, y + 0.5
+    cross = union(segment(7.5, 0.5, 7.5, 15, 1.0), segment(0.5, 7.5, 15, 7.5, 1.0))
+    tick = union(segment(14, 17, 17, 20, 1.3), segment(17, 20, 23, 13, 1.3))
+    if cross(cx, cy) <= 0 or tick(cx, cy) <= 0:
+        return '#'
+    if grow(cross, 1.0)(cx, cy) <= 0 or grow(tick, 1.0)(cx, cy) <= 0:
+        return 'w'
+    return None
+
+
+def write_text_tool_assets(out):
+    write_icon_file(os.path.join(out, 'texttool.ico'),
+                    [(n, picture_icon_image(icon_text_tool(n))) for n in (32, 16)])
+    for name, align in (('textleft.ico', -1), ('textcentre.ico', 0), ('textright.ico', 1)):
+        write_icon_rect(os.path.join(out, name), icon_text_align(align))
+    for kind in ('bold', 'italic', 'underline', 'smooth'):
+        write_icon_rect(os.path.join(out, 'text%s.ico' % kind), icon_text_style(kind))
+    write_mono_cursor(os.path.join(out, 'textcommit.cur'), text_cursor_cell, TEXT_HOT_SPOT)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1890,6 +1959,9 @@ def main():
 
     # the zoom tool's icon, cursors and panel buttons
     write_zoom_assets(out)
+
+    # the text tool's icon, its dialog's button icons and its cursor
+    write_text_tool_assets(out)
 
 
 if __name__ == '__main__':

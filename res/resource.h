@@ -382,3 +382,29 @@
 #define IDC_WAND_CURSOR 201
 #define IDC_WAND_ADD_CURSOR 202
 #define IDC_WAND_SUBTRACT_CURSOR 203
+
+// The text tool: its icon, its empty panel (which only places the dialog), the text dialog with
+// its controls and button icons, and the cursor outside the text box while a text is edited.
+#define IDI_TEXT_TOOL 210
+#define IDD_PROP_TEXT 212
+#define IDD_TEXT_TOOL 213
+#define IDI_TEXT_LEFT 215
+#define IDI_TEXT_CENTRE 216
+#define IDI_TEXT_RIGHT 217
+#define IDI_TEXT_BOLD 218
+#define IDI_TEXT_ITALIC 219
+#define IDI_TEXT_UNDERLINE 220
+#define IDI_TEXT_ANTIALIAS 221
+#define IDC_TEXT_COMMIT_CURSOR 222
+#define IDC_TEXT_SIZE 1016
+#define IDC_TEXT_FONT 1037
+#define IDC_TEXT_VERTICAL 1052
+#define IDC_TEXT_BOLD 1053
+#define IDC_TEXT_ITALIC 1054
+#define IDC_TEXT_UNDERLINE 1055
+#define IDC_TEXT_LEFT 1056
+#define IDC_TEXT_CENTRE 1057
+#define IDC_TEXT_RIGHT 1058
+#define IDC_TEXT_ANTIALIAS 1059
+#define IDC_TEXT_EDIT 1060
+#define IDC_TEXT_COLOR 1061
