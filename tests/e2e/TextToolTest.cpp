@@ -1,0 +1,216 @@
+// The text tool in the editor, with the real mouse and keys: a click on the canvas starts a
+// text, typed in Latin and Chinese letters into the tool's dialog and confirmed; a click on it
+// opens it again, its box is dragged, the text typed anew and set upright, and confirmed; one
+// Ctrl+Z gives the first text back where it was, a second one takes the text layer away. What
+// the user keeps is read from the projects the editor saves (the text layer's name, text, style
+// and place) and from the picture it exports.
+#include "Pictures.h"
+#include "Steps.h"
+#include "core/LayerDoc.h"
+#include "core/LayerHistory.h"
+#include "core/ProjectFile.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace e2e;
+
+namespace {
+
+const int kW = 240, kH = 180;
+// Where the first text starts and where its box is dragged to, in image points.
+const POINT kFirst = {120, 110};
+const POINT kDragBy = {-60, -50};
+// The two texts: GBK in this program, typed as the characters they are.
+const char kFirstText[] = "Fenn中文";
+const wchar_t kChinese[] = L"\x4E2D\x6587";  // 中文
+const char kSecondText[] = "Moved";
+
+// Characters typed as a keyboard without their keys sends them (the way an input method hands
+// over what it composed).
+void TypeUnicode(const wchar_t* text)
+{
+    for (const wchar_t* c = text; *c; ++c) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wScan = in[1].ki.wScan = (WORD)*c;
+        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        ::SendInput(2, in, sizeof(INPUT));
+        Editor::Settle(30);
+    }
+}
+
+std::string EditText(HWND dlg)
+{
+    char text[256] = "";
+    ::GetDlgItemTextA(dlg, IDC_TEXT_EDIT, text, sizeof text);
+    return text;
+}
+
+// The screen point of an image point at 100 %.
+POINT Screen(Editor& ed, const RECT& box, POINT p)
+{
+    POINT s = {box.left + p.x, box.top + p.y};
+    ::ClientToScreen(ed.Canvas(), &s);
+    return s;
+}
+
+// The document as the save dialog writes it into a project, read back.
+::testing::AssertionResult SavedDocument(Editor& ed, const char* name, CLayerDoc* doc)
+{
+    const std::string path = ed.Folder() + name + ".flpd";
+    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_PROJECT, path);
+    if (!r)
+        return r;
+    CLayerHistory history;
+    if (!history.InitInFolder(ed.Folder().c_str()) || !LoadProject(doc, &history, path.c_str(), "open"))
+        return ::testing::AssertionFailure() << "cannot read " << path;
+    return ::testing::AssertionSuccess();
+}
+
+// The one text layer of a saved document, above the picture.
+::testing::AssertionResult OneText(CLayerDoc& doc, CTextLayer** text)
+{
+    if (doc.GetLayerCount() != 2)
+        return ::testing::AssertionFailure() << doc.GetLayerCount() << " layers";
+    *text = dynamic_cast<CTextLayer*>(doc.GetLayer(1));
+    if (!*text || doc.GetLayer(1)->m_nKind != LAYER_KIND_TEXT)
+        return ::testing::AssertionFailure() << "layer 1 is no text layer";
+    return ::testing::AssertionSuccess();
+}
+
+// How many pixels of the rectangle (image points) are dark: the text's black strokes on the
+// quarters' bright colours.
+int DarkPixels(const CLPImage& img, RECT r)
+{
+    int n = 0;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, (int)img.m_nHeight); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, (int)img.m_nWidth); ++x) {
+            const DWORD c = Rgb(img, x, y);
+            if (((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60)
+                ++n;
+        }
+    return n;
+}
+
+// The text dialog, shown.
+HWND TextDialog(Editor& ed)
+{
+    HWND dlg = WaitForDialogWith(ed, IDC_TEXT_EDIT, 8000);
+    return dlg && ::IsWindowVisible(dlg) ? dlg : nullptr;
+}
+
+}  // namespace
+
+TEST(TextTool, NewTextDraggedRetypedAndUndone)
+{
+    Editor ed("text-tool");
+    const std::string pic = ed.Folder() + "quarters.bmp";
+    ASSERT_TRUE(WriteFileBytes(pic, QuartersBmp(kW, kH)));
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, pic, kW, kH, &box));
+    ASSERT_TRUE(TakeTool(ed, "文字工具"));
+
+    // A click on the canvas: a new text, the dialog up with the pointer over its text field.
+    const POINT first = Screen(ed, box, kFirst);
+    ed.ClickScreen(first.x, first.y);
+    HWND dlg = TextDialog(ed);
+    ASSERT_TRUE(dlg) << "no text dialog";
+    RECT dlgRect;
+    ::GetWindowRect(dlg, &dlgRect);
+    const POINT dragTo = Screen(ed, box, POINT{kFirst.x + kDragBy.x + 2, kFirst.y + kDragBy.y + 4});
+    ASSERT_FALSE(::PtInRect(&dlgRect, first)) << "the dialog covers the text";
+    ed.TypeText("Fenn");
+    TypeUnicode(kChinese);
+    EXPECT_TRUE(WaitUntil([&] { return EditText(dlg) == kFirstText; }, 3000)) << "the field holds " << EditText(dlg);
+    Editor::Settle();
+    ed.Save(ShootWindow(ed.MainWindow(), false), "typed");
+    ASSERT_TRUE(ed.ClickControl(dlg, IDOK));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(dlg); }, 3000));
+
+    CLayerDoc doc;
+    CTextLayer* text = nullptr;
+    ASSERT_TRUE(SavedDocument(ed, "first", &doc));
+    ASSERT_TRUE(OneText(doc, &text));
+    EXPECT_STREQ(kFirstText, text->m_szText);
+    EXPECT_STREQ(kFirstText, doc.GetLayer(1)->m_szName);
+    EXPECT_EQ(kFirst.x, text->m_x);
+    EXPECT_EQ(kFirst.y, text->m_y);
+    EXPECT_EQ(0, text->m_Style.vertical);
+    const RECT firstRect = text->GetRect();
+    EXPECT_GT(firstRect.right - firstRect.left, 30) << "four letters and two characters";
+    const std::string firstPng = ed.Folder() + "first.png";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, firstPng));
+    CLPImage exported;
+    ASSERT_TRUE(LoadPicture(firstPng, &exported));
+    EXPECT_GT(DarkPixels(exported, firstRect), 20) << "the text's strokes in the exported picture";
+    // The Chinese half of the text has strokes too: its own glyphs, not empty boxes.
+    RECT chinese = firstRect;
+    chinese.left = (firstRect.left + firstRect.right) / 2 + 4;
+    EXPECT_GT(DarkPixels(exported, chinese), 10) << "the Chinese characters' strokes";
+
+    // The text clicked again: open for editing; its box dragged; the text typed anew, upright.
+    ASSERT_TRUE(TakeTool(ed, "文字工具"));
+    const POINT grab = Screen(ed, box, POINT{kFirst.x + 2, kFirst.y + 4});
+    ed.ClickScreen(grab.x, grab.y);
+    dlg = TextDialog(ed);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(kFirstText, EditText(dlg));
+    ed.Drag(grab, dragTo);
+    Editor::Settle();
+    ed.Save(ShootWindow(ed.MainWindow(), false), "dragged");
+    ASSERT_TRUE(ed.ClickControl(dlg, IDC_TEXT_EDIT));
+    ed.Key(VK_END);
+    for (int i = 0; i < 8; ++i)
+        ed.Key(VK_BACK);
+    ed.TypeText(kSecondText);
+    EXPECT_TRUE(WaitUntil([&] { return EditText(dlg) == kSecondText; }, 3000)) << "the field holds " << EditText(dlg);
+    ASSERT_TRUE(ed.ClickControl(dlg, IDC_TEXT_VERTICAL));
+    Editor::Settle();
+    ed.Save(ShootWindow(ed.MainWindow(), false), "retyped");
+    ASSERT_TRUE(ed.ClickControl(dlg, IDOK));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(dlg); }, 3000));
+
+    CLayerDoc second;
+    ASSERT_TRUE(SavedDocument(ed, "second", &second));
+    ASSERT_TRUE(OneText(second, &text));
+    EXPECT_STREQ(kSecondText, text->m_szText);
+    EXPECT_STREQ(kSecondText, second.GetLayer(1)->m_szName);
+    EXPECT_EQ(1, text->m_Style.vertical);
+    EXPECT_EQ(kFirst.x + kDragBy.x, text->m_x);
+    EXPECT_EQ(kFirst.y + kDragBy.y, text->m_y);
+    const RECT secondRect = text->GetRect();
+    EXPECT_GT(secondRect.bottom - secondRect.top, secondRect.right - secondRect.left) << "set upright";
+    const std::string secondPng = ed.Folder() + "second.png";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, secondPng));
+    ASSERT_TRUE(LoadPicture(secondPng, &exported));
+    EXPECT_GT(DarkPixels(exported, secondRect), 20);
+    EXPECT_EQ(0, DarkPixels(exported, firstRect)) << "nothing left where the first text was";
+
+    // Undo: the first text where it was; undo again: no text layer.
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'Z');
+    CLayerDoc undone;
+    ASSERT_TRUE(SavedDocument(ed, "undo1", &undone));
+    ASSERT_TRUE(OneText(undone, &text));
+    EXPECT_STREQ(kFirstText, text->m_szText);
+    EXPECT_STREQ(kFirstText, undone.GetLayer(1)->m_szName);
+    EXPECT_EQ(kFirst.x, text->m_x);
+    EXPECT_EQ(kFirst.y, text->m_y);
+    EXPECT_EQ(0, text->m_Style.vertical);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "undo1");
+
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, 'Z');
+    CLayerDoc bare;
+    ASSERT_TRUE(SavedDocument(ed, "undo2", &bare));
+    EXPECT_EQ(1, bare.GetLayerCount());
+    ed.Save(ShootWindow(ed.MainWindow(), false), "undo2");
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
