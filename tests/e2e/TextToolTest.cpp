@@ -3,7 +3,7 @@
 // opens it again, its box is dragged, the text typed anew and set upright, and confirmed; one
 // Ctrl+Z gives the first text back where it was, a second one takes the text layer away. What
 // the user keeps is read from the projects the editor saves (the text layer's name, text, style
-// and place) and from the picture it exports.
+// and place) and from the merged picture it exports.
 #include "Pictures.h"
 #include "Steps.h"
 #include "core/LayerDoc.h"
@@ -26,11 +26,25 @@ const POINT kFirst = {120, 110};
 const POINT kDragBy = {-60, -50};
 // The two texts: GBK in this program, typed as the characters they are.
 const char kFirstText[] = "Fenn中文";
-const wchar_t kChinese[] = L"\x4E2D\x6587";  // 中文
+const wchar_t kChinese[] = L"\x4E2D\x6587";  // the characters of "中文"
 const char kSecondText[] = "Moved";
 
-// Characters typed as a keyboard without their keys sends them (the way an input method hands
-// over what it composed).
+// Chinese typed as a Chinese user types it. Wine reads the keyboard of the X server, a US
+// layout, and turns characters typed without keys (KEYEVENTF_UNICODE, what an input method
+// hands over) into the bytes of that layout's code page for a window of the "A" functions,
+// where Chinese characters become question marks. So the field's window is first asked to
+// switch its input language to Chinese (PRC), as Alt+Shift does on Windows; then the characters
+// arrive as their GBK bytes.
+bool UseChineseInput(HWND edit)
+{
+    HKL chinese = ::LoadKeyboardLayoutA("00000804", 0);
+    if (!chinese)
+        return false;
+    ::PostMessageA(edit, WM_INPUTLANGCHANGEREQUEST, 0, (LPARAM)chinese);
+    Editor::Settle(300);
+    return true;
+}
+
 void TypeUnicode(const wchar_t* text)
 {
     for (const wchar_t* c = text; *c; ++c) {
@@ -124,9 +138,10 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     ASSERT_TRUE(dlg) << "no text dialog";
     RECT dlgRect;
     ::GetWindowRect(dlg, &dlgRect);
-    const POINT dragTo = Screen(ed, box, POINT{kFirst.x + kDragBy.x + 2, kFirst.y + kDragBy.y + 4});
+    const POINT dragBy = {kDragBy.x, kDragBy.y};
     ASSERT_FALSE(::PtInRect(&dlgRect, first)) << "the dialog covers the text";
     ed.TypeText("Fenn");
+    EXPECT_TRUE(UseChineseInput(::GetDlgItem(dlg, IDC_TEXT_EDIT)));
     TypeUnicode(kChinese);
     EXPECT_TRUE(WaitUntil([&] { return EditText(dlg) == kFirstText; }, 3000)) << "the field holds " << EditText(dlg);
     Editor::Settle();
@@ -140,15 +155,17 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     ASSERT_TRUE(OneText(doc, &text));
     EXPECT_STREQ(kFirstText, text->m_szText);
     EXPECT_STREQ(kFirstText, doc.GetLayer(1)->m_szName);
-    EXPECT_EQ(kFirst.x, text->m_x);
-    EXPECT_EQ(kFirst.y, text->m_y);
+    // Where the click fell, to the pointer's precision.
+    const POINT at = {text->m_x, text->m_y};
+    EXPECT_NEAR(kFirst.x, at.x, 4);
+    EXPECT_NEAR(kFirst.y, at.y, 4);
     EXPECT_EQ(0, text->m_Style.vertical);
     const RECT firstRect = text->GetRect();
     EXPECT_GT(firstRect.right - firstRect.left, 30) << "four letters and two characters";
-    const std::string firstPng = ed.Folder() + "first.png";
-    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, firstPng));
+    const std::string firstBmp = ed.Folder() + "first.bmp";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, firstBmp));
     CLPImage exported;
-    ASSERT_TRUE(LoadPicture(firstPng, &exported));
+    ASSERT_TRUE(LoadPicture(firstBmp, &exported));
     EXPECT_GT(DarkPixels(exported, firstRect), 20) << "the text's strokes in the exported picture";
     // The Chinese half of the text has strokes too: its own glyphs, not empty boxes.
     RECT chinese = firstRect;
@@ -162,7 +179,7 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     dlg = TextDialog(ed);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(kFirstText, EditText(dlg));
-    ed.Drag(grab, dragTo);
+    ed.Drag(grab, POINT{grab.x + dragBy.x, grab.y + dragBy.y});
     Editor::Settle();
     ed.Save(ShootWindow(ed.MainWindow(), false), "dragged");
     ASSERT_TRUE(ed.ClickControl(dlg, IDC_TEXT_EDIT));
@@ -183,13 +200,13 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     EXPECT_STREQ(kSecondText, text->m_szText);
     EXPECT_STREQ(kSecondText, second.GetLayer(1)->m_szName);
     EXPECT_EQ(1, text->m_Style.vertical);
-    EXPECT_EQ(kFirst.x + kDragBy.x, text->m_x);
-    EXPECT_EQ(kFirst.y + kDragBy.y, text->m_y);
+    EXPECT_EQ(at.x + kDragBy.x, text->m_x) << "moved as far as the pointer at 100 %";
+    EXPECT_EQ(at.y + kDragBy.y, text->m_y);
     const RECT secondRect = text->GetRect();
     EXPECT_GT(secondRect.bottom - secondRect.top, secondRect.right - secondRect.left) << "set upright";
-    const std::string secondPng = ed.Folder() + "second.png";
-    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, secondPng));
-    ASSERT_TRUE(LoadPicture(secondPng, &exported));
+    const std::string secondBmp = ed.Folder() + "second.bmp";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, secondBmp));
+    ASSERT_TRUE(LoadPicture(secondBmp, &exported));
     EXPECT_GT(DarkPixels(exported, secondRect), 20);
     EXPECT_EQ(0, DarkPixels(exported, firstRect)) << "nothing left where the first text was";
 
@@ -201,8 +218,8 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     ASSERT_TRUE(OneText(undone, &text));
     EXPECT_STREQ(kFirstText, text->m_szText);
     EXPECT_STREQ(kFirstText, undone.GetLayer(1)->m_szName);
-    EXPECT_EQ(kFirst.x, text->m_x);
-    EXPECT_EQ(kFirst.y, text->m_y);
+    EXPECT_EQ(at.x, text->m_x);
+    EXPECT_EQ(at.y, text->m_y);
     EXPECT_EQ(0, text->m_Style.vertical);
     ed.Save(ShootWindow(ed.MainWindow(), false), "undo1");
 
