@@ -223,6 +223,9 @@ BOOL CTextTool::BeginEdit(CTextLayer* pLayer, int x, int y)
         RenderText();
     }
     m_bEditing = 1;
+    // The box shows around the text from the start.
+    if (m_pView)
+        m_pView->Redraw();
     m_Dlg.ShowStyle();
     m_Dlg.ShowForEdit();
     return TRUE;

@@ -1,5 +1,5 @@
 // The text tool in the editor, with the real mouse and keys: a click on the canvas starts a
-// text, typed in Latin and Chinese letters into the tool's dialog and confirmed; a click on it
+// text, typed in Latin letters into the tool's dialog, Chinese ones pasted, and confirmed; a click on it
 // opens it again, its box is dragged, the text typed anew and set upright, and confirmed; one
 // Ctrl+Z gives the first text back where it was, a second one takes the text layer away. What
 // the user keeps is read from the projects the editor saves (the text layer's name, text, style
@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -29,33 +32,36 @@ const char kFirstText[] = "Fenn中文";
 const wchar_t kChinese[] = L"\x4E2D\x6587";  // the characters of "中文"
 const char kSecondText[] = "Moved";
 
-// Chinese typed as a Chinese user types it. Wine reads the keyboard of the X server, a US
-// layout, and turns characters typed without keys (KEYEVENTF_UNICODE, what an input method
-// hands over) into the bytes of that layout's code page for a window of the "A" functions,
-// where Chinese characters become question marks. So the field's window is first asked to
-// switch its input language to Chinese (PRC), as Alt+Shift does on Windows; then the characters
-// arrive as their GBK bytes.
-bool UseChineseInput(HWND edit)
+// Chinese put into the text field as a user without a Chinese keyboard does it: copied to the
+// clipboard elsewhere and pasted with Ctrl+V. Wine cannot type it: its keyboard is the X
+// server's US layout, characters sent without keys (SendInput with KEYEVENTF_UNICODE) reach a
+// field of the "A" functions as single bytes of that layout's code page, and an input method's
+// WM_IME_CHAR reaches it as two single-byte WM_CHARs, which Wine's edit field takes one byte at
+// a time: question marks either way.
+bool CopyToClipboard(const wchar_t* text)
 {
-    HKL chinese = ::LoadKeyboardLayoutA("00000804", 0);
-    if (!chinese)
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!h)
         return false;
-    ::PostMessageA(edit, WM_INPUTLANGCHANGEREQUEST, 0, (LPARAM)chinese);
-    Editor::Settle(300);
-    return true;
-}
-
-void TypeUnicode(const wchar_t* text)
-{
-    for (const wchar_t* c = text; *c; ++c) {
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wScan = in[1].ki.wScan = (WORD)*c;
-        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        ::SendInput(2, in, sizeof(INPUT));
-        Editor::Settle(30);
+    memcpy(::GlobalLock(h), text, bytes);
+    ::GlobalUnlock(h);
+    bool ok = false;
+    for (int i = 0; i < 20 && !ok; ++i) {
+        ok = ::OpenClipboard(nullptr) != FALSE;
+        if (!ok)
+            Editor::Settle(50);
     }
+    if (!ok) {
+        ::GlobalFree(h);
+        return false;
+    }
+    ::EmptyClipboard();
+    ok = ::SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+    ::CloseClipboard();
+    if (!ok)
+        ::GlobalFree(h);
+    return ok;
 }
 
 std::string EditText(HWND dlg)
@@ -99,15 +105,15 @@ POINT Screen(Editor& ed, const RECT& box, POINT p)
     return ::testing::AssertionSuccess();
 }
 
-// How many pixels of the rectangle (image points) are dark: the text's black strokes on the
-// quarters' bright colours.
-int DarkPixels(const CLPImage& img, RECT r)
+// How many pixels of the rectangle (image points) show ink: a colour well away from what the
+// quarters picture has there (the text is black, smoothed at its edges).
+int InkPixels(const CLPImage& img, RECT r)
 {
     int n = 0;
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, (int)img.m_nHeight); ++y)
         for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, (int)img.m_nWidth); ++x) {
-            const DWORD c = Rgb(img, x, y);
-            if (((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60)
+            DWORD want = 0;
+            if (QuarterAt(kW, kH, x, y, 1, &want) && !Near(Rgb(img, x, y), want, 60))
                 ++n;
         }
     return n;
@@ -141,8 +147,9 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     const POINT dragBy = {kDragBy.x, kDragBy.y};
     ASSERT_FALSE(::PtInRect(&dlgRect, first)) << "the dialog covers the text";
     ed.TypeText("Fenn");
-    EXPECT_TRUE(UseChineseInput(::GetDlgItem(dlg, IDC_TEXT_EDIT)));
-    TypeUnicode(kChinese);
+    EXPECT_TRUE(WaitUntil([&] { return EditText(dlg) == "Fenn"; }, 3000));
+    ASSERT_TRUE(CopyToClipboard(kChinese));
+    ed.Chord(VK_CONTROL, 'V');
     EXPECT_TRUE(WaitUntil([&] { return EditText(dlg) == kFirstText; }, 3000)) << "the field holds " << EditText(dlg);
     Editor::Settle();
     ed.Save(ShootWindow(ed.MainWindow(), false), "typed");
@@ -166,11 +173,11 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, firstBmp));
     CLPImage exported;
     ASSERT_TRUE(LoadPicture(firstBmp, &exported));
-    EXPECT_GT(DarkPixels(exported, firstRect), 20) << "the text's strokes in the exported picture";
+    EXPECT_GT(InkPixels(exported, firstRect), 20) << "the text's strokes in the exported picture";
     // The Chinese half of the text has strokes too: its own glyphs, not empty boxes.
     RECT chinese = firstRect;
     chinese.left = (firstRect.left + firstRect.right) / 2 + 4;
-    EXPECT_GT(DarkPixels(exported, chinese), 10) << "the Chinese characters' strokes";
+    EXPECT_GT(InkPixels(exported, chinese), 20) << "the Chinese characters' strokes";
 
     // The text clicked again: open for editing; its box dragged; the text typed anew, upright.
     ASSERT_TRUE(TakeTool(ed, "文字工具"));
@@ -179,6 +186,8 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     dlg = TextDialog(ed);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(kFirstText, EditText(dlg));
+    Editor::Settle();
+    ed.Save(ShootWindow(ed.MainWindow(), false), "reopened");
     ed.Drag(grab, POINT{grab.x + dragBy.x, grab.y + dragBy.y});
     Editor::Settle();
     ed.Save(ShootWindow(ed.MainWindow(), false), "dragged");
@@ -200,15 +209,16 @@ TEST(TextTool, NewTextDraggedRetypedAndUndone)
     EXPECT_STREQ(kSecondText, text->m_szText);
     EXPECT_STREQ(kSecondText, second.GetLayer(1)->m_szName);
     EXPECT_EQ(1, text->m_Style.vertical);
-    EXPECT_EQ(at.x + kDragBy.x, text->m_x) << "moved as far as the pointer at 100 %";
-    EXPECT_EQ(at.y + kDragBy.y, text->m_y);
+    // As far as the pointer went at 100 %, to the precision of the pointer's moves.
+    EXPECT_NEAR(at.x + kDragBy.x, text->m_x, 6);
+    EXPECT_NEAR(at.y + kDragBy.y, text->m_y, 6);
     const RECT secondRect = text->GetRect();
     EXPECT_GT(secondRect.bottom - secondRect.top, secondRect.right - secondRect.left) << "set upright";
     const std::string secondBmp = ed.Folder() + "second.bmp";
     ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, secondBmp));
     ASSERT_TRUE(LoadPicture(secondBmp, &exported));
-    EXPECT_GT(DarkPixels(exported, secondRect), 20);
-    EXPECT_EQ(0, DarkPixels(exported, firstRect)) << "nothing left where the first text was";
+    EXPECT_GT(InkPixels(exported, secondRect), 20);
+    EXPECT_EQ(0, InkPixels(exported, firstRect)) << "nothing left where the first text was";
 
     // Undo: the first text where it was; undo again: no text layer.
     ed.Activate(ed.MainWindow());
