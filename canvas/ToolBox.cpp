@@ -115,7 +115,7 @@ BOOL CToolBox::RegisterTools()
     // (AddTool: edit mode, the single-colour method's colour screen, the inside/outside
     // contours; a tool of both cut-out lists is common to the other methods as well). A tool
     // whose state follows the matte is also named in its m_p...Tool member, which
-    // UpdateToolStates enables. The crop, free transform, move and text tools have no object yet.
+    // UpdateToolStates enables. The crop, free transform and text tools have no object yet.
     struct Entry {
         CToolBase* pTool;
         int nList;
@@ -130,6 +130,7 @@ BOOL CToolBox::RegisterTools()
         {&m_FreePaintTool, LIST_EDIT},
         {&m_CameraTool, LIST_EDIT},
         {&m_DesatTool, LIST_EDIT},
+        {&m_MoveTool, LIST_EDIT},
         {&m_ZoomTool, LIST_EDIT},
         {&m_PickerTool, LIST_EDIT},
         {&m_BkPickerTool, LIST_COLOR_SCREEN},

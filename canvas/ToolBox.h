@@ -20,6 +20,7 @@
 #include "canvas/InjectTool.h"
 #include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
+#include "canvas/MoveTool.h"
 #include "canvas/PickerTool.h"
 #include "canvas/PolygonSelTool.h"
 #include "canvas/RectSelTool.h"
@@ -125,8 +126,8 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects, in the order of the program's tool set (the crop, free transform, text
-    // and move tools have none yet).
+    // The tool objects, in the order of the program's tool set (the crop, free transform and text
+    // tools have none yet).
     CPolygonSelTool m_PolygonSelTool;
     COutPolygonSelTool m_OutPolygonTool;
     CInPolygonSelTool m_InPolygonTool;
@@ -140,6 +141,7 @@ public:
     CBkPickerTool m_BkPickerTool;
     CZoomTool m_ZoomTool;
     CEraseTool m_EraseTool;
+    CMoveTool m_MoveTool;
     CCameraTool m_CameraTool;
     CInjectTool m_InjectTool;
     CSmartAdjustTool m_SmartAdjustTool;

@@ -1837,6 +1837,44 @@ def write_zoom_assets(out):
     write_mono_cursor(os.path.join(out, 'zoompan.cur'), hand_cell, HOT_SPOT)
 
 
+# ---- the move tool's icon (208): a four-headed arrow; the free transform tool's (189): a
+# tilted square frame with handles at its corners and a curved arrow of the turn ----
+
+def icon_move_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    c = 16 * s
+    arms = union(segment(5 * s, c, 27 * s, c, 2.4 * s), segment(c, 5 * s, c, 27 * s, 2.4 * s))
+    heads = union(polygon([(c, 1.5 * s), (c - 5 * s, 7 * s), (c + 5 * s, 7 * s)]),
+                  polygon([(c, 30.5 * s), (c - 5 * s, 25 * s), (c + 5 * s, 25 * s)]),
+                  polygon([(1.5 * s, c), (7 * s, c - 5 * s), (7 * s, c + 5 * s)]),
+                  polygon([(30.5 * s, c), (25 * s, c - 5 * s), (25 * s, c + 5 * s)]))
+    shape = union(arms, heads)
+    pic.paint(grow(shape, 0.8), INK)
+    pic.paint(shape, ACCENT_DARK)
+    return pic
+
+
+def icon_trans_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    corners = [(12 * s, 4 * s), (28 * s, 12 * s), (20 * s, 28 * s), (4 * s, 20 * s)]
+    frame = union(*[segment(corners[i][0], corners[i][1], corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 1.4 * s)
+                    for i in range(4)])
+    pic.paint(polygon(corners), (214, 226, 232))
+    pic.paint(frame, INK)
+    for (x, y) in corners:
+        pic.paint(grow(circle(x, y, 2.2 * s), 0.6), INK)
+        pic.paint(circle(x, y, 2.2 * s), WARM)
+    pic.paint(circle(16 * s, 16 * s, 1.8 * s), ACCENT_DARK)
+    return pic
+
+
+def write_move_trans_icons(out):
+    write_icon_file(os.path.join(out, 'movetool.ico'), [(n, picture_icon_image(icon_move_tool(n))) for n in (32, 16)])
+    write_icon_file(os.path.join(out, 'transtool.ico'), [(n, picture_icon_image(icon_trans_tool(n))) for n in (32, 16)])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1890,6 +1928,9 @@ def main():
 
     # the zoom tool's icon, cursors and panel buttons
     write_zoom_assets(out)
+
+    # the move and free transform tools' icons
+    write_move_trans_icons(out)
 
 
 if __name__ == '__main__':

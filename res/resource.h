@@ -382,3 +382,7 @@
 #define IDC_WAND_CURSOR 201
 #define IDC_WAND_ADD_CURSOR 202
 #define IDC_WAND_SUBTRACT_CURSOR 203
+
+// The move and free transform tools' icons in the tool box.
+#define IDI_MOVE_TOOL 208
+#define IDI_TRANS_TOOL 189
