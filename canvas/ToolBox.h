@@ -11,6 +11,7 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/CameraTool.h"
+#include "canvas/CropTool.h"
 #include "canvas/CutoutModeSwitch.h"
 #include "canvas/DesatTool.h"
 #include "canvas/EraseTool.h"
@@ -126,8 +127,9 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects, in the order of the program's tool set (the crop, free transform and text
-    // tools have none yet).
+    // The tool objects, in the order of the program's tool set (the free transform and text tools
+    // have none yet).
+    CCropTool m_CropTool;
     CPolygonSelTool m_PolygonSelTool;
     COutPolygonSelTool m_OutPolygonTool;
     CInPolygonSelTool m_InPolygonTool;
