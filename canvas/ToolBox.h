@@ -28,6 +28,7 @@
 #include "canvas/RoundSelTool.h"
 #include "canvas/SelEraseTool.h"
 #include "canvas/SmartAdjustTool.h"
+#include "canvas/TransTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
 #include "canvas/ZoomTool.h"
@@ -127,8 +128,7 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects, in the order of the program's tool set (the free transform and text tools
-    // have none yet).
+    // The tool objects, in the order of the program's tool set (the text tool has none yet).
     CCropTool m_CropTool;
     CPolygonSelTool m_PolygonSelTool;
     COutPolygonSelTool m_OutPolygonTool;
@@ -142,6 +142,7 @@ public:
     CFreePaintTool m_FreePaintTool;
     CBkPickerTool m_BkPickerTool;
     CZoomTool m_ZoomTool;
+    CTransTool m_TransTool;
     CEraseTool m_EraseTool;
     CMoveTool m_MoveTool;
     CCameraTool m_CameraTool;
