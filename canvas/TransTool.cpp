@@ -136,6 +136,13 @@ void CTransTool::OnPanelChanged()
     }
 }
 
+int CTransTool::OnLButtonDown(UINT nFlags, int x, int y)
+{
+    if (!TransformedLayer())
+        return 0;
+    return CCropTool::OnLButtonDown(nFlags, x, y);
+}
+
 int CTransTool::OnLButtonDblClk(UINT, int, int)
 {
     if (m_nState != STATE_SHOWN)

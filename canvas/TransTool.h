@@ -22,6 +22,8 @@ public:
     void Apply() override;
     void OnPanelChanged() override;
     int OnLButtonDblClk(UINT nFlags, int x, int y) override;
+    // Without a layer to transform (a transform dropped), a press draws no frame.
+    int OnLButtonDown(UINT nFlags, int x, int y) override;
     // The preview, in every state.
     int OnViewChanged() override;
 

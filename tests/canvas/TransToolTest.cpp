@@ -399,6 +399,10 @@ TEST_F(TransToolTest, ATransformWhoseLayerWasTakenAwayIsDropped)
             EXPECT_EQ(0, g_AppContext.m_bFramePending);
             for (int i = 0; i < Doc().GetLayerCount(); ++i)
                 EXPECT_EQ(1, Doc().GetLayer(i)->m_bVisible) << "layer " << i;
+            // a drag afterwards draws no frame of its own
+            Drag(POINT{5, 5}, POINT{15, 12});
+            EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState);
+            EXPECT_EQ(0, g_AppContext.m_bFramePending);
             tool.Deactivate();
         }
 }
