@@ -115,12 +115,14 @@ BOOL CToolBox::RegisterTools()
     // (AddTool: edit mode, the single-colour method's colour screen, the inside/outside
     // contours; a tool of both cut-out lists is common to the other methods as well). A tool
     // whose state follows the matte is also named in its m_p...Tool member, which
-    // UpdateToolStates enables. The crop, free transform and move tools have no object yet.
+    // UpdateToolStates enables.
     struct Entry {
         CToolBase* pTool;
         int nList;
     };
     const Entry entries[] = {
+        {&m_CropTool, LIST_EDIT},
+        {&m_TransTool, LIST_EDIT},
         {&m_PolygonSelTool, LIST_EDIT},
         {&m_FreeSelTool, LIST_EDIT},
         {&m_RectSelTool, LIST_EDIT},
@@ -130,6 +132,7 @@ BOOL CToolBox::RegisterTools()
         {&m_FreePaintTool, LIST_EDIT},
         {&m_CameraTool, LIST_EDIT},
         {&m_DesatTool, LIST_EDIT},
+        {&m_MoveTool, LIST_EDIT},
         {&m_TextTool, LIST_EDIT},
         {&m_ZoomTool, LIST_EDIT},
         {&m_PickerTool, LIST_EDIT},
@@ -170,6 +173,10 @@ BOOL CToolBox::RegisterTools()
     m_InPolygonTool.SetToolBox(this);
     m_ModifyPolygonTool.SetToolBox(this);
     m_PickerTool.m_pColorWell = &m_ColorWell;
+    // The crop panel's apply button leaves the tool through the tool box.
+    m_CropTool.SetToolBox(this);
+    // So does the free transform tool once it applied its frame.
+    m_TransTool.SetToolBox(this);
 
     // The background picker and the single-colour pane work with each other; the picker tells
     // this window when a keying is done and has the buttons redrawn.

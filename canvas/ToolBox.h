@@ -11,6 +11,7 @@
 
 #include "canvas/BkPickerTool.h"
 #include "canvas/CameraTool.h"
+#include "canvas/CropTool.h"
 #include "canvas/CutoutModeSwitch.h"
 #include "canvas/DesatTool.h"
 #include "canvas/EraseTool.h"
@@ -20,6 +21,7 @@
 #include "canvas/InjectTool.h"
 #include "canvas/MagicSelTool.h"
 #include "canvas/MatteBkControls.h"
+#include "canvas/MoveTool.h"
 #include "canvas/PickerTool.h"
 #include "canvas/PolygonSelTool.h"
 #include "canvas/RectSelTool.h"
@@ -27,6 +29,8 @@
 #include "canvas/SelEraseTool.h"
 #include "canvas/SmartAdjustTool.h"
 #include "canvas/TextTool.h"
+
+#include "canvas/TransTool.h"
 #include "canvas/ToolBoxHost.h"
 #include "canvas/ToolGrid.h"
 #include "canvas/ZoomTool.h"
@@ -126,8 +130,8 @@ public:
     CToolBase* m_pForePaintTool;      // restore-foreground brush
     CToolBase* m_pSmartAdjustTool;    // smart adjust
 
-    // The tool objects, in the order of the program's tool set (the crop, free transform and
-    // move tools have none yet).
+    // The tool objects, in the order of the program's tool set.
+    CCropTool m_CropTool;
     CPolygonSelTool m_PolygonSelTool;
     COutPolygonSelTool m_OutPolygonTool;
     CInPolygonSelTool m_InPolygonTool;
@@ -140,8 +144,11 @@ public:
     CFreePaintTool m_FreePaintTool;
     CBkPickerTool m_BkPickerTool;
     CZoomTool m_ZoomTool;
+    CTransTool m_TransTool;
     CEraseTool m_EraseTool;
     CTextTool m_TextTool;
+
+    CMoveTool m_MoveTool;
     CCameraTool m_CameraTool;
     CInjectTool m_InjectTool;
     CSmartAdjustTool m_SmartAdjustTool;

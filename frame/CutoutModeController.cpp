@@ -116,12 +116,17 @@ void CCutoutModeController::Leave()
     ReturnToEditMode();
     if (answer != IDOK)
         return;
-    // A changed background is where the free transform tool would be handed the subject; that
-    // tool is not in the program yet, so no tool is selected.
     CLayerHistory* history = g_AppContext.m_pLayerHistory;
     if (history)
         history->AddStep(&g_AppContext.m_CompositeDoc, HIS_FULL_SNAPSHOT, 0,
                          g_AppContext.GetTextBuf("His_selandproc"));
+    // A changed background leaves the subject on a layer of its own over the new picture: the
+    // free transform tool takes it over, to be placed and sized there. It comes after the step,
+    // which then holds the subject as the wizard left it, not hidden under the tool's frame.
+    if (wizard.m_bBkChanged) {
+        CToolBox& box = m_Frame.m_wndWorkspace.m_ToolBox;
+        box.SelectTool(&box.m_TransTool);
+    }
 }
 
 void CCutoutModeController::CancelReturn()

@@ -18,6 +18,7 @@
 #include "foundation/AppContext.h"
 #include "frame/MainFrame.h"
 #include "frame/SplashDlg.h"
+#include "panels/CustomRatioDlg.h"
 #include "panels/InputBoxDlg.h"
 #include "res/resource.h"
 
@@ -45,6 +46,8 @@ BOOL CMainApp::InitInstance()
     // The number slider's typed value goes through the input box; naming it here also keeps
     // the linker from leaving the box out of the program.
     InstallInputBox();
+    // The crop panel's custom ratio asks through the dialog of the panels' folder.
+    InstallCustomRatioDialog();
     RegisterApplicationPath();
 
     StartSplash(g_SplashDlg, m_lpCmdLine);

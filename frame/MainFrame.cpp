@@ -561,6 +561,10 @@ BOOL CMainFrame::HandleShortcutKey(UINT nKey)
     const ShortcutResult r = LookupShortcut(IsCutoutMode(), ctrl, shift, nKey);
     if (r.typed)
         OnTypedKey(nKey);
+    // The keys of commands that a pending frame greys out are taken and do nothing, as the
+    // greyed menu items would.
+    if (IsShortcutHeldByFrame(r, GetUiState()))
+        return TRUE;
     switch (r.action) {
     case SHORTCUT_COMMAND:
         RunCommand(r.command);

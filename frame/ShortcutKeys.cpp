@@ -1,5 +1,7 @@
 #include "frame/ShortcutKeys.h"
 
+#include <cstring>
+
 namespace {
 
 // The keys of the equals-and-plus and the minus signs on the main block.
@@ -171,6 +173,21 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_EDIT_IN_PHOTO_PROGRAM:
     case ID_INSTALL_PLUGINS:
     case ID_WHATS_NEW:
+    default:
+        return FALSE;
+    }
+}
+
+BOOL IsShortcutHeldByFrame(const ShortcutResult& r, const FrameUiState& state)
+{
+    if (!state.pending)
+        return FALSE;
+    switch (r.action) {
+    case SHORTCUT_OPEN:
+    case SHORTCUT_SAVE:
+        return TRUE;
+    case SHORTCUT_COMMAND:
+        return strcmp(r.command, "Doc_Cut") == 0 || strcmp(r.command, "UI_Copy") == 0;
     default:
         return FALSE;
     }

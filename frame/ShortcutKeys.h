@@ -44,3 +44,7 @@ struct FrameUiState {
 // Whether the frame's command id is enabled. Commands whose piece of the program is not
 // there yet answer FALSE, whatever the state; so do ids the frame does not know.
 BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& state);
+
+// Whether the shortcut r waits while a crop or transform frame is pending, as its command's
+// menu item does: open, save, cut and copy. Such a key is taken and does nothing.
+BOOL IsShortcutHeldByFrame(const ShortcutResult& r, const FrameUiState& state);

@@ -15,3 +15,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// Asks through the dialog for a ratio, preset to *pWidth : *pHeight; TRUE after OK, with both set.
+BOOL AskCustomRatio(CWnd* pParent, double* pWidth, double* pHeight);
+// Points the crop panel's custom ratio at AskCustomRatio.
+void InstallCustomRatioDialog();

@@ -1906,6 +1906,108 @@ def write_text_tool_assets(out):
     write_mono_cursor(os.path.join(out, 'textcommit.cur'), text_cursor_cell, TEXT_HOT_SPOT)
 
 
+# ---- the crop tool: icon 149 (two crossing corner brackets), the panel's 16x16 apply icon 199
+# (a tick), cursors 150 (the brackets, hot spot where they cross) and 187 (a turning arrow, for
+# rotating a frame); a frame's move cursor is the hand, 133 ----
+
+def crop_brackets(s):
+    """The two brackets on a 32-unit square scaled by s."""
+    w = 3.0 * s
+    upper = union(segment(8 * s, 3 * s, 8 * s, 24 * s, w), segment(8 * s, 24 * s, 29 * s, 24 * s, w))
+    lower = union(segment(3 * s, 8 * s, 24 * s, 8 * s, w), segment(24 * s, 8 * s, 24 * s, 29 * s, w))
+    return upper, lower
+
+
+def icon_crop(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    upper, lower = crop_brackets(s)
+    pic.paint(lower, ACCENT_DARK)
+    pic.paint(upper, INK)
+    return pic
+
+
+def icon_apply(n):
+    s = n / 16.0
+    pic = Picture(n, n)
+    pic.paint(union(segment(3 * s, 8.5 * s, 6.5 * s, 12 * s, 2.2 * s), segment(6.5 * s, 12 * s, 13 * s, 4 * s, 2.2 * s)),
+              ACCENT_DARK)
+    return pic
+
+
+CROP_HOT_SPOT = (8, 8)  # where the brackets cross
+
+
+def crop_cursor_cell(x, y):
+    upper, lower = crop_brackets(0.75)
+    cx, cy = x + 2.5, y + 2.5
+    if min(upper(cx, cy), lower(cx, cy)) <= 0:
+        return '#'
+    if min(upper(cx, cy), lower(cx, cy)) <= 1.0:
+        return 'w'
+    return None
+
+
+ROTATE_HOT_SPOT = (16, 16)
+
+
+def rotate_cursor_cell(x, y):
+    cx, cy = x + 0.5, y + 0.5
+    arc = ring(circle(16, 16, 9), 2.0)
+    # three quarters of the circle, open at the upper right, with an arrow head at the opening
+    keep = lambda px, py: -1.0 if not (px > 16 and py < 16) else 1.0
+    head = polygon([(16, 2), (23, 7), (16, 12)])
+    shape = union(lambda px, py: max(arc(px, py), keep(px, py)), head)
+    if shape(cx, cy) <= 0:
+        return '#'
+    if shape(cx, cy) <= 1.0:
+        return 'w'
+    return None
+
+
+def write_crop_assets(out):
+    write_icon_file(os.path.join(out, 'croptool.ico'), [(n, picture_icon_image(icon_crop(n))) for n in (32, 16)])
+    write_icon_rect(os.path.join(out, 'cropapply.ico'), icon_apply(16))
+    write_mono_cursor(os.path.join(out, 'crop.cur'), crop_cursor_cell, CROP_HOT_SPOT)
+    write_mono_cursor(os.path.join(out, 'croprotate.cur'), rotate_cursor_cell, ROTATE_HOT_SPOT)
+# ---- the move tool's icon (208): a four-headed arrow; the free transform tool's (189): a
+# tilted square frame with handles at its corners and a curved arrow of the turn ----
+
+def icon_move_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    c = 16 * s
+    arms = union(segment(5 * s, c, 27 * s, c, 2.4 * s), segment(c, 5 * s, c, 27 * s, 2.4 * s))
+    heads = union(polygon([(c, 1.5 * s), (c - 5 * s, 7 * s), (c + 5 * s, 7 * s)]),
+                  polygon([(c, 30.5 * s), (c - 5 * s, 25 * s), (c + 5 * s, 25 * s)]),
+                  polygon([(1.5 * s, c), (7 * s, c - 5 * s), (7 * s, c + 5 * s)]),
+                  polygon([(30.5 * s, c), (25 * s, c - 5 * s), (25 * s, c + 5 * s)]))
+    shape = union(arms, heads)
+    pic.paint(grow(shape, 0.8), INK)
+    pic.paint(shape, ACCENT_DARK)
+    return pic
+
+
+def icon_trans_tool(n):
+    s = n / 32.0
+    pic = Picture(n, n)
+    corners = [(12 * s, 4 * s), (28 * s, 12 * s), (20 * s, 28 * s), (4 * s, 20 * s)]
+    frame = union(*[segment(corners[i][0], corners[i][1], corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 1.4 * s)
+                    for i in range(4)])
+    pic.paint(polygon(corners), (214, 226, 232))
+    pic.paint(frame, INK)
+    for (x, y) in corners:
+        pic.paint(grow(circle(x, y, 2.2 * s), 0.6), INK)
+        pic.paint(circle(x, y, 2.2 * s), WARM)
+    pic.paint(circle(16 * s, 16 * s, 1.8 * s), ACCENT_DARK)
+    return pic
+
+
+def write_move_trans_icons(out):
+    write_icon_file(os.path.join(out, 'movetool.ico'), [(n, picture_icon_image(icon_move_tool(n))) for n in (32, 16)])
+    write_icon_file(os.path.join(out, 'transtool.ico'), [(n, picture_icon_image(icon_trans_tool(n))) for n in (32, 16)])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-assets.py OUTPUT_FOLDER')
@@ -1962,6 +2064,12 @@ def main():
 
     # the text tool's icon, its dialog's button icons and its cursor
     write_text_tool_assets(out)
+
+    # the crop tool's icons and cursors
+    write_crop_assets(out)
+
+    # the move and free transform tools' icons
+    write_move_trans_icons(out)
 
 
 if __name__ == '__main__':

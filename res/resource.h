@@ -408,3 +408,19 @@
 #define IDC_TEXT_ANTIALIAS 1059
 #define IDC_TEXT_EDIT 1060
 #define IDC_TEXT_COLOR 1061
+
+// The crop tool: its icon and cursors (drawing a frame, rotating one; a frame is moved with the
+// hand, 133), its panel (template, apply button with its icon, free-shape check, ratio combo).
+#define IDI_CROP_TOOL 149
+#define IDC_CROP_CURSOR 150
+#define IDC_CROP_MOVE_CURSOR 133  // the zoom tool's pan cursor
+#define IDC_CROP_ROTATE_CURSOR 187
+#define IDD_PROP_CROP 138
+#define IDC_CROP_APPLY 150
+#define IDC_CROP_FREE_SHAPE 1002
+#define IDC_CROP_RATIO 1028
+#define IDI_CROP_APPLY 199
+
+// The move and free transform tools' icons in the tool box.
+#define IDI_MOVE_TOOL 208
+#define IDI_TRANS_TOOL 189

@@ -182,6 +182,11 @@ TEST(E2e, ChangeBackgroundPutsTheSubjectOnThePicture)
     RECT canvas;
     ASSERT_TRUE(ShowsAtFullSize(ed, bw, bh, &canvas));
     ed.Save(ShootWindow(ed.MainWindow(), false), "changed");
+    // The free transform tool has taken the subject over; Esc leaves it as the wizard put it.
+    ASSERT_TRUE(WaitUntil([&] { return Descendant(ed.MainWindow(), IDC_CROP_APPLY) != nullptr; }, 10000));
+    ed.Activate(ed.MainWindow());
+    ed.Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !Descendant(ed.MainWindow(), IDC_CROP_APPLY); }, 10000));
 
     const std::string out = ed.Folder() + "flat.bmp";
     ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_BMP, out, kCtrlS));

@@ -261,6 +261,27 @@ TEST(ShortcutKeys, EachKeyInEachModeDoesWhatTheTableSays)
     }
 }
 
+TEST(ShortcutKeys, APendingFrameHoldsTheKeysOfTheCommandsItGreysOut)
+{
+    // Ctrl with O, S, X and C wait for the frame, as their menu items do; other keys do not.
+    FrameUiState pending = {};
+    pending.count = 2;
+    pending.selection = TRUE;
+    pending.pending = TRUE;
+    FrameUiState free = pending;
+    free.pending = FALSE;
+    const struct {
+        UINT vk;
+        bool held;
+    } rows[] = {{'O', true}, {'S', true}, {'X', true}, {'C', true}, {'Z', false}, {'Y', false},
+                {'A', false}, {'D', false}, {'V', false}, {'W', false}, {'P', false}, {'0', false}};
+    for (const auto& r : rows) {
+        const ShortcutResult key = LookupShortcut(FALSE, TRUE, FALSE, r.vk);
+        EXPECT_EQ(r.held, IsShortcutHeldByFrame(key, pending) != FALSE) << (char)r.vk;
+        EXPECT_FALSE(IsShortcutHeldByFrame(key, free)) << (char)r.vk;
+    }
+}
+
 TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
 {
     // states: none (no document), plain (3 layers, the top current), base (background current),
@@ -1026,6 +1047,30 @@ TEST_F(MainFrameTest, ABusyWorkerBlocksTheShortcuts)
     EXPECT_TRUE(frame->PreTranslateMessage(&msg));
     EXPECT_NE(nullptr, g_AppContext.m_CompositeDoc.m_SelMask.m_pData);
     g_AppContext.m_pProcessThread = saved;
+}
+
+// While a crop frame is pending, Ctrl+X and Ctrl+C are taken and change nothing; once the
+// frame is gone Ctrl+X cuts again.
+TEST_F(MainFrameTest, APendingFrameHoldsCutAndCopy)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("pending.bmp").c_str());
+    ASSERT_EQ(0, g_AppContext.m_CmdInterpreter.Execute("Doc_SelectAll"));
+    const DocState before = Capture(g_AppContext.m_CompositeDoc);
+    const int steps = g_AppContext.m_pLayerHistory->GetStepCount();
+    g_AppContext.m_bFramePending = 1;
+    SetModifiers(true, false);
+    for (UINT key : {(UINT)'X', (UINT)'C'}) {
+        MSG msg = {frame->m_wndWorkspace.m_View.m_hWnd, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        EXPECT_TRUE(frame->PreTranslateMessage(&msg)) << (char)key;
+    }
+    EXPECT_TRUE(before == Capture(g_AppContext.m_CompositeDoc));
+    EXPECT_EQ(steps, g_AppContext.m_pLayerHistory->GetStepCount());
+    g_AppContext.m_bFramePending = 0;
+    MSG cut = {frame->m_wndWorkspace.m_View.m_hWnd, WM_KEYDOWN, 'X', 0, 0, {0, 0}};
+    EXPECT_TRUE(frame->PreTranslateMessage(&cut));
+    SetModifiers(false, false);
+    EXPECT_EQ(steps + 1, g_AppContext.m_pLayerHistory->GetStepCount());
 }
 
 // Keys typed into a text field edit its text: Delete with a selection deletes a character,

@@ -1,0 +1,214 @@
+// The move tool with the real mouse and keys: a layer dragged and nudged with the arrow keys,
+// and a selection of the background lifted and dragged away, its hole in the current colour.
+// What the user keeps is read from the files the editor writes (the flattened picture, and the
+// lifted layer exported as PNG), and what undo and redo give back.
+#include "Pictures.h"
+#include "Steps.h"
+#include "core/LayerDoc.h"
+#include "core/ProjectFile.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+const int kW = 160, kH = 120;
+
+// A smooth picture: blue along x, green along y (0x00RRGGBB as the files are read back).
+CPixel Smooth(int x, int y)
+{
+    return CPixel::FromBGRA((BYTE)(40 + 160 * x / kW), (BYTE)(60 + 140 * y / kH), 120, 255);
+}
+DWORD SmoothRgb(int x, int y)
+{
+    return Smooth(x, y).Value() & 0xFFFFFF;
+}
+
+// A project of the smooth picture; with square, a second layer of it filled red at its place
+// (the current layer).
+::testing::AssertionResult WriteProject(const std::string& path, const RECT* square)
+{
+    CLayerDoc doc;
+    if (!doc.CreateFilled(kW, kH, 0xFF000000))
+        return ::testing::AssertionFailure() << "no document";
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            doc.GetLayer(0)->m_Image.PutPixel(x, y, Smooth(x, y));
+    if (square) {
+        CLayer* layer = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
+        const int w = square->right - square->left, h = square->bottom - square->top;
+        if (!layer || layer->m_Image.Create((UINT)w, (UINT)h) != 0)
+            return ::testing::AssertionFailure() << "no layer";
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                layer->m_Image.PutPixel(x, y, CPixel::FromValue(0xFF000000 | kRed));
+        layer->m_x = square->left;
+        layer->m_y = square->top;
+        doc.SetCurLayerIndex(1);
+    }
+    if (!SaveProject(&doc, nullptr, path.c_str(), FALSE))
+        return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess();
+}
+
+// The editor started empty, the project opened through Ctrl+O and shown at 100 % in *pBox.
+::testing::AssertionResult OpenProject(Editor& ed, const std::string& path, RECT* pBox)
+{
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    if (!ed.Start("") || !ed.MainWindow())
+        return ::testing::AssertionFailure() << "the editor does not start";
+    // the start-up tick may take the activation once more: the key is given again then
+    bool answered = false;
+    for (int i = 0; i < 3 && !answered; i++) {
+        ed.Activate(ed.MainWindow());
+        ed.Chord(VK_CONTROL, 'O');
+        answered = ed.AnswerFileDialog(path, 5000);
+    }
+    if (!answered)
+        return ::testing::AssertionFailure() << "no open dialog";
+    return ShowsAtFullSize(ed, kW, kH, pBox);
+}
+
+// The screen point of an image point of the picture shown at 100 % in box.
+POINT Screen(Editor& ed, const RECT& box, POINT p)
+{
+    POINT s = {box.left + p.x, box.top + p.y};
+    ::ClientToScreen(ed.Canvas(), &s);
+    return s;
+}
+
+// The document as the save dialog writes it, flattened into a BMP file. Right after a dialog
+// the frame may not have the keys back yet; the save is asked for once more then.
+::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
+{
+    const std::string path = ed.Folder() + name + ".bmp";
+    ed.Activate(ed.MainWindow());
+    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_BMP, path);
+    return r ? LoadPicture(path, img) : r;
+}
+
+// Whether the picture is the smooth one with the red square of side 20 at (x, y).
+::testing::AssertionResult SquareAt(const CLPImage& img, int sx, int sy)
+{
+    return PixelsAre(
+        img,
+        [&](int x, int y, DWORD* want) {
+            *want = x >= sx && x < sx + 20 && y >= sy && y < sy + 20 ? kRed : SmoothRgb(x, y);
+            return true;
+        },
+        0);
+}
+
+void Chord(Editor& ed, WORD key)
+{
+    ed.Activate(ed.MainWindow());
+    ed.Chord(VK_CONTROL, key);
+    Editor::Settle(500);
+}
+
+}  // namespace
+
+// A red square on a layer of its own, dragged by (25, 15) and nudged three pixels right with the
+// arrow keys: the picture written has the square there and nowhere else. The moves are recorded
+// on the canvas timer's three-second beat, so they are one step, or two when the beat fell
+// between the drag and the keys: undo takes them back to the square's first place exactly, and
+// as many redos bring it back.
+TEST(MoveTool, ALayerIsDraggedAndNudgedAndUndoAndRedoGiveItBack)
+{
+    Editor ed("move-layer");
+    const std::string project = ed.Folder() + "square.flpd";
+    const RECT square = {30, 30, 50, 50};
+    ASSERT_TRUE(WriteProject(project, &square));
+    RECT box;
+    ASSERT_TRUE(OpenProject(ed, project, &box));
+    ASSERT_TRUE(TakeTool(ed, "移动工具"));
+
+    ed.Drag(Screen(ed, box, POINT{40, 40}), Screen(ed, box, POINT{65, 55}));
+    const POINT over = Screen(ed, box, POINT{kW - 10, kH - 10});
+    ed.MoveMouse(over.x, over.y);
+    for (int i = 0; i < 3; i++)
+        ed.Key(VK_RIGHT);
+    Editor::Settle(300);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "moved");
+    CLPImage img;
+    ASSERT_TRUE(Written(ed, "moved", &img));
+    EXPECT_TRUE(SquareAt(img, 58, 45));
+
+    int undos = 0;
+    for (; undos < 2; undos++) {
+        Chord(ed, 'Z');
+        ASSERT_TRUE(Written(ed, "undone", &img));
+        if (SquareAt(img, 30, 30))
+            break;
+        ASSERT_TRUE(SquareAt(img, 55, 45)) << "one undo takes back the keys' moves or all of them";
+    }
+    ASSERT_LT(undos, 2) << "the square is back where it was";
+    for (int i = 0; i <= undos; i++)
+        Chord(ed, 'Y');
+    ASSERT_TRUE(Written(ed, "redone", &img));
+    EXPECT_TRUE(SquareAt(img, 58, 45));
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
+// A selection of the background dragged by (30, 10): the selected pixels go onto a layer of
+// their own (exported as PNG, the selection's pixels, opaque), the hole they leave takes the
+// current colour, and undo gives the picture back exactly.
+TEST(MoveTool, ASelectionOfTheBackgroundIsLiftedAndItsHoleTakesTheCurrentColour)
+{
+    Editor ed("move-float");
+    ed.WriteSetting("Int", "ForeColor", "65280");  // green
+    const std::string project = ed.Folder() + "select.flpd";
+    const RECT sel = {40, 30, 80, 70};
+    ASSERT_TRUE(WriteProject(project, nullptr));
+    RECT box;
+    ASSERT_TRUE(OpenProject(ed, project, &box));
+    // the rectangle tool's drag leaves its first column out
+    ASSERT_TRUE(TakeTool(ed, "矩形选择工具"));
+    ed.Drag(Screen(ed, box, POINT{sel.left - 1, sel.top}), Screen(ed, box, POINT{sel.right, sel.bottom}));
+    ASSERT_TRUE(TakeTool(ed, "移动工具"));
+    ed.Drag(Screen(ed, box, POINT{60, 50}), Screen(ed, box, POINT{90, 60}));
+    Editor::Settle(300);
+    ed.Save(ShootWindow(ed.MainWindow(), false), "lifted");
+
+    const auto lifted = [&](int x, int y, DWORD* want) {
+        if (x >= sel.left + 30 && x < sel.right + 30 && y >= sel.top + 10 && y < sel.bottom + 10)
+            *want = SmoothRgb(x - 30, y - 10);
+        else if (x >= sel.left && x < sel.right && y >= sel.top && y < sel.bottom)
+            *want = 0x00FF00;
+        else
+            *want = SmoothRgb(x, y);
+        return true;
+    };
+    CLPImage img;
+    ASSERT_TRUE(Written(ed, "lifted", &img));
+    EXPECT_TRUE(PixelsAre(img, lifted, 0));
+
+    const std::string layer = ed.Folder() + "layer.png";
+    ASSERT_TRUE(SaveThrough(ed, IDC_SAVE_PNG, layer, kLayerExport));
+    CLPImage png;
+    ASSERT_TRUE(LoadPicture(layer, &png));
+    ASSERT_EQ(40u, png.m_nWidth);
+    ASSERT_EQ(40u, png.m_nHeight);
+    EXPECT_TRUE(PixelsAre(
+        png,
+        [&](int x, int y, DWORD* want) {
+            *want = SmoothRgb(sel.left + x, sel.top + y);
+            return true;
+        },
+        0));
+    EXPECT_EQ(255, png.GetPixel2(0, 0).alpha);
+
+    // The lift and the move are two steps (the move one more when the timer's beat split it).
+    bool back = false;
+    for (int i = 0; i < 3 && !back; i++) {
+        Chord(ed, 'Z');
+        ASSERT_TRUE(Written(ed, "undone", &img));
+        back = PixelsAre(img, [](int x, int y, DWORD* want) { *want = SmoothRgb(x, y); return true; }, 0);
+    }
+    EXPECT_TRUE(back) << "undo gives the picture back";
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
