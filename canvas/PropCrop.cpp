@@ -3,7 +3,6 @@
 #include "canvas/CropTool.h"
 #include "canvas/ToolBox.h"
 #include "classlib/DataExchange.h"
-#include "classlib/Dialog.h"
 #include "classlib/MessageMap.h"
 #include "res/resource.h"
 
@@ -35,8 +34,6 @@ BOOL CPropCrop::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 {
     if (!CPanelView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
         return FALSE;
-    // The ratios come from the template's list data, which a form view does not read itself.
-    AfxFillDialogInitData(m_hWnd, MAKEINTRESOURCEA(IDD_PROP_CROP));
     // A window made again after its first one went paints its button anew.
     m_bFirstPaint = 0;
     if (!UpdateData(FALSE))
