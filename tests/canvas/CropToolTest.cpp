@@ -356,6 +356,8 @@ TEST_F(CropToolTest, RectangularCropIsOneStepThatUndoAndRedoGiveBack)
         CLayer* upper = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
         ASSERT_NE(nullptr, upper);
         ASSERT_EQ(0, upper->m_Image.Create(4, 4));
+        for (int i = 0; i < 16; ++i)
+            upper->m_Image.m_pData[i] = Rgba(9, 9, 9);
         upper->m_x = 50;
         upper->m_y = 40;
         ASSERT_EQ(0, doc.m_SelMask.Create(kW, kH));
