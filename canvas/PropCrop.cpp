@@ -2,6 +2,7 @@
 
 #include "canvas/CropTool.h"
 #include "canvas/ToolBox.h"
+#include "core/IImageView.h"
 #include "classlib/DataExchange.h"
 #include "classlib/MessageMap.h"
 #include "res/resource.h"
@@ -97,9 +98,14 @@ void CPropCrop::OnApply()
     CCropTool* owner = Owner();
     if (!owner)
         return;
+    HWND hCanvas = owner->m_pView ? owner->m_pView->GetHwnd() : nullptr;
     owner->Apply();
     if (owner->m_pToolBox)
         owner->m_pToolBox->SelectTool(nullptr);
+    // The button keeps the keyboard while the bar no longer shows the panel: the keys (the
+    // menus' Alt and letter among them) go back to the canvas.
+    if (hCanvas && m_hWnd && ::IsChild(m_hWnd, ::GetFocus()))
+        ::SetFocus(hCanvas);
 }
 
 void CPropCrop::OnPaint()
