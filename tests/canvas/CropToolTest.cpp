@@ -198,6 +198,26 @@ TEST_F(CropToolTest, ArrowKeysNudgeByOneScreenPixel)
     EXPECT_EQ("30 x 30,左:0 右:30 上:0 下:30", platform.statusText);
 }
 
+TEST_F(CropToolTest, DrawingPastTheCanvasScrollsItAtAPaceWithoutWaiting)
+{
+    // The picture shown from (30, 30) at zoom 2: the canvas shows less than all of it.
+    view.zoom = 2.0;
+    view.origin = POINT{30, 30};
+    Down(40, 40);
+    const RECT rc = view.imageRect;
+    tool.OnMouseMove(MK_LBUTTON, rc.left - 5, rc.top + 10);  // left of the picture
+    EXPECT_EQ(25, view.origin.x);                              // by 10 / zoom
+    EXPECT_EQ(30, view.origin.y);
+    tool.OnMouseMove(MK_LBUTTON, rc.left - 6, rc.top - 3);     // at once again: not yet
+    EXPECT_EQ(25, view.origin.x);
+    platform.now += 100;
+    tool.OnMouseMove(MK_LBUTTON, rc.left - 6, rc.top - 3);     // left and above
+    EXPECT_EQ(20, view.origin.x);
+    EXPECT_EQ(25, view.origin.y);
+    EXPECT_TRUE(platform.sleeps.empty()) << "the window never waits";
+    Up(40, 40);
+}
+
 TEST_F(CropToolTest, CursorsByStateAndHandle)
 {
     const RECT rc = view.viewArea;
@@ -406,6 +426,22 @@ TEST_F(CropToolTest, OutsideThePictureTheCropTakesTheCurrentColour)
     EXPECT_EQ(Pattern(119, 89).Value(), bg.GetPixel(19, 9));
     EXPECT_EQ(0x80123456u, bg.GetPixel(20, 9));
     EXPECT_EQ(0x80123456u, bg.GetPixel(0, 10));
+}
+
+TEST_F(CropToolTest, ACropThatCannotBeMadeLeavesThePictureAsItWas)
+{
+    // A frame far too big for memory: the new background cannot be made, the message says so
+    // and the picture keeps its pixels and size.
+    const DocPixels before = Capture();
+    platform.answers.push_back(IDOK);
+    tool.m_Frame.m_szImage = SIZE{200000, 200000};
+    tool.m_Frame.Reset(0, 0, 150000, 150000);
+    tool.m_nState = CCropTool::STATE_SHOWN;
+    tool.Apply();
+    EXPECT_EQ(1u, platform.boxes.size());
+    EXPECT_TRUE(before == Capture());
+    EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState);
+    EXPECT_EQ(0, g_AppContext.m_bFramePending);
 }
 
 TEST_F(CropToolTest, ApplyWithoutAFrameRecordsNothing)

@@ -18,6 +18,8 @@ using namespace e2e;
 namespace {
 
 const char kCropTool[] = "裁剪工具";
+// The last of the ratios, "自定义".
+const int CPropCropLast = 6;
 
 // The screen point of an image point of the picture shown at 100 % in box (canvas client).
 POINT ScreenOf(Editor& ed, const RECT& box, int x, int y)
@@ -228,6 +230,52 @@ TEST(Crop, AFourToThreeFrameIsNudgedAndCutByADoubleClick)
     ASSERT_EQ((UINT)fw, again.m_nWidth);
     EXPECT_TRUE(PixelsAre(
         again, [](int x, int y, DWORD* c) { return *c = Gradient(x + 21, y + 20), true; }, 0));
+    EXPECT_TRUE(CloseAnsweringYes(ed));
+}
+
+// "自定义" in the ratio list asks for the ratio in its dialog: 5 : 2 typed there holds the next
+// frame, drawn 40 pixels down, to 100 pixels wide; the panel's apply button cuts the picture.
+TEST(Crop, ACustomRatioTypedInItsDialogHoldsTheFrame)
+{
+    Editor ed("crop-custom");
+    const int w = 240, h = 180;
+    const std::string pic = ed.Folder() + "gradient.bmp";
+    ASSERT_TRUE(WritePicture(pic, w, h, Gradient));
+    RECT box;
+    ASSERT_TRUE(StartWithPhoto(ed, pic, w, h, &box));
+    ASSERT_TRUE(TakeTool(ed, kCropTool));
+    HWND panel = CropPanel(ed);
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(ed.ClickControl(panel, IDC_CROP_RATIO));
+    Editor::Settle(300);
+    // The dialog comes as soon as the list's selection reaches the item, or when the list closes.
+    for (int i = 0; i < CPropCropLast; ++i)
+        ed.Key(VK_DOWN);
+    HWND dlg = WaitForDialogWith(ed, IDC_RATIO_WIDTH, 3000);
+    if (!dlg) {
+        ed.Key(VK_RETURN);
+        dlg = WaitForDialogWith(ed, IDC_RATIO_WIDTH, 5000);
+    }
+    if (!dlg)
+        ed.Save(ShootWindow(ed.MainWindow(), false), "no-custom-dialog");
+    ASSERT_NE(nullptr, dlg) << "the custom ratio dialog";
+    ed.Save(ShootWindow(dlg, false), "custom-dialog");
+    TypeInto(ed, dlg, IDC_RATIO_WIDTH, "5");
+    TypeInto(ed, dlg, IDC_RATIO_HEIGHT, "2");
+    ASSERT_TRUE(ed.ClickButton(dlg, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 5000));
+
+    ed.Drag(ScreenOf(ed, box, 10, 10), ScreenOf(ed, box, 60, 50), 10);
+    Editor::Settle(400);
+    ed.Save(ed.ShootCanvas(), "custom-frame");
+    ASSERT_TRUE(ed.ClickControl(panel, IDC_CROP_APPLY));
+    Editor::Settle(500);
+    CLPImage png;
+    ASSERT_TRUE(Export(ed, "custom.png", &png));
+    ASSERT_EQ(100u, png.m_nWidth);
+    ASSERT_EQ(40u, png.m_nHeight);
+    EXPECT_TRUE(PixelsAre(
+        png, [](int x, int y, DWORD* c) { return *c = Gradient(x + 10, y + 10), true; }, 0));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
 
