@@ -591,3 +591,19 @@ BOOL CCropFrame::GetStatusValues(int v[6]) const
     v[5] = p[1].y < p[3].y ? p[3].y : p[1].y;
     return TRUE;
 }
+
+RECT CCropFrame::GetBounds() const
+{
+    RECT r = {m_pt[1].x, m_pt[1].y, m_pt[1].x, m_pt[1].y};
+    for (int i = 2; i <= 4; ++i) {
+        if (m_pt[i].x < r.left)
+            r.left = m_pt[i].x;
+        if (m_pt[i].x > r.right)
+            r.right = m_pt[i].x;
+        if (m_pt[i].y < r.top)
+            r.top = m_pt[i].y;
+        if (m_pt[i].y > r.bottom)
+            r.bottom = m_pt[i].y;
+    }
+    return r;
+}

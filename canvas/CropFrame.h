@@ -59,6 +59,10 @@ public:
     // axis-aligned rectangle: width, height, left, right, top, bottom; FALSE otherwise (the
     // pane is emptied then).
     BOOL GetStatusValues(int v[6]) const;
+    // The smallest rectangle holding the four shown corners (right and bottom inclusive),
+    // started from corner 1 so that a frame anywhere, left of or above the canvas or far
+    // beyond it, gets its own box.
+    RECT GetBounds() const;
     // The pixel tolerance around a handle at the view's zoom.
     int HandleTolerance() const;
 

@@ -13,7 +13,7 @@
 
 CCropTool::CCropTool()
     : CToolBase(&m_Panel, "helpcrop", IDI_CROP_TOOL), m_nState(STATE_NONE), m_ptStart{0, 0}, m_ptEnd{0, 0},
-      m_pToolBox(nullptr), m_ptDrawn{-1, -1}
+      m_pToolBox(nullptr), m_ptDrawn{-1, -1}, m_bScrolled(0), m_dwLastScroll(0)
 {
     m_szTipKey = "croptip";
     m_Panel.SetOwner(this);
@@ -106,9 +106,13 @@ void CCropTool::AutoScroll(int x, int y)
         oy += step;
     if (ox == origin.x && oy == origin.y)
         return;
-    // The pause keeps the scrolling at a pace the eye can follow while the pointer rests
-    // outside the picture.
-    ToolPlatform().Sleep(100);
+    // At most one step every 100 ms, a pace the eye can follow; the moves in between wait for
+    // their turn instead of holding the window up.
+    const DWORD now = ToolPlatform().TickCount();
+    if (m_bScrolled && now - m_dwLastScroll < 100)
+        return;
+    m_bScrolled = 1;
+    m_dwLastScroll = now;
     m_pView->SetOrigin(ox, oy, TRUE);
 }
 

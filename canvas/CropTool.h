@@ -70,4 +70,7 @@ protected:
 
     // The end point the rubber band was last drawn to.
     POINT m_ptDrawn;
+    // When drawing last scrolled the canvas.
+    int m_bScrolled;
+    DWORD m_dwLastScroll;
 };

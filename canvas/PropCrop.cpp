@@ -2,8 +2,8 @@
 
 #include "canvas/CropTool.h"
 #include "canvas/ToolBox.h"
+#include "core/IImageView.h"
 #include "classlib/DataExchange.h"
-#include "classlib/Dialog.h"
 #include "classlib/MessageMap.h"
 #include "res/resource.h"
 
@@ -35,8 +35,6 @@ BOOL CPropCrop::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 {
     if (!CPanelView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
         return FALSE;
-    // The ratios come from the template's list data, which a form view does not read itself.
-    AfxFillDialogInitData(m_hWnd, MAKEINTRESOURCEA(IDD_PROP_CROP));
     // A window made again after its first one went paints its button anew.
     m_bFirstPaint = 0;
     if (!UpdateData(FALSE))
@@ -100,9 +98,14 @@ void CPropCrop::OnApply()
     CCropTool* owner = Owner();
     if (!owner)
         return;
+    HWND hCanvas = owner->m_pView ? owner->m_pView->GetHwnd() : nullptr;
     owner->Apply();
     if (owner->m_pToolBox)
         owner->m_pToolBox->SelectTool(nullptr);
+    // The button keeps the keyboard while the bar no longer shows the panel: the keys (the
+    // menus' Alt and letter among them) go back to the canvas.
+    if (hCanvas && m_hWnd && ::IsChild(m_hWnd, ::GetFocus()))
+        ::SetFocus(hCanvas);
 }
 
 void CPropCrop::OnPaint()

@@ -477,6 +477,29 @@ TEST(CropFrameMaps, AxisAlignedFrameHasTheDefaultMapAndADegenerateOneNoNumbersOf
     }
 }
 
+TEST(CropFrameMaps, BoundsHoldTheCornersWhereverTheFrameLies)
+{
+    struct Case {
+        POINT c[4];
+        RECT expected;
+    } cases[] = {
+        {{{10, 20}, {50, 5}, {60, 40}, {0, 30}}, {0, 5, 60, 40}},
+        // wholly left of and above the canvas
+        {{{-300, -200}, {-100, -210}, {-90, -50}, {-320, -60}}, {-320, -210, -90, -50}},
+        // far beyond 20000
+        {{{25000, 30000}, {41000, 30500}, {40000, 45000}, {24000, 44000}}, {24000, 30000, 41000, 45000}},
+    };
+    for (const Case& cs : cases) {
+        CCropFrame f;
+        SetCorners(&f, cs.c);
+        const RECT r = f.GetBounds();
+        EXPECT_EQ(cs.expected.left, r.left);
+        EXPECT_EQ(cs.expected.top, r.top);
+        EXPECT_EQ(cs.expected.right, r.right);
+        EXPECT_EQ(cs.expected.bottom, r.bottom);
+    }
+}
+
 TEST(CropFrameMaps, EdgeLengthsAreTruncated)
 {
     const POINT c[4] = {{0, 0}, {300, 0}, {250, 150}, {50, 150}};
