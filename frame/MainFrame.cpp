@@ -13,6 +13,7 @@
 #include "frame/CmdInterpreter.h"
 #include "frame/SelOpsBar.h"
 #include "frame/SplashDlg.h"
+#include "frame/UpdateLink.h"
 #include "canvas/BrushProperty.h"
 #include "panels/AfterOpenWizardDlg.h"
 #include "panels/BrushDlg.h"
@@ -90,6 +91,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CONTOUR_OPTIMISE, OnInOutOptimize)
     ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
     ON_COMMAND(ID_INSTALL_PLUGINS, InstallPsPlugins)
+    ON_COMMAND(ID_EDIT_IN_PHOTO_PROGRAM, OnEditInPhotoProgram)
+    ON_COMMAND(ID_WHATS_NEW, OnVersionHistory)
     // every command of the frame is enabled by one table
     ON_UPDATE_COMMAND_UI_RANGE(ID_LAYER_MERGE_DOWN, ID_SELECT_SEGMENT_DEFLATE, OnUpdateFrameCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_HELP_FINDER, OnUpdateFrameCommand)
@@ -508,6 +511,11 @@ void CMainFrame::OnHelpFinder()
     file.Format("%sfennlight.chm", (LPCSTR)g_AppContext.GetText("WorkDir"));
     const UINT HH_DISPLAY_TOPIC_ = 0;
     pfn(m_hWnd, file, HH_DISPLAY_TOPIC_, 0);
+}
+
+void CMainFrame::OnVersionHistory()
+{
+    g_UpdateLink.OpenUpdateHistoryPage();
 }
 
 BOOL CMainFrame::OnHelpInfo(HELPINFO*)

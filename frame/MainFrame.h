@@ -18,6 +18,8 @@
 #include "frame/ShortcutKeys.h"
 #include "frame/WorkspaceWnd.h"
 
+#include <string>
+
 // What the editor's command line asks for: a plug-in hand-over ("-i" and a digit) or a picture,
 // and the path.
 struct CommandLineArgs {
@@ -70,6 +72,18 @@ public:
     // The plug-ins in the folder "RodiZavur.ini" of the program's folder names: one older than
     // 1.6 ends a plug-in run (after "oldplugin"), or else offers the installer ("oldplugindetect").
     void CheckOldPlugins();
+    // The Image menu's "Lumenpad": the document written to a temporary layer-document file, the
+    // photo program run on it (the frame hidden meanwhile), and its picture taken into the
+    // current layer through the selection as one history step "Lumenpad"; a picture of another
+    // size is refused with "lpwarning". Without a photo program the download is offered.
+    void OnEditInPhotoProgram();
+    // The temporary document's path: the temporary folder, "E" and the local time.
+    static std::string PhotoExchangePath();
+    // Starts the photo program on the document and waits for it to end, answering the
+    // thread's messages meanwhile. FALSE when it cannot be started.
+    BOOL RunPhotoProgram(LPCSTR lpszDocument);
+    // The Help menu's what's-new page.
+    void OnVersionHistory();
     // Leading blanks skipped; "-i" and a digit (any case) select the plug-in hand-over; the
     // path is the text in double quotes or the rest of the line. FALSE when the path does not
     // fit; an empty path is no error.

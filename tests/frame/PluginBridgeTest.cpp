@@ -328,4 +328,27 @@ TEST_F(PluginBridgeTest, AnOldInstalledPluginOffersTheInstallerOrEndsAPluginRun)
     remove(ini.c_str());
 }
 
+// Without a photo program the user is asked whether to get it: Yes opens the download page in
+// a window the person sees, No does nothing.
+TEST_F(PluginBridgeTest, WithoutAPhotoProgramItsDownloadIsOffered)
+{
+    ASSERT_TRUE(frame);
+    char saved[sizeof g_AppContext.m_szPhotoProgram];
+    memcpy(saved, g_AppContext.m_szPhotoProgram, sizeof saved);
+    g_AppContext.m_szPhotoProgram[0] = 0;
+    for (int answer : {IDNO, IDYES}) {
+        g_ShellCalls.clear();
+        BoxAnswerer boxes(answer);
+        frame->OnEditInPhotoProgram();
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ(Text("lpnotfound"), boxes.texts[0]);
+        ASSERT_EQ(answer == IDYES ? 1u : 0u, g_ShellCalls.size());
+        if (answer == IDYES) {
+            EXPECT_EQ(Text("lpdwonload"), g_ShellCalls[0].file);
+            EXPECT_EQ(SW_SHOW, g_ShellCalls[0].show);
+        }
+    }
+    memcpy(g_AppContext.m_szPhotoProgram, saved, sizeof saved);
+}
+
 }  // namespace
