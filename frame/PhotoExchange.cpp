@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,31 @@
 #include "lpimg/LPImageCodec.h"
 
 namespace {
+
+// The thread's other windows that the user could reach (the floating selection bar among them)
+// are disabled while the photo program has the document, and enabled again afterwards.
+struct ThreadWindowsDisabled {
+    std::vector<HWND> windows;
+    explicit ThreadWindowsDisabled(HWND hExcept)
+    {
+        ::EnumThreadWindows(::GetCurrentThreadId(), Collect, (LPARAM)this);
+        windows.erase(std::remove(windows.begin(), windows.end(), hExcept), windows.end());
+        for (HWND h : windows)
+            ::EnableWindow(h, FALSE);
+    }
+    ~ThreadWindowsDisabled()
+    {
+        for (HWND h : windows)
+            if (::IsWindow(h))
+                ::EnableWindow(h, TRUE);
+    }
+    static BOOL CALLBACK Collect(HWND h, LPARAM lParam)
+    {
+        if (::IsWindowVisible(h) && ::IsWindowEnabled(h))
+            ((ThreadWindowsDisabled*)lParam)->windows.push_back(h);
+        return TRUE;
+    }
+};
 
 // Deletes the file when the scope ends, on every path.
 struct FileRemover {
@@ -58,7 +84,7 @@ BOOL CMainFrame::RunPhotoProgram(LPCSTR lpszDocument)
                           &si, &pi))
         return FALSE;
     ::CloseHandle(pi.hThread);
-    // The thread answers its messages while the photo program runs (the frame is hidden and
+    // The thread answers its messages while the photo program runs (its windows are hidden or
     // disabled meanwhile, so nothing the user does reaches the document); a request to quit is
     // kept for the loop that follows.
     BOOL quit = FALSE;
@@ -117,7 +143,10 @@ void CMainFrame::OnEditInPhotoProgram()
     // lost to a file that did not come back whole. Only the retouched picture is taken.
     ShowWindow(SW_HIDE);
     EnableWindow(FALSE);
-    RunPhotoProgram(document.c_str());
+    {
+        ThreadWindowsDisabled others(m_hWnd);
+        RunPhotoProgram(document.c_str());
+    }
     EnableWindow(TRUE);
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
