@@ -17,13 +17,20 @@ namespace {
 // The name the plug-ins give the exchange file in the temporary folder.
 const char kExchangeName[] = "fennlight.tmp";
 
+// The full path with long names: the plug-in and the command line may spell the temporary
+// folder by its short name or its long one.
 BOOL FullPath(LPCSTR lpszPath, std::string* out)
 {
     char buffer[1024];
     const DWORD n = ::GetFullPathNameA(lpszPath, sizeof buffer, buffer, nullptr);
     if (n == 0 || n >= sizeof buffer)
         return FALSE;
-    out->assign(buffer, n);
+    char longName[1024];
+    const DWORD m = ::GetLongPathNameA(buffer, longName, sizeof longName);
+    if (m != 0 && m < sizeof longName)
+        out->assign(longName, m);
+    else
+        out->assign(buffer, n);
     return TRUE;
 }
 
