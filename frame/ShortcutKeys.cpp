@@ -111,6 +111,8 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_PROMPT_SETTINGS:
+    case ID_INSTALL_PLUGINS:
+    case ID_WHATS_NEW:
     // the contour optimisation does nothing without both contour marks
     case ID_CONTOUR_OPTIMISE:
         return TRUE;
@@ -168,11 +170,9 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_CUTOUT_FEATHER:
         return s.hasMatte;
 
-    // Not in the program yet: the photo program, the plug-in installer and the what's-new
-    // page.
+    // the current layer goes to the photo program only while it shows
     case ID_EDIT_IN_PHOTO_PROGRAM:
-    case ID_INSTALL_PLUGINS:
-    case ID_WHATS_NEW:
+        return s.showsDocument && s.currentVisible;
     default:
         return FALSE;
     }

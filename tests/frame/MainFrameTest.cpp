@@ -357,12 +357,11 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {ID_CUTOUT_FEATHER, "0000000"},
         {ID_LENS_BLUR, "0010000"},
         {ID_PROMPT_SETTINGS, "1111111"},
+        {ID_INSTALL_PLUGINS, "1111111"},
+        {ID_WHATS_NEW, "1111111"},
+        {ID_EDIT_IN_PHOTO_PROGRAM, "0111110"},
         // no menu shows it; without both contour marks it does nothing
         {ID_CONTOUR_OPTIMISE, "1111111"},
-        // the pieces not in the program yet stay greyed whatever the state
-        {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
-        {ID_INSTALL_PLUGINS, "0000000"},
-        {ID_WHATS_NEW, "0000000"},
     };
     for (const Row& r : rows)
         for (size_t i = 0; i < 7; i++)
@@ -377,6 +376,10 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
     FrameUiState matte = cut;
     matte.hasMatte = TRUE;
     EXPECT_TRUE(IsFrameCommandEnabled(ID_CUTOUT_FEATHER, matte));
+    // A hidden current layer is not sent to the photo program.
+    FrameUiState hidden = plain;
+    hidden.currentVisible = FALSE;
+    EXPECT_FALSE(IsFrameCommandEnabled(ID_EDIT_IN_PHOTO_PROGRAM, hidden));
 }
 
 TEST(WorkspaceLayout, ChildrenArePlacedByPanelAndDocument)
@@ -559,10 +562,10 @@ TEST_F(MainFrameTest, OpeningAMenuGreysWhatCannotRunNow)
         {0, ID_FILE_NEW, true},      {0, ID_FILE_SAVE, true},      {0, ID_FILE_CLOSE, true},
         {0, ID_FILE_PRINT, true},    {1, ID_EDIT_UNDO, true},      {1, ID_EDIT_CUT, false},
         {1, ID_EDIT_COPY, false},    {2, ID_IMAGE_SIZE, true},     {2, ID_LENS_BLUR, true},
-        {2, ID_EDIT_IN_PHOTO_PROGRAM, false}, {3, ID_LAYER_NEW, true}, {3, ID_LAYER_DELETE, false},
+        {2, ID_EDIT_IN_PHOTO_PROGRAM, true}, {3, ID_LAYER_NEW, true}, {3, ID_LAYER_DELETE, false},
         {3, ID_LAYER_FLATTEN, false}, {4, ID_SELECT_ALL, true},     {4, ID_SELECT_NONE, false},
         {4, ID_SELECT_FEATHER, false}, {4, ID_SELECT_FILL, false},  {4, ID_SELECT_DELETE, false},
-        {5, ID_PROMPT_SETTINGS, true}, {6, ID_HELP_FINDER, true}, {6, ID_WHATS_NEW, false},
+        {5, ID_PROMPT_SETTINGS, true}, {6, ID_HELP_FINDER, true}, {6, ID_WHATS_NEW, true},
         {6, ID_WEB_SITE, true},
     };
     for (const Row& r : rows) {
@@ -989,11 +992,10 @@ TEST_F(MainFrameTest, AfterCloseUndoNeverBringsBackTheClosedDocument)
     EXPECT_EQ(3, doc.m_nHeight);
 }
 
-TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
+TEST_F(MainFrameTest, AnUnreadablePathLeavesNoDocument)
 {
     ASSERT_TRUE(frame);
-    const std::string picture = Picture("handover.bmp");
-    for (std::string line : {"-i0 " + picture, std::string("C:\\no such folder\\x.bmp")}) {
+    for (std::string line : {std::string("C:\\no such folder\\x.bmp"), "\"" + std::string(600, 'p') + "\""}) {
         BoxAnswerer boxes(IDOK);
         frame->ProcessCommandLine(line.c_str());
         ASSERT_EQ(1u, boxes.texts.size()) << line;
