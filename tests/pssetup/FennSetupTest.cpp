@@ -89,25 +89,28 @@ struct Process {
     bool Ended(DWORD ms) { return ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
 };
 
+struct DialogSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND h, LPARAM l)
+{
+    DialogSearch* c = (DialogSearch*)l;
+    DWORD p = 0;
+    ::GetWindowThreadProcessId(h, &p);
+    char cls[32] = {};
+    ::GetClassNameA(h, cls, sizeof cls);
+    if (p == c->pid && strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h))
+        c->found.push_back(h);
+    return TRUE;
+}
+
 // The top windows of the dialog class that process pid shows.
 std::vector<HWND> Dialogs(DWORD pid)
 {
-    struct Ctx {
-        DWORD pid;
-        std::vector<HWND> found;
-    } ctx{pid, {}};
-    ::EnumWindows(
-        [](HWND h, LPARAM l) -> BOOL {
-            Ctx* c = (Ctx*)l;
-            DWORD p = 0;
-            ::GetWindowThreadProcessId(h, &p);
-            char cls[32] = {};
-            ::GetClassNameA(h, cls, sizeof cls);
-            if (p == c->pid && strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h))
-                c->found.push_back(h);
-            return TRUE;
-        },
-        (LPARAM)&ctx);
+    DialogSearch ctx{pid, {}};
+    ::EnumWindows(CollectDialog, (LPARAM)&ctx);
     return ctx.found;
 }
 
