@@ -3,6 +3,8 @@
 // the search for the host's plug-in folder on a tree of folders.
 #include "pssetup/SetupCore.h"
 
+#include "lpimg/LPImageCodec.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,51 @@ std::string AnswerMessageBox(DWORD pid, HWND dialog)
     return text;
 }
 
+// The window as the screen shows it, saved as gallery\<name>.png beside this test program for a
+// person to look at, once it shows some text (dark pixels).
+void SaveGallery(HWND hWnd, const char* name)
+{
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    const DWORD* px = (const DWORD*)bits;
+    WaitFor([&] {
+        ::BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+        ::GdiFlush();
+        int dark = 0;
+        for (int i = 0; i < w * h; ++i)
+            dark += (px[i] & 0xFF) < 64 && ((px[i] >> 8) & 0xFF) < 64;
+        return dark > 200;
+    }, 5000);
+    CLPImage img;
+    if (img.Create((UINT)w, (UINT)h) == 0) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.PutPixel(x, y, CPixel::FromValue(px[(size_t)y * w + x] | 0xFF000000u));
+        char exe[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string dir(exe);
+        dir = dir.substr(0, dir.find_last_of('\\') + 1) + "gallery";
+        ::CreateDirectoryA(dir.c_str(), nullptr);
+        CLPImageCodec().SaveFileWithAlpha((dir + "\\" + name + ".png").c_str(), &img);
+    }
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+}
+
 TEST(FennSetup, InstallsCarriedPluginsAndRemovesExactlyThem)
 {
     const std::string dir = Scratch("fennsetup-test");
@@ -153,6 +200,8 @@ TEST(FennSetup, InstallsCarriedPluginsAndRemovesExactlyThem)
         HWND dlg = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (dlg = ::FindWindowA("#32770", kCaption)) != nullptr && ::IsWindowVisible(dlg); }, 30000));
         ::SendMessageA(::GetDlgItem(dlg, 1000), WM_SETTEXT, 0, (LPARAM)target.c_str());
+        if (round == 0)
+            SaveGallery(dlg, "fennsetup-dialog");
         ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
         EXPECT_EQ("安装成功！", AnswerMessageBox(setup.pi.dwProcessId, dlg));
         ASSERT_TRUE(setup.Ended(30000));
