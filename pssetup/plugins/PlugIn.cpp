@@ -3,15 +3,14 @@
 // and 1 (inside/outside contours, "-i1").
 //
 // The host calls PluginMain on its own thread; the plug-in keeps its state in one static object.
-// Nothing may leave PluginMain but its result code: every failure ends as a text for the host.
+// Nothing may leave PluginMain but its result code: every failure ends as a text for the host
+// (the plug-in throws nothing and takes its memory with malloc, which answers NULL).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <vector>
 
 #include "pssetup/plugins/FilterInterface.h"
 #include "pssetup/plugins/PluginCore.h"
@@ -276,20 +275,19 @@ bool CMFCPlugInApp::ReadResult()
     // The whole answer is read before the host's picture is touched: a short file leaves it
     // as it was.
     const size_t rowBytes = (size_t)m_nWidth * 4;
-    std::vector<unsigned char> pixels;
-    if (ok) {
-        pixels.resize(rowBytes * (size_t)m_nHeight);
-        ok = fread(pixels.data(), 1, pixels.size(), f) == pixels.size();
-    }
+    const size_t total = rowBytes * (size_t)m_nHeight;
+    unsigned char* pixels = ok ? (unsigned char*)malloc(total) : nullptr;
+    ok = pixels && fread(pixels, 1, total, f) == total;
     fclose(f);
-    if (!ok)
-        return Fail(kBadResult);
-    if (!r->outData || r->outRowBytes < 0 || (size_t)r->outRowBytes < rowBytes)
-        return Fail(kBadFormat);
+    if (!ok || !r->outData || r->outRowBytes < 0 || (size_t)r->outRowBytes < rowBytes) {
+        free(pixels);
+        return Fail(ok ? kBadFormat : kBadResult);
+    }
 
     unsigned char* out = (unsigned char*)r->outData;
     for (int32_t y = 0; y < m_nHeight; ++y, out += r->outRowBytes)
-        plugin::PremultiplyRow(pixels.data() + rowBytes * y, out, m_nWidth);
+        plugin::PremultiplyRow(pixels + rowBytes * y, out, m_nWidth);
+    free(pixels);
     return true;
 }
 
@@ -298,11 +296,5 @@ bool CMFCPlugInApp::ReadResult()
 extern "C" __declspec(dllexport) void PluginMain(int16_t selector, FilterRecord* pRecord, intptr_t* pData,
                                                  int16_t* pResult)
 {
-    // Memory for the result may run out; no exception may reach the host.
-    try {
-        g_PlugIn.Entry(selector, pRecord, pData, pResult);
-    } catch (...) {
-        if (pResult)
-            *pResult = -1;
-    }
+    g_PlugIn.Entry(selector, pRecord, pData, pResult);
 }
