@@ -43,6 +43,9 @@ BOOL WriteRawResult(const char* path, const CLPImage* image)
 
 }  // namespace
 
+// Both forms are written aside and moved into place only when complete, as every other save:
+// the plug-in reads whatever file it finds there, and a short one would give it rows that were
+// never written.
 BOOL WritePluginResult(const char* lpszExchangePath, int nBytesPerPixel, CLPImage* pImage)
 {
     if (!lpszExchangePath || !*lpszExchangePath || !pImage || !pImage->m_pData)
@@ -54,10 +57,7 @@ BOOL WritePluginResult(const char* lpszExchangePath, int nBytesPerPixel, CLPImag
             return FALSE;
         std::string path(lpszExchangePath);
         path += kPsdEnding;
-        CPsdWriter writer;
-        return writer.Write(path.c_str(), pImage);
+        return SaveReplacing(path.c_str(), [pImage](const char* newPath) { return CPsdWriter().Write(newPath, pImage); });
     }
-    // Written aside and moved into place only when complete: the plug-in reads whatever file it
-    // finds there, and a short one would give it rows that were never written.
     return SaveReplacing(lpszExchangePath, [pImage](const char* newPath) { return WriteRawResult(newPath, pImage); });
 }

@@ -109,8 +109,10 @@ void CCutoutModeController::Leave()
 {
     if (g_AppContext.m_pCutoutHistory)
         g_AppContext.m_pCutoutHistory->Reset();
-    if (m_bPluginMode)
+    if (m_bPluginMode) {
         m_Frame.EndProcess(0);
+        return;
+    }
     CSelWizardDlg wizard(&m_Frame);
     const INT_PTR answer = wizard.DoModal();
     ReturnToEditMode();
@@ -126,8 +128,10 @@ void CCutoutModeController::Leave()
 
 void CCutoutModeController::CancelReturn()
 {
-    if (m_bPluginMode)
+    if (m_bPluginMode) {
         m_Frame.EndProcess(0);
+        return;
+    }
     m_Frame.m_wndWorkspace.m_ToolBox.SetMode(FALSE, -1, FALSE);
     ReturnToEditMode();
 }

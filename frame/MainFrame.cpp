@@ -28,6 +28,7 @@
 #include "res/resource.h"
 
 CMainFrame::PFN_SHELL_EXECUTE CMainFrame::s_pfnShellExecute = ::ShellExecuteA;
+CMainFrame::PFN_EXIT CMainFrame::s_pfnExit = ::exit;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
@@ -88,6 +89,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CUTOUT_FEATHER, OnCutoutFeather)
     ON_COMMAND(ID_CONTOUR_OPTIMISE, OnInOutOptimize)
     ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+    ON_COMMAND(ID_INSTALL_PLUGINS, InstallPsPlugins)
     // every command of the frame is enabled by one table
     ON_UPDATE_COMMAND_UI_RANGE(ID_LAYER_MERGE_DOWN, ID_SELECT_SEGMENT_DEFLATE, OnUpdateFrameCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_HELP_FINDER, OnUpdateFrameCommand)
@@ -372,6 +374,7 @@ void CMainFrame::RunFirstTick(LPCSTR lpszCommandLine)
     m_wndWorkspace.m_TabStack.TogglePaneOf(&m_wndWorkspace.m_TabLayer);
     KillTimer(TIMER_START);
     ProcessCommandLine(lpszCommandLine);
+    CheckOldPlugins();
     if (g_SplashDlg.m_hWnd)
         g_SplashDlg.ShowWindow(SW_HIDE);
 }
@@ -412,19 +415,31 @@ BOOL CMainFrame::ParseCommandLine(LPCSTR lpszCommandLine, CommandLineArgs* pArgs
 void CMainFrame::ProcessCommandLine(LPCSTR lpszCommandLine)
 {
     CommandLineArgs args;
-    if (!ParseCommandLine(lpszCommandLine, &args)) {
-        ShowCannotOpen();
+    const BOOL parsed = ParseCommandLine(lpszCommandLine, &args);
+    if (parsed && !args.szPath[0])
+        return;
+    if (!args.bPlugin) {
+        if (parsed)
+            m_Documents.OpenCommandLinePicture(args.szPath);
+        else
+            ShowCannotOpen();
         return;
     }
-    if (!args.szPath[0])
-        return;
+    // A plug-in waits for this run: a hand-over that cannot be read ends it at once, and the
+    // plug-in, finding no result, leaves its picture as it was.
+    m_Cutout.m_bPluginMode = TRUE;
     snprintf(m_Cutout.m_szPluginFile, sizeof m_Cutout.m_szPluginFile, "%s", args.szPath);
-    // The plug-in hand-over is not in the program yet: its exchange file is no picture.
-    if (args.bPlugin) {
+    if (!parsed || !ReadPluginImage(args.szPath)) {
         ShowCannotOpen();
+        EndProcess(-1);
         return;
     }
-    m_Documents.OpenCommandLinePicture(args.szPath);
+    AfterOpen();
+    if (args.nDigit == 0)
+        m_wndWorkspace.m_ToolBox.SetMode(TRUE, 1, TRUE);
+    else if (args.nDigit == 1)
+        m_wndWorkspace.m_ToolBox.SetMode(TRUE, 2, TRUE);
+    ShowControlBar(&m_wndToolBar, FALSE, FALSE);
 }
 
 // ---- the document life cycle ----
@@ -787,7 +802,7 @@ int CMainFrame::ShowHtmlTip(LPCSTR lpszPage, LPCSTR lpszKey)
 
 void CMainFrame::EndProcess(int nExitCode)
 {
-    exit(nExitCode);
+    s_pfnExit(nExitCode);
 }
 
 CMainFrame* GetMainFrame()

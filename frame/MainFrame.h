@@ -53,9 +53,23 @@ public:
 
     // The start-up tick: opens the tip pane, runs the command line, hides the splash window.
     void RunFirstTick(LPCSTR lpszCommandLine);
-    // A picture named on the command line (a plug-in hand-over is not in the program yet: its
-    // exchange file is kept and refused as a picture).
+    // The command line: a picture opened, or a plug-in's hand-over: its picture read, cut-out
+    // mode entered with the method the digit names (0 single-colour backdrop, 1 inside/outside
+    // contours, any other stays in edit mode) and the tool bar hidden; a hand-over that cannot
+    // be read ends the program with -1 after "can't open".
     void ProcessCommandLine(LPCSTR lpszCommandLine);
+    // The picture of the plug-in's exchange file as the document and the history's first step,
+    // its bytes per pixel kept for the result. The file is deleted once read when it is the one
+    // the plug-ins write (fennlight.tmp in the temporary folder). FALSE, the document as it
+    // was, when the file cannot be read or is damaged.
+    BOOL ReadPluginImage(LPCSTR lpszPath);
+    // Whether the path names the plug-ins' exchange file in the temporary folder.
+    static BOOL IsPluginExchangeFile(LPCSTR lpszPath);
+    // Starts FennSetup.exe of the program's folder with "FromTW", without waiting for it.
+    void InstallPsPlugins();
+    // The plug-ins in the folder "RodiZavur.ini" of the program's folder names: one older than
+    // 1.6 ends a plug-in run (after "oldplugin"), or else offers the installer ("oldplugindetect").
+    void CheckOldPlugins();
     // Leading blanks skipped; "-i" and a digit (any case) select the plug-in hand-over; the
     // path is the text in double quotes or the rest of the line. FALSE when the path does not
     // fit; an empty path is no error.
@@ -100,6 +114,9 @@ public:
     // How the web links are opened; the tests put their own here.
     typedef HINSTANCE(WINAPI* PFN_SHELL_EXECUTE)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
     static PFN_SHELL_EXECUTE s_pfnShellExecute;
+    // How the process ends when a plug-in run is over; the tests put their own here.
+    typedef void (*PFN_EXIT)(int);
+    static PFN_EXIT s_pfnExit;
 
     CImgButtonST m_btnOpen;
     CImgButtonST m_btnHelp;

@@ -109,6 +109,7 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_PROMPT_SETTINGS:
+    case ID_INSTALL_PLUGINS:
     // the contour optimisation does nothing without both contour marks
     case ID_CONTOUR_OPTIMISE:
         return TRUE;
@@ -166,10 +167,8 @@ BOOL IsFrameCommandEnabled(UINT nID, const FrameUiState& s)
     case ID_CUTOUT_FEATHER:
         return s.hasMatte;
 
-    // Not in the program yet: the photo program, the plug-in installer and the what's-new
-    // page.
+    // Not in the program yet: the photo program and the what's-new page.
     case ID_EDIT_IN_PHOTO_PROGRAM:
-    case ID_INSTALL_PLUGINS:
     case ID_WHATS_NEW:
     default:
         return FALSE;

@@ -336,11 +336,11 @@ TEST(FrameCommandRules, EachCommandIsEnabledByItsRule)
         {ID_CUTOUT_FEATHER, "0000000"},
         {ID_LENS_BLUR, "0010000"},
         {ID_PROMPT_SETTINGS, "1111111"},
+        {ID_INSTALL_PLUGINS, "1111111"},
         // no menu shows it; without both contour marks it does nothing
         {ID_CONTOUR_OPTIMISE, "1111111"},
         // the pieces not in the program yet stay greyed whatever the state
         {ID_EDIT_IN_PHOTO_PROGRAM, "0000000"},
-        {ID_INSTALL_PLUGINS, "0000000"},
         {ID_WHATS_NEW, "0000000"},
     };
     for (const Row& r : rows)
@@ -968,11 +968,10 @@ TEST_F(MainFrameTest, AfterCloseUndoNeverBringsBackTheClosedDocument)
     EXPECT_EQ(3, doc.m_nHeight);
 }
 
-TEST_F(MainFrameTest, AHandOverOrAnUnreadablePathLeavesNoDocument)
+TEST_F(MainFrameTest, AnUnreadablePathLeavesNoDocument)
 {
     ASSERT_TRUE(frame);
-    const std::string picture = Picture("handover.bmp");
-    for (std::string line : {"-i0 " + picture, std::string("C:\\no such folder\\x.bmp")}) {
+    for (std::string line : {std::string("C:\\no such folder\\x.bmp"), "\"" + std::string(600, 'p') + "\""}) {
         BoxAnswerer boxes(IDOK);
         frame->ProcessCommandLine(line.c_str());
         ASSERT_EQ(1u, boxes.texts.size()) << line;
