@@ -41,7 +41,10 @@ host::Picture LayerOf(const CLPImage& img)
 class HostRun {
 public:
     explicit HostRun(host::Picture* pic)
-        : m_thread([this, pic] {
+        : m_thread([this, pic, desk = ::GetThreadDesktop(::GetCurrentThreadId())] {
+              // Wine starts a program on the desktop of the thread that starts it: the host's
+              // thread is on the scenario's desktop, as a host's window thread would be.
+              ::SetThreadDesktop(desk);
               host::FilterHost fh;
               m_result = fh.Load(FL_PLUGIN_BLUE) ? fh.Run(*pic) : kNotLoaded;
               m_error = fh.ErrorText();
@@ -89,7 +92,10 @@ TEST(E2e, PluginRoundTripGivesTheHostTheCutout)
         } guard{ed, run};
 
         ASSERT_TRUE(ed.Adopt(30000)) << "the plug-in started no Fennlight.exe of the scenario's folder";
-        ASSERT_TRUE(ed.MainWindow());
+        if (!ed.MainWindow()) {
+            ed.Save(ShootWindow(::GetDesktopWindow(), false), "no-frame");
+            FAIL() << "the editor the plug-in started shows no frame";
+        }
         RECT box;
         ASSERT_TRUE(ShowsAtFullSize(ed, kSmallW, kSmallH, &box));
         ed.Save(ShootWindow(ed.MainWindow(), false), "handed-over");
@@ -137,6 +143,18 @@ TEST(E2e, PluginRoundTripGivesTheHostTheCutout)
             darker += p[0] > p[3] || p[1] > p[3] || p[2] > p[3];
         }
     EXPECT_EQ(0, darker) << "colours above their alpha";
+    // Where the subject is whole, its colours are the engine's.
+    int differ = 0, opaque = 0;
+    for (int y = 0; y < pic.h; ++y)
+        for (int x = 0; x < pic.w; ++x) {
+            const uint8_t* p = pic.At(x, y);
+            if (p[3] != 255 || engine.matte[(size_t)y * pic.w + x] != 255)
+                continue;
+            ++opaque;
+            differ += !Near(((DWORD)p[0] << 16) | ((DWORD)p[1] << 8) | p[2], Rgb(engine.result, x, y), 3);
+        }
+    EXPECT_GT(opaque, pic.w * pic.h / 10);
+    EXPECT_LE(differ, opaque / 100) << "of " << opaque << " opaque pixels";
     // The backdrop where the user clicked is gone; the subject in the middle stays.
     EXPECT_LT(pic.At(kSmallPick.x, kSmallPick.y)[3], 16);
     EXPECT_EQ(255, pic.At(kSmallW / 2, kSmallH / 2)[3]);
