@@ -206,8 +206,11 @@ TEST(FennSetup, InstallsCarriedPluginsAndRemovesExactlyThem)
         EXPECT_EQ("安装成功！", AnswerMessageBox(setup.pi.dwProcessId, dlg));
         ASSERT_TRUE(setup.Ended(30000));
 
-        EXPECT_EQ(Slurp(FL_PLUGIN_BLUE), Slurp(target + "\\Fenn_blue.8bf"));
-        EXPECT_EQ(Slurp(FL_PLUGIN_INOUT), Slurp(target + "\\Fenn_inout.8bf"));
+        for (const auto& built : {std::make_pair(FL_PLUGIN_BLUE, "Fenn_blue.8bf"), std::make_pair(FL_PLUGIN_INOUT, "Fenn_inout.8bf")}) {
+            const std::string want = Slurp(built.first), got = Slurp(target + "\\" + built.second);
+            EXPECT_TRUE(!want.empty() && want == got) << built.second << ": " << got.size() << " bytes installed, "
+                                                      << want.size() << " built";
+        }
         char recorded[MAX_PATH] = {};
         ::GetPrivateProfileStringA("Install", "Path", "", recorded, sizeof recorded, (dir + "\\RodiZavur.ini").c_str());
         EXPECT_EQ(target, recorded);
