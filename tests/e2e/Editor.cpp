@@ -1,5 +1,7 @@
 #include "Editor.h"
 
+#include <tlhelp32.h>
+
 #include "lpimg/LPImageCodec.h"
 
 #include <cstdio>
@@ -605,6 +607,36 @@ bool Editor::Save(const Shot& shot, const char* state) const
     CLPImageCodec codec;
     std::string path = dir + "\\" + m_scenario + "-" + state + ".png";
     return codec.SaveFileWithAlpha(path.c_str(), &img) != 0;
+}
+
+bool Editor::Adopt(DWORD ms)
+{
+    Stop();
+    const std::string exe = Backslashed(ExePath());
+    return WaitUntil(
+        [&] {
+            HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            if (snap == INVALID_HANDLE_VALUE)
+                return false;
+            PROCESSENTRY32 pe = {};
+            pe.dwSize = sizeof pe;
+            for (BOOL more = ::Process32First(snap, &pe); more && !m_pi.hProcess; more = ::Process32Next(snap, &pe)) {
+                if (_stricmp(pe.szExeFile, "Fennlight.exe") != 0)
+                    continue;
+                HANDLE h = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, pe.th32ProcessID);
+                char path[MAX_PATH] = "";
+                DWORD n = MAX_PATH;
+                if (h && ::QueryFullProcessImageNameA(h, 0, path, &n) && _stricmp(path, exe.c_str()) == 0) {
+                    m_pi.hProcess = h;
+                    m_pi.dwProcessId = pe.th32ProcessID;
+                } else if (h) {
+                    ::CloseHandle(h);
+                }
+            }
+            ::CloseHandle(snap);
+            return m_pi.hProcess != nullptr;
+        },
+        ms);
 }
 
 }  // namespace e2e

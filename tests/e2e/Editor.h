@@ -164,6 +164,10 @@ public:
     // Lets the program draw what the last input made it draw.
     static void Settle(DWORD ms = 300) { ::Sleep(ms); }
 
+    // The copy of the program in this scenario's folder that another program started (a filter
+    // plug-in starts it), taken over as if Start had started it; waited for up to ms.
+    bool Adopt(DWORD ms);
+
 private:
     std::string m_scenario;
     std::string m_folder;
