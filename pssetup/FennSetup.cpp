@@ -172,7 +172,12 @@ private:
             Message(kCannotWrite);
             return;
         }
-        ::WritePrivateProfileStringA("Install", "Path", m_strPath.c_str(), m_strProfile.c_str());
+        // Without the record neither the removal nor the editor's version check finds the
+        // plug-ins: the install has not succeeded.
+        if (!::WritePrivateProfileStringA("Install", "Path", m_strPath.c_str(), m_strProfile.c_str())) {
+            Message(kCannotWrite);
+            return;
+        }
         Message(kInstalled);
         ::EndDialog(m_hWnd, IDOK);
     }

@@ -29,6 +29,9 @@ bool WriteWhole(const std::string& path, const unsigned char* data, size_t n)
     bool ok = fwrite(data, 1, n, f) == n;
     if (fclose(f) != 0)
         ok = false;
+    // A plug-in cut short would be loaded by the host at every start: none is better.
+    if (!ok)
+        remove(path.c_str());
     return ok;
 }
 

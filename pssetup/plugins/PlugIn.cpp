@@ -33,6 +33,8 @@ const char kBadFormat[] = "Unexpected data format";
 const char kNoAdvance[] = "advanceState no go!";
 const char kNoRecord[] = "pFilterRecord == NULL in CMFCPlugInApp::Entry";
 const char kCannotStart[] = "Can not start Fennlight";
+// A result of another size, or one cut short, leaves the host's picture as it was; the user is
+// told, since the cut-out made in the editor did not arrive.
 const char kBadResult[] = "The picture Fennlight gave back does not fit the image";
 
 class CMFCPlugInApp {

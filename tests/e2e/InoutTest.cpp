@@ -163,8 +163,7 @@ TEST(E2e, APolygonClickedInEditModeSelectsWhatDeleteClears)
     RECT box;
     ASSERT_TRUE(StartWithPhoto(ed, photo, kSmallW, kSmallH, &box));
     const POINT triangle[] = {{40, 30}, {280, 60}, {120, 220}};
-    ed.ClickAt(ToolBox(ed), POINT{14, 84});
-    Editor::Settle(300);
+    ASSERT_TRUE(TakeTool(ed, "多边形选择工具"));
     for (POINT p : triangle)
         ClickImagePoint(ed, box, p);
     ClickImagePoint(ed, box, POINT{triangle[0].x + 2, triangle[0].y - 1});
