@@ -8,6 +8,7 @@
 #include "res/resource.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,7 +24,8 @@ bool SameRect(const RECT& a, const RECT& b)
 
 }  // namespace
 
-CTransTool::CTransTool() : m_pLayer(nullptr), m_rcLayer{0, 0, 0, 0}, m_nLastChange(-1)
+CTransTool::CTransTool()
+    : m_pLayer(nullptr), m_rcLayer{0, 0, 0, 0}, m_rcWhole{0, 0, 0, 0}, m_bWasVisible(1), m_nLastChange(-1)
 {
     m_szHelpKey = "helptrans";
     m_szTipKey = "transtip";
@@ -48,14 +50,27 @@ void CTransTool::BeginTransform()
 {
     CCompositeDoc& doc = Doc();
     m_pLayer = doc.GetCurLayer();
+    m_rcWhole = m_pLayer->GetRect();
+    m_rcLayer = m_rcWhole;
+    m_bWasVisible = m_pLayer->m_bVisible;
+    // The frame goes on the content, which is cut out aside: the layer keeps its picture and
+    // place until the transform is applied, so that leaving without applying, or a transform
+    // dropped, leaves it exactly as it was for the steps recorded afterwards.
+    m_Content.Free();
+    const CLPImage& image = m_pLayer->m_Image;
+    const RECT c = m_pLayer->GetContentRect();
+    // Unsigned, so that the inverted rectangle of a fully transparent layer keeps it whole.
+    const UINT cw = (UINT)(c.right - c.left), ch = (UINT)(c.bottom - c.top);
+    if ((cw < image.m_nWidth || ch < image.m_nHeight) && m_Content.Create(cw, ch) == 0) {
+        m_rcLayer = RECT{m_rcWhole.left + c.left, m_rcWhole.top + c.top, m_rcWhole.left + c.right,
+                         m_rcWhole.top + c.bottom};
+        CutContent();
+    }
     {
         // The merge thread reads the layer while it merges.
         CDocLockScope lock(&doc);
-        m_pLayer->TrimToContent();
         m_pLayer->m_bVisible = 0;
     }
-    m_rcLayer = RECT{0, 0, (LONG)m_pLayer->m_Image.m_nWidth, (LONG)m_pLayer->m_Image.m_nHeight};
-    OffsetRect(&m_rcLayer, m_pLayer->m_x, m_pLayer->m_y);
     // Rotation mode first: a frame in rotation mode is never pulled into the picture, and a
     // layer may lie partly outside it.
     m_Frame.m_szImage = SourceSize();
@@ -81,16 +96,47 @@ CLayer* CTransTool::TransformedLayer()
     CCompositeDoc& doc = Doc();
     const int index = doc.FindLayer(m_pLayer);
     const bool same = index > 0 && (doc.m_nChangeCount == m_nLastChange ||
-                                    SameRect(doc.GetLayer(index)->GetRect(), m_rcLayer));
-    if (same)
+                                    SameRect(doc.GetLayer(index)->GetRect(), m_rcWhole));
+    if (same) {
+        // Its pixels may have changed in place meanwhile: the transform takes them as they are.
+        if (doc.m_nChangeCount != m_nLastChange && m_Content.m_pData) {
+            CutContent();
+            m_nLastChange = doc.m_nChangeCount;
+        }
         return m_pLayer;
+    }
     DropTransform();
     return nullptr;
 }
 
+void CTransTool::CutContent()
+{
+    const CLPImage& image = m_pLayer->m_Image;
+    const int x = m_rcLayer.left - m_rcWhole.left, y = m_rcLayer.top - m_rcWhole.top;
+    for (UINT r = 0; r < m_Content.m_nHeight; ++r)
+        memcpy(m_Content.GetBuffer(0, (int)r), image.GetBuffer(x, y + (int)r), (size_t)m_Content.m_nWidth * 4);
+}
+
+CLPImage& CTransTool::Source(CLayer* layer)
+{
+    return m_Content.m_pData ? m_Content : layer->m_Image;
+}
+
 void CTransTool::DropTransform()
 {
+    CLayer* layer = m_pLayer;
     m_pLayer = nullptr;
+    m_Content.Free();
+    // A layer still in the document, wherever it is now and whatever changed it, is not left
+    // hidden by the tool. One that was taken away is not there to be found.
+    CCompositeDoc& doc = Doc();
+    if (layer && m_bWasVisible && doc.FindLayer(layer) >= 0 && !layer->m_bVisible) {
+        {
+            CDocLockScope lock(&doc);
+            layer->m_bVisible = 1;
+        }
+        doc.OnLayersChanged();
+    }
     const int state = m_nState;
     m_nState = STATE_NONE;
     if (state == STATE_DRAWING || state == STATE_DRAGGING)
@@ -104,17 +150,8 @@ void CTransTool::DropTransform()
 
 BOOL CTransTool::Deactivate()
 {
-    CLayer* layer = TransformedLayer();
+    DropTransform();
     CCropTool::Deactivate();
-    if (layer && !layer->m_bVisible) {
-        {
-            CDocLockScope lock(&Doc());
-            layer->m_bVisible = 1;
-        }
-        Doc().OnLayersChanged();
-    }
-    m_pLayer = nullptr;
-    g_AppContext.m_bFramePending = 0;
     return TRUE;
 }
 
@@ -167,12 +204,12 @@ int CTransTool::OnViewChanged()
     CLPImage* buffer = m_pView->GetViewBuffer();
     if (!buffer || !buffer->m_pData || !m_Display.DuplicateFrom(buffer))
         return 0;
-    const CLPImage& src = layer->m_Image;
+    const CLPImage& src = Source(layer);
     const double w = (double)(m_rcLayer.right - m_rcLayer.left), h = (double)(m_rcLayer.bottom - m_rcLayer.top);
     const RECT rc = m_pView->GetImageRect();
     // Apply evaluates the inverse map over the corners' box, with nothing else deciding what
     // is inside: so does the preview, which then shows what apply makes.
-    const RECT box = CornerBox();
+    const RECT box = m_Frame.GetBounds();
     if (src.m_pData && src.m_nWidth > 0 && src.m_nHeight > 0) {
         const int lastX = (int)src.m_nWidth - 1, lastY = (int)src.m_nHeight - 1;
         for (UINT r = 0; r < m_Display.m_nHeight; ++r) {
@@ -199,20 +236,6 @@ int CTransTool::OnViewChanged()
     return 1;
 }
 
-RECT CTransTool::CornerBox() const
-{
-    // From the corners themselves, wherever they lie (left of or above the canvas, or far
-    // beyond it).
-    RECT r = {m_Frame.m_pt[1].x, m_Frame.m_pt[1].y, m_Frame.m_pt[1].x, m_Frame.m_pt[1].y};
-    for (int i = 2; i <= 4; ++i) {
-        r.left = std::min(r.left, m_Frame.m_pt[i].x);
-        r.right = std::max(r.right, m_Frame.m_pt[i].x);
-        r.top = std::min(r.top, m_Frame.m_pt[i].y);
-        r.bottom = std::max(r.bottom, m_Frame.m_pt[i].y);
-    }
-    return r;
-}
-
 BOOL CTransTool::DoApply()
 {
     if (m_nState != STATE_SHOWN)
@@ -222,7 +245,7 @@ BOOL CTransTool::DoApply()
         return FALSE;
     CCompositeDoc& doc = Doc();
 
-    const RECT box = CornerBox();
+    const RECT box = m_Frame.GetBounds();
     const int minX = box.left, minY = box.top, maxX = box.right, maxY = box.bottom;
     QuadWarpParams params;
     std::copy(m_Frame.m_dInvU, m_Frame.m_dInvU + 6, params.ax);
@@ -235,7 +258,7 @@ BOOL CTransTool::DoApply()
     params.nOffsetY = minY - 1;
 
     CLPImage result;
-    m_Warp.SetImages(&layer->m_Image, &result);
+    m_Warp.SetImages(&Source(layer), &result);
     const HRESULT hr = m_Warp.Process(&params);
     m_Warp.SetImages(nullptr, nullptr);
     if (hr != 0) {
@@ -253,6 +276,7 @@ BOOL CTransTool::DoApply()
         bTrimmed = layer->TrimToContent();
         layer->m_bVisible = 1;
     }
+    m_Content.Free();
     // The message comes once the merge thread may read the layer again; an untrimmed layer
     // shows the same.
     if (!bTrimmed)

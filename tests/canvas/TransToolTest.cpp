@@ -2,11 +2,15 @@
 // the layer's rectangle with the layer hidden and drawn through the frame into the display
 // image; moved, scaled, turned and (with free shape) distorted by the frame's handles; applied
 // through the same inverse map as the preview, as one step that undo and redo give back
-// exactly, recorded for the layer transformed; the pending-frame flag; and a transform whose
-// layer was taken away meanwhile (an undo, a delete, a merge down) dropped without touching it.
+// exactly, recorded for the layer transformed; the pending-frame flag; a transform left
+// unapplied leaving the layer as it was, for the steps recorded after it; and a transform whose
+// layer was taken away or changed meanwhile (an undo, a delete, a merge down, a move) dropped
+// without touching it, a layer still there shown again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "RetouchTestDocs.h"
 #include "ToolHarness.h"
@@ -90,6 +94,23 @@ public:
         History().AddStep(&Doc(), HISTORY_SNAPSHOT, 0, "layer");
         return l;
     }
+    // The layer as a new layer painted on: the whole canvas, transparent around its picture,
+    // recorded as a brush stroke records it (a snapshot would cut it to its content).
+    void Spread(CLayer* l)
+    {
+        {
+            CDocLockScope lock(&Doc());
+            CLPImage whole;
+            ASSERT_EQ(0, whole.Create(kW, kH));
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    whole.PutPixel(x, y, LayerAt(l, POINT{x, y}));
+            l->m_Image.SwapWith(whole);
+            l->m_x = l->m_y = 0;
+        }
+        Doc().OnLayersChanged();
+        History().AddStep(&Doc(), HIS_LAYER_BOTH, Doc().FindLayer(l), "stroke");
+    }
     // The display pixel over the image point p.
     CPixel Shown(POINT p)
     {
@@ -140,14 +161,15 @@ TEST_F(TransToolTest, TheBackgroundIsRefused)
     EXPECT_EQ(1, layer->m_bVisible);
 }
 
-TEST_F(TransToolTest, TheFrameLiesOnTheTrimmedLayerWhichIsHiddenAndDrawnThroughItAndShownAgainWhenLeft)
+TEST_F(TransToolTest, TheFrameLiesOnTheLayersContentWhichIsHiddenAndDrawnThroughItAndShownAgainWhenLeft)
 {
+    Spread(layer);
     const int steps = Steps();
     ASSERT_TRUE(tool.Activate());
     EXPECT_EQ(1, g_AppContext.m_bFramePending);
     EXPECT_EQ(layer, tool.m_pLayer);
-    EXPECT_EQ(20, layer->m_x) << "cut to its content";
-    EXPECT_EQ(20u, layer->m_Image.m_nWidth);
+    EXPECT_EQ(0, layer->m_x) << "the layer itself is not cut while the frame is pending";
+    EXPECT_EQ((UINT)kW, layer->m_Image.m_nWidth);
     EXPECT_EQ(0, layer->m_bVisible);
     EXPECT_EQ(CCropTool::STATE_SHOWN, tool.m_nState);
     EXPECT_EQ(1, tool.m_Frame.m_bRotate);
@@ -171,6 +193,8 @@ TEST_F(TransToolTest, TheFrameLiesOnTheTrimmedLayerWhichIsHiddenAndDrawnThroughI
     EXPECT_EQ(nullptr, view.displayImage);
     EXPECT_EQ(steps, Steps()) << "leaving records nothing";
     EXPECT_EQ(Block(3, 3).Value(), LayerAt(layer, POINT{23, 18}).Value());
+    EXPECT_EQ(0, layer->m_x);
+    EXPECT_EQ((UINT)kW, layer->m_Image.m_nWidth);
 }
 
 // Each transform made with the frame's handles: the preview shows what apply then makes, both
@@ -202,82 +226,87 @@ TEST_F(TransToolTest, ApplyMakesWhatThePreviewShowedAsOneStepThatUndoAndRedoGive
          }},
         {"distort", true, [](TransToolTest* t) { t->Drag(POINT{40, 31}, POINT{47, 36}); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MakeDocument(kW, kH, Back);
-        view.RebuildBuffer();
-        layer = AddLayer(20, 15, 20, 16);
-        CLPImage before;
-        ASSERT_TRUE(before.DuplicateFrom(&layer->m_Image));
-        ASSERT_TRUE(tool.Activate());
-        const POINT at = {layer->m_x, layer->m_y};
-        if (c.freeShape) {
-            tool.m_Panel.m_bFreeShape = 1;
-            tool.OnPanelChanged();
-        }
-        c.edit(this);
-        ASSERT_EQ(CCropTool::STATE_SHOWN, tool.m_nState);
-        ASSERT_EQ(&tool.m_Display, view.displayImage);
-        CLPImage shown;
-        ASSERT_TRUE(shown.DuplicateFrom(&tool.m_Display));
-        const POINT frame[5] = {tool.m_Frame.m_pt[0], tool.m_Frame.m_pt[1], tool.m_Frame.m_pt[2], tool.m_Frame.m_pt[3],
-                                tool.m_Frame.m_pt[4]};
-
-        const int steps = Steps();
-        EXPECT_EQ(1, tool.OnLButtonDblClk(0, 0, 0));
-        EXPECT_EQ(0, g_AppContext.m_bFramePending);
-        EXPECT_EQ(1, layer->m_bVisible);
-        EXPECT_EQ(nullptr, view.displayImage);
-        ASSERT_EQ(steps + 1, Steps());
-        const HISTORY_ENTRY& step = History().GetStep(steps);
-        EXPECT_STREQ("自由变形工具", step.szName);
-        EXPECT_EQ((uint32_t)HIS_LAYER_BOTH, step.nType);
-        EXPECT_EQ(1u, step.nParam);
-
-        // Where the preview laid an opaque pixel of a block's inside, the layer now holds it.
-        const RECT rc = view.GetImageRect();
-        int compared = 0, differ = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                if (!CCropFrame::Contains(x, y, frame))
-                    continue;
-                // the pixel's place in the layer before, by the inverse map's nearest sample
-                double u, v;
-                tool.m_Frame.MapToUnit(x, y, &u, &v);
-                const double lx = u * 20, ly = v * 16;
-                // away from the blocks' edges and the layer's, where sampling may differ
-                if (lx < 1 || ly < 1 || lx > 19 || ly > 15 || std::fabs(lx - 10) < 1.5 || std::fabs(ly - 8) < 1.5)
-                    continue;
-                const POINT cl = view.ImageToClient(x, y);
-                const CPixel preview = shown.GetPixel2(cl.x - rc.left, cl.y - rc.top);
-                const CPixel want = Over(Block((int)lx, (int)ly), Buffered(POINT{x, y}));
-                const CPixel got = LayerAt(layer, POINT{x, y});
-                ++compared;
-                differ += !SameColour(want, preview) || !SameColour(Block((int)lx, (int)ly), got) || got.alpha != 255;
+    for (const bool spread : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (spread ? ", layer over the whole canvas" : ""));
+            MakeDocument(kW, kH, Back);
+            view.RebuildBuffer();
+            layer = AddLayer(20, 15, 20, 16);
+            if (spread)
+                Spread(layer);
+            CLPImage before;
+            ASSERT_TRUE(before.DuplicateFrom(&layer->m_Image));
+            ASSERT_TRUE(tool.Activate());
+            const POINT at = {layer->m_x, layer->m_y};
+            if (c.freeShape) {
+                tool.m_Panel.m_bFreeShape = 1;
+                tool.OnPanelChanged();
             }
-        EXPECT_GT(compared, 100);
-        EXPECT_EQ(0, differ);
+            c.edit(this);
+            ASSERT_EQ(CCropTool::STATE_SHOWN, tool.m_nState);
+            ASSERT_EQ(&tool.m_Display, view.displayImage);
+            CLPImage shown;
+            ASSERT_TRUE(shown.DuplicateFrom(&tool.m_Display));
+            const POINT frame[5] = {tool.m_Frame.m_pt[0], tool.m_Frame.m_pt[1], tool.m_Frame.m_pt[2],
+                                    tool.m_Frame.m_pt[3], tool.m_Frame.m_pt[4]};
 
-        CLPImage after;
-        ASSERT_TRUE(after.DuplicateFrom(&layer->m_Image));
-        const POINT afterAt = {layer->m_x, layer->m_y};
-        ASSERT_TRUE(History().Undo());
-        CLayer* undone = Doc().GetLayer(1);
-        EXPECT_EQ(at.x, undone->m_x);
-        EXPECT_EQ(at.y, undone->m_y);
-        EXPECT_EQ(1, undone->m_bVisible);
-        ASSERT_EQ(before.m_nWidth, undone->m_Image.m_nWidth);
-        ASSERT_EQ(before.m_nHeight, undone->m_Image.m_nHeight);
-        EXPECT_EQ(0, memcmp(before.m_pData, undone->m_Image.m_pData, (size_t)before.m_nWidth * before.m_nHeight * 4));
-        ASSERT_TRUE(History().Redo());
-        CLayer* redone = Doc().GetLayer(1);
-        EXPECT_EQ(afterAt.x, redone->m_x);
-        EXPECT_EQ(afterAt.y, redone->m_y);
-        ASSERT_EQ(after.m_nWidth, redone->m_Image.m_nWidth);
-        ASSERT_EQ(after.m_nHeight, redone->m_Image.m_nHeight);
-        EXPECT_EQ(0, memcmp(after.m_pData, redone->m_Image.m_pData, (size_t)after.m_nWidth * after.m_nHeight * 4));
-        tool.Deactivate();
-    }
+            const int steps = Steps();
+            EXPECT_EQ(1, tool.OnLButtonDblClk(0, 0, 0));
+            EXPECT_EQ(0, g_AppContext.m_bFramePending);
+            EXPECT_EQ(1, layer->m_bVisible);
+            EXPECT_EQ(nullptr, view.displayImage);
+            ASSERT_EQ(steps + 1, Steps());
+            const HISTORY_ENTRY& step = History().GetStep(steps);
+            EXPECT_STREQ("自由变形工具", step.szName);
+            EXPECT_EQ((uint32_t)HIS_LAYER_BOTH, step.nType);
+            EXPECT_EQ(1u, step.nParam);
+
+            // Where the preview laid an opaque pixel of a block's inside, the layer now holds it.
+            const RECT rc = view.GetImageRect();
+            int compared = 0, differ = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    if (!CCropFrame::Contains(x, y, frame))
+                        continue;
+                    // the pixel's place in the layer before, by the inverse map's nearest sample
+                    double u, v;
+                    tool.m_Frame.MapToUnit(x, y, &u, &v);
+                    const double lx = u * 20, ly = v * 16;
+                    // away from the blocks' edges and the layer's, where sampling may differ
+                    if (lx < 1 || ly < 1 || lx > 19 || ly > 15 || std::fabs(lx - 10) < 1.5 || std::fabs(ly - 8) < 1.5)
+                        continue;
+                    const POINT cl = view.ImageToClient(x, y);
+                    const CPixel preview = shown.GetPixel2(cl.x - rc.left, cl.y - rc.top);
+                    const CPixel want = Over(Block((int)lx, (int)ly), Buffered(POINT{x, y}));
+                    const CPixel got = LayerAt(layer, POINT{x, y});
+                    ++compared;
+                    differ += !SameColour(want, preview) || !SameColour(Block((int)lx, (int)ly), got) ||
+                              got.alpha != 255;
+                }
+            EXPECT_GT(compared, 100);
+            EXPECT_EQ(0, differ);
+
+            CLPImage after;
+            ASSERT_TRUE(after.DuplicateFrom(&layer->m_Image));
+            const POINT afterAt = {layer->m_x, layer->m_y};
+            ASSERT_TRUE(History().Undo());
+            CLayer* undone = Doc().GetLayer(1);
+            EXPECT_EQ(at.x, undone->m_x);
+            EXPECT_EQ(at.y, undone->m_y);
+            EXPECT_EQ(1, undone->m_bVisible);
+            ASSERT_EQ(before.m_nWidth, undone->m_Image.m_nWidth);
+            ASSERT_EQ(before.m_nHeight, undone->m_Image.m_nHeight);
+            EXPECT_EQ(0,
+                      memcmp(before.m_pData, undone->m_Image.m_pData, (size_t)before.m_nWidth * before.m_nHeight * 4));
+            ASSERT_TRUE(History().Redo());
+            CLayer* redone = Doc().GetLayer(1);
+            EXPECT_EQ(afterAt.x, redone->m_x);
+            EXPECT_EQ(afterAt.y, redone->m_y);
+            ASSERT_EQ(after.m_nWidth, redone->m_Image.m_nWidth);
+            ASSERT_EQ(after.m_nHeight, redone->m_Image.m_nHeight);
+            EXPECT_EQ(0, memcmp(after.m_pData, redone->m_Image.m_pData, (size_t)after.m_nWidth * after.m_nHeight * 4));
+            tool.Deactivate();
+        }
 }
 
 TEST_F(TransToolTest, AQuarterTurnSwapsTheLayersWidthAndHeight)
@@ -327,6 +356,135 @@ TEST_F(TransToolTest, OriginalRatioIsTheLayersAgain)
     tool.m_Panel.m_nRatio = CPropCrop::RATIO_ORIGINAL;
     tool.OnPanelChanged();
     EXPECT_DOUBLE_EQ(20.0 / 16.0, tool.m_Frame.m_dRatio) << "the layer's, not the canvas's 60:45";
+}
+
+// Left without applying, after the frame was moved: the layer keeps its picture and place, so
+// that a step of its pixels alone recorded afterwards (a flip) is undone and redone in place.
+TEST_F(TransToolTest, LeftUnappliedTheLayerIsAsItWasForTheStepsAfter)
+{
+    Spread(layer);
+    CLPImage before;
+    ASSERT_TRUE(before.DuplicateFrom(&layer->m_Image));
+    ASSERT_TRUE(tool.Activate());
+    Drag(POINT{24, 19}, POINT{31, 22});
+    const int steps = Steps();
+    tool.Deactivate();
+    EXPECT_EQ(steps, Steps());
+    EXPECT_EQ(1, layer->m_bVisible);
+    EXPECT_EQ(0, layer->m_x);
+    EXPECT_EQ(0, layer->m_y);
+    ASSERT_EQ(before.m_nWidth, layer->m_Image.m_nWidth);
+    ASSERT_EQ(before.m_nHeight, layer->m_Image.m_nHeight);
+    EXPECT_EQ(0, memcmp(before.m_pData, layer->m_Image.m_pData, (size_t)before.m_nWidth * before.m_nHeight * 4));
+
+    // Image > Flip Horizontal, as a step of the layer's pixels only
+    {
+        CDocLockScope lock(&Doc());
+        for (UINT y = 0; y < layer->m_Image.m_nHeight; ++y) {
+            CPixel* row = layer->m_Image.GetBuffer(0, (int)y);
+            std::reverse(row, row + layer->m_Image.m_nWidth);
+        }
+    }
+    Doc().OnLayersChanged();
+    History().AddStep(&Doc(), HIS_LAYER_PIXELS, 1, "flip");
+    ASSERT_TRUE(History().Undo());
+    ASSERT_TRUE(History().Redo());
+    CLayer* flipped = Doc().GetLayer(1);
+    EXPECT_EQ(0, flipped->m_x);
+    EXPECT_EQ(0, flipped->m_y);
+    int differ = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            differ += LayerAt(flipped, POINT{20 + x, 15 + y}).Value() != Block(19 - x, y).Value();
+    EXPECT_EQ(0, differ) << "the flipped picture where the layer's picture was";
+}
+
+// The layer's pixels changed in place while the frame was pending, its rectangle kept: the
+// transform goes on, and applies the pixels as they are now.
+TEST_F(TransToolTest, PixelsChangedInPlaceMeanwhileAreTheOnesApplied)
+{
+    Spread(layer);
+    ASSERT_TRUE(tool.Activate());
+    const CPixel painted = Rgba(40, 200, 160);
+    {
+        CDocLockScope lock(&Doc());
+        for (int y = 15; y < 31; ++y)
+            for (int x = 20; x < 40; ++x)
+                layer->m_Image.PutPixel(x, y, painted);
+    }
+    Doc().OnLayersChanged();
+    Drag(POINT{24, 19}, POINT{29, 19});
+    ASSERT_EQ(layer, tool.m_pLayer);
+    EXPECT_TRUE(SameColour(Over(painted, Buffered(POINT{30, 20})), Shown(POINT{30, 20})));
+    ASSERT_TRUE(tool.DoApply());
+    EXPECT_EQ(25, layer->m_x);
+    EXPECT_EQ(painted.Value(), LayerAt(layer, POINT{30, 20}).Value());
+}
+
+// A transform whose layer was changed by something else while the frame was pending (moved by
+// another command, made the bottom layer): the transform is dropped at the tool's next event,
+// and the layer, still the document's, is shown again with the picture it had, not cut.
+TEST_F(TransToolTest, ATransformWhoseLayerWasChangedIsDroppedAndTheLayerShownAsItWas)
+{
+    const struct {
+        const char* what;
+        POINT at;
+        std::function<void(TransToolTest*)> change;
+    } cases[] = {
+        {"moved", POINT{3, 2},
+         [](TransToolTest* t) {
+             {
+                 CDocLockScope lock(&t->Doc());
+                 t->layer->m_x += 3;
+                 t->layer->m_y += 2;
+             }
+             t->History().AddStep(&t->Doc(), HIS_LAYER_ATTRIB, 1, "move");
+             t->Doc().OnLayersChanged();
+         }},
+        {"made the bottom layer", POINT{0, 0},
+         [](TransToolTest* t) {
+             t->Doc().MoveLayer(1, 0);
+             t->History().AddStep(&t->Doc(), HISTORY_SNAPSHOT, 0, "order");
+             t->Doc().OnLayersChanged();
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<void(TransToolTest*)> next;
+    } events[] = {
+        {"view changed", [](TransToolTest* t) { t->view.RebuildBuffer(); }},
+        {"arrow key", [](TransToolTest* t) { t->tool.OnKeyDown(VK_RIGHT, 0); }},
+        {"press", [](TransToolTest* t) { t->Drag(POINT{24, 19}, POINT{29, 21}); }},
+        {"double-click", [](TransToolTest* t) { t->tool.OnLButtonDblClk(0, 0, 0); }},
+        {"apply", [](TransToolTest* t) { t->tool.Apply(); }},
+        {"leaving", [](TransToolTest* t) { t->tool.Deactivate(); }},
+    };
+    for (const auto& c : cases)
+        for (const auto& e : events) {
+            SCOPED_TRACE(std::string(c.what) + ", then " + e.what);
+            MakeDocument(kW, kH, Back);
+            view.RebuildBuffer();
+            layer = AddLayer(20, 15, 20, 16);
+            Spread(layer);
+            CLPImage before;
+            ASSERT_TRUE(before.DuplicateFrom(&layer->m_Image));
+            ASSERT_TRUE(tool.Activate());
+            c.change(this);
+            const int steps = Steps();
+            e.next(this);
+            EXPECT_EQ(steps, Steps());
+            EXPECT_EQ(nullptr, tool.m_pLayer);
+            EXPECT_EQ(0, g_AppContext.m_bFramePending);
+            ASSERT_GE(Doc().FindLayer(layer), 0);
+            EXPECT_EQ(1, layer->m_bVisible);
+            EXPECT_EQ(c.at.x, layer->m_x);
+            EXPECT_EQ(c.at.y, layer->m_y);
+            ASSERT_EQ(before.m_nWidth, layer->m_Image.m_nWidth);
+            ASSERT_EQ(before.m_nHeight, layer->m_Image.m_nHeight);
+            EXPECT_EQ(0,
+                      memcmp(before.m_pData, layer->m_Image.m_pData, (size_t)before.m_nWidth * before.m_nHeight * 4));
+            tool.Deactivate();
+        }
 }
 
 // A transform whose layer was taken away before the next event of the tool: the transform is
