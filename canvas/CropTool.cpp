@@ -5,11 +5,13 @@
 #include "core/IImageView.h"
 #include "core/IViewSource.h"
 #include "core/LayerHistory.h"
+#include "core/LayerMerge.h"
 #include "foundation/AppContext.h"
 #include "res/resource.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 CCropTool::CCropTool()
     : CToolBase(&m_Panel, "helpcrop", IDI_CROP_TOOL), m_nState(STATE_NONE), m_ptStart{0, 0}, m_ptEnd{0, 0},
@@ -302,7 +304,9 @@ int CCropTool::OnKeyDown(UINT nChar, UINT)
     default:
         return 0;
     }
-    if (!m_pView)
+    // While the mouse draws a frame or drags one, the drag holds the frame's place: a nudge
+    // would move it under the drag's start and the next mouse move would jump.
+    if (!m_pView || m_nState == STATE_DRAWING || m_nState == STATE_DRAGGING)
         return 1;
     const double zoom = m_pView->GetZoom();
     int step = zoom > 0.0 ? (int)(1.0 / zoom) : 1;
@@ -448,7 +452,10 @@ void CCropTool::OnPanelChanged()
         m_Frame.m_bKeepRatio = 0;
         break;
     }
+    // The frame shown was drawn to the old ratio: it goes, and the commands it held back are
+    // available again.
     m_nState = STATE_NONE;
+    g_AppContext.m_bFramePending = 0;
     if (m_pView) {
         m_pView->SetDisplayImage(nullptr);
         m_pView->Redraw();
@@ -531,11 +538,16 @@ BOOL CCropTool::CropPerspective()
     const int h1 = m_Frame.EdgeLength(1), h3 = m_Frame.EdgeLength(3);
     const int w = w0 > w2 ? w0 : w2;
     const int h = h1 > h3 ? h1 : h3;
-    if (w <= 0 || h <= 0 || !doc.Flatten()) {
+    // The warp reads a merged copy of the layers; the document is flattened only once the
+    // result is made, so that a warp that fails leaves every layer as it was.
+    CLayer* flat = nullptr;
+    if (w > 0 && h > 0)
+        flat = new (std::nothrow) CLayer;
+    if (!flat || !MergeLayers(&doc, &flat->m_Image, FALSE)) {
+        delete flat;
         ShowMessage("expect");
         return FALSE;
     }
-    CLayer* bg = doc.GetLayer(0);
     QuadWarpParams& params = m_Warp.m_params;
     for (int i = 0; i < 6; ++i) {
         params.ax[i] = m_Frame.m_dFwdX[i];
@@ -548,22 +560,20 @@ BOOL CCropTool::CropPerspective()
     params.nOffsetX = 0;
     params.nOffsetY = 0;
     CLPImage result;
-    if (!bg) {
-        ShowMessage("expect");
-        return FALSE;
-    }
-    m_Warp.SetImages(&bg->m_Image, &result);
+    m_Warp.SetImages(&flat->m_Image, &result);
     const HRESULT hr = m_Warp.Process(&params);
     m_Warp.SetImages(nullptr, nullptr);
     if (hr != 0 || !result.m_pData) {
+        delete flat;
         ShowMessage("expect");
         return FALSE;
     }
+    flat->m_Image.SwapWith(result);
+    doc.MakeLayerName(flat->m_szName);
     {
         CDocLockScope lock(&doc);
-        bg->m_Image.SwapWith(result);
-        bg->m_x = 0;
-        bg->m_y = 0;
+        doc.RemoveAll();
+        doc.m_Layers.push_back(flat);
     }
     doc.UpdateSizeFromBackground();
     return TRUE;

@@ -167,6 +167,7 @@ void CTransTool::OnPanelChanged()
     }
     if (m_nState == STATE_NONE && m_pLayer) {
         m_nState = STATE_SHOWN;
+        g_AppContext.m_bFramePending = 1;
         OnViewChanged();
         if (m_pView)
             m_pView->Redraw();

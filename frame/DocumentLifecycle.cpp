@@ -105,6 +105,10 @@ void CDocumentLifecycle::Close()
 {
     if (!ConfirmDiscard())
         return;
+    // The current tool goes first, as when cut-out mode is switched: a crop or transform frame
+    // it holds would otherwise stay pending over the empty canvas, holding Open back, and a
+    // double-click there would apply it to no picture.
+    m_Frame.ClearTool();
     GiveUpCutout();
     CCompositeDoc* doc = Doc();
     {

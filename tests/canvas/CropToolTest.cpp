@@ -9,6 +9,7 @@
 #include "canvas/CropTool.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -198,6 +199,49 @@ TEST_F(CropToolTest, ArrowKeysNudgeByOneScreenPixel)
     EXPECT_EQ("30 x 30,左:0 右:30 上:0 下:30", platform.statusText);
 }
 
+// A key pressed while the mouse drags the frame leaves it where the drag puts it: the next
+// move neither jumps nor turns the frame by the whole drag again.
+TEST_F(CropToolTest, ArrowKeysWaitWhileTheMouseDragsTheFrame)
+{
+    Choose(CPropCrop::RATIO_FREE, 1);
+    const struct {
+        const char* what;
+        POINT from, via, to;
+    } cases[] = {
+        {"turn", {100, 40}, {100, 55}, {95, 70}},  // outside the frame: rotates about the pivot
+        {"move", {40, 40}, {45, 42}, {50, 45}},
+        {"corner", {70, 60}, {75, 62}, {80, 66}},
+    };
+    for (const auto& c : cases) {
+        POINT dragged[5], keyed[5];
+        for (bool key : {false, true}) {
+            Draw(10, 20, 70, 60);
+            Down(c.from.x, c.from.y);
+            ASSERT_EQ(CCropTool::STATE_DRAGGING, tool.m_nState) << c.what;
+            Move(c.via.x, c.via.y);
+            if (key) {
+                EXPECT_EQ(1, tool.OnKeyDown(VK_RIGHT, 0)) << c.what;
+                EXPECT_EQ(1, tool.OnKeyDown(VK_DOWN, 0)) << c.what;
+            }
+            Move(c.to.x, c.to.y);
+            Up(c.to.x, c.to.y);
+            std::copy(tool.m_Frame.m_pt, tool.m_Frame.m_pt + 5, key ? keyed : dragged);
+        }
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(dragged[i].x, keyed[i].x) << c.what << " point " << i;
+            EXPECT_EQ(dragged[i].y, keyed[i].y) << c.what << " point " << i;
+        }
+    }
+    // While a frame is being drawn the key leaves the band alone too.
+    tool.m_nState = CCropTool::STATE_NONE;
+    Down(10, 20);
+    ASSERT_EQ(CCropTool::STATE_DRAWING, tool.m_nState);
+    Move(40, 30);
+    EXPECT_EQ(1, tool.OnKeyDown(VK_LEFT, 0));
+    Up(40, 30);
+    EXPECT_RECT(10, 20, 40, 30, Frame());
+}
+
 TEST_F(CropToolTest, DrawingPastTheCanvasScrollsItAtAPaceWithoutWaiting)
 {
     // The picture shown from (30, 30) at zoom 2: the canvas shows less than all of it.
@@ -271,6 +315,7 @@ TEST_F(CropToolTest, RatiosHoldTheFrameAndDropTheOneShown)
         tool.m_Panel.m_nRatio = c.ratio;
         tool.m_Panel.OnSelchangeRatio();
         EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState) << c.ratio;
+        EXPECT_EQ(0, g_AppContext.m_bFramePending) << "no frame holds the commands back";
         EXPECT_TRUE(tool.m_Frame.m_bKeepRatio);
         EXPECT_DOUBLE_EQ(c.expected, tool.m_Frame.m_dRatio) << c.ratio;
     }
@@ -293,11 +338,13 @@ TEST_F(CropToolTest, RatiosHoldTheFrameAndDropTheOneShown)
     // Free shape keeps the frame; turning it off again drops it.
     Choose(CPropCrop::RATIO_FREE, 1);
     EXPECT_EQ(CCropTool::STATE_SHOWN, tool.m_nState);
+    EXPECT_EQ(1, g_AppContext.m_bFramePending);
     EXPECT_TRUE(tool.m_Frame.m_bFreeShape);
     EXPECT_TRUE(tool.m_Frame.m_bRotate);
     EXPECT_FALSE(tool.m_Frame.m_bKeepRatio);
     Choose(CPropCrop::RATIO_FREE, 0);
     EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState);
+    EXPECT_EQ(0, g_AppContext.m_bFramePending);
     EXPECT_FALSE(tool.m_Frame.m_bKeepRatio);
 }
 
@@ -431,17 +478,34 @@ TEST_F(CropToolTest, OutsideThePictureTheCropTakesTheCurrentColour)
 TEST_F(CropToolTest, ACropThatCannotBeMadeLeavesThePictureAsItWas)
 {
     // A frame far too big for memory: the new background cannot be made, the message says so
-    // and the picture keeps its pixels and size.
+    // and the picture keeps its pixels, size and layers (the perspective crop does not leave
+    // them merged).
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    {
+        CDocLockScope lock(&doc);
+        CLayer* upper = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
+        ASSERT_NE(nullptr, upper);
+        ASSERT_EQ(0, upper->m_Image.Create(4, 4));
+        for (int i = 0; i < 16; ++i)
+            upper->m_Image.m_pData[i] = Rgba(9, 9, 9);
+        upper->m_x = 50;
+        upper->m_y = 40;
+    }
     const DocPixels before = Capture();
-    platform.answers.push_back(IDOK);
-    tool.m_Frame.m_szImage = SIZE{200000, 200000};
-    tool.m_Frame.Reset(0, 0, 150000, 150000);
-    tool.m_nState = CCropTool::STATE_SHOWN;
-    tool.Apply();
-    EXPECT_EQ(1u, platform.boxes.size());
-    EXPECT_TRUE(before == Capture());
-    EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState);
-    EXPECT_EQ(0, g_AppContext.m_bFramePending);
+    for (int freeShape : {0, 1}) {
+        SCOPED_TRACE(freeShape ? "perspective" : "rectangle");
+        platform.boxes.clear();
+        platform.answers.push_back(IDOK);
+        Choose(CPropCrop::RATIO_FREE, freeShape);
+        tool.m_Frame.m_szImage = SIZE{200000, 200000};
+        tool.m_Frame.Reset(0, 0, 150000, 150000);
+        tool.m_nState = CCropTool::STATE_SHOWN;
+        tool.Apply();
+        EXPECT_EQ(1u, platform.boxes.size());
+        EXPECT_TRUE(before == Capture());
+        EXPECT_EQ(CCropTool::STATE_NONE, tool.m_nState);
+        EXPECT_EQ(0, g_AppContext.m_bFramePending);
+    }
 }
 
 TEST_F(CropToolTest, ApplyWithoutAFrameRecordsNothing)

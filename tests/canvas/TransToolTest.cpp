@@ -351,6 +351,7 @@ TEST_F(TransToolTest, OriginalRatioIsTheLayersAgain)
     tool.OnPanelChanged();
     EXPECT_DOUBLE_EQ(4.0 / 3.0, tool.m_Frame.m_dRatio);
     EXPECT_EQ(CCropTool::STATE_SHOWN, tool.m_nState) << "the frame stays";
+    EXPECT_EQ(1, g_AppContext.m_bFramePending) << "and still holds the commands back";
     EXPECT_EQ((LONG)40, tool.m_Frame.m_pt[3].x);
     EXPECT_EQ(1, tool.m_Frame.m_bRotate);
     tool.m_Panel.m_nRatio = CPropCrop::RATIO_ORIGINAL;

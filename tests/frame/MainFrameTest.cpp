@@ -1075,6 +1075,41 @@ TEST_F(MainFrameTest, APendingFrameHoldsCutAndCopy)
     EXPECT_EQ(steps + 1, g_AppContext.m_pLayerHistory->GetStepCount());
 }
 
+// Closing leaves the current tool: a crop frame pending over the closed picture would hold
+// Open back on the empty canvas, and a double-click there would apply it to no picture.
+TEST_F(MainFrameTest, CloseLeavesTheToolWithItsPendingFrame)
+{
+    ASSERT_TRUE(frame);
+    frame->OpenDroppedFile(Picture("close-crop.bmp", 60, 40).c_str());
+    CToolBox& box = frame->m_wndWorkspace.m_ToolBox;
+    CImageView& view = frame->m_wndWorkspace.m_View;
+    CCropTool& crop = box.m_CropTool;
+    box.SelectTool(&crop);
+    ASSERT_EQ(&crop, box.GetCurrentTool());
+    const POINT a = view.ImageToClient(5, 5), b = view.ImageToClient(30, 20);
+    crop.OnLButtonDown(MK_LBUTTON, a.x, a.y);
+    crop.OnMouseMove(MK_LBUTTON, b.x, b.y);
+    crop.OnLButtonUp(0, b.x, b.y);
+    ASSERT_EQ(CCropTool::STATE_SHOWN, crop.m_nState);
+    ASSERT_EQ(1, g_AppContext.m_bFramePending);
+
+    frame->OnFileClose();
+    EXPECT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
+    EXPECT_EQ(nullptr, box.GetCurrentTool());
+    EXPECT_EQ(CCropTool::STATE_NONE, crop.m_nState);
+    EXPECT_EQ(0, g_AppContext.m_bFramePending);
+    EXPECT_TRUE(IsFrameCommandEnabled(ID_FILE_OPEN, frame->GetUiState()));
+    EXPECT_TRUE(IsFrameCommandEnabled(IDC_TOOLBAR_OPEN, frame->GetUiState()));
+    const int steps = g_AppContext.m_pLayerHistory->GetStepCount();
+    {
+        BoxAnswerer boxes(IDOK);
+        view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+        EXPECT_EQ(0, boxes.m_nDialogs) << "no crop to tell about";
+    }
+    EXPECT_EQ(steps, g_AppContext.m_pLayerHistory->GetStepCount());
+    EXPECT_EQ(0, g_AppContext.m_CompositeDoc.GetLayerCount());
+}
+
 // Keys typed into a text field edit its text: Delete with a selection deletes a character,
 // not the selected pixels, and Shift with a digit types its sign.
 TEST_F(MainFrameTest, KeysTypedIntoAnEditFieldStayThere)
