@@ -2,7 +2,8 @@
 // a selection is lifted into a layer of its own first (on the background the hole takes the
 // current colour), a selection outside the layer lifts nothing and one covering the whole
 // layer moves the layer itself; moves become one step on every 30th canvas tick, when another
-// layer starts moving and when the tool is left, and undo and redo give them back exactly. A
+// layer starts moving, when the tool is left and before a command records a step, and undo and
+// redo give them back exactly. A
 // pending move whose layer was taken away meanwhile (an undo, a delete, a merge down) records
 // nothing and touches nothing.
 #include <gtest/gtest.h>
