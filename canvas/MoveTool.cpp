@@ -66,6 +66,11 @@ BOOL CMoveTool::Deactivate()
     return TRUE;
 }
 
+void CMoveTool::FinishPendingWork()
+{
+    CommitMove();
+}
+
 BOOL CMoveTool::OnSetCursor(RECT, int, int)
 {
     CToolPlatform& platform = ToolPlatform();

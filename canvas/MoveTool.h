@@ -2,7 +2,7 @@
 // lifted into a layer of its own first (a floating selection), which then moves; on the
 // background a selection is needed. Moves are not recorded one by one: a pending move becomes
 // one history step every three seconds of the canvas timer, when another layer starts moving,
-// and when the tool is left.
+// when the tool is left, and before another command records a step of its own.
 #pragma once
 
 #include "canvas/BrushProperty.h"
@@ -17,6 +17,8 @@ public:
 
     BOOL Activate() override;
     BOOL Deactivate() override;
+    // The pending move is recorded now, before the step of the command about to run.
+    void FinishPendingWork() override;
 
     int OnMouseMove(UINT nFlags, int x, int y) override;
     int OnLButtonDown(UINT nFlags, int x, int y) override;

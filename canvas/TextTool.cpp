@@ -70,6 +70,12 @@ BOOL CTextTool::Deactivate()
     return TRUE;
 }
 
+void CTextTool::FinishPendingWork()
+{
+    if (m_bEditing)
+        EndEdit();
+}
+
 void CTextTool::NoteDocument()
 {
     m_nSeenChange = Doc().m_nChangeCount;
@@ -79,10 +85,10 @@ CTextLayer* CTextTool::EditedLayer()
 {
     if (!m_pLayer)
         return nullptr;
-    // Anything else that changed the document while the text was open (the layer pane's
-    // delete or merge, a command, an undo or redo, which rebuild every layer) may have deleted
-    // this layer, and a new one may live at its address since: the pointer is not trusted, not
-    // even to compare, and the edit ends here without touching it.
+    // The commands finish the text before they change the document, and undo and redo leave
+    // the tool first. Whatever else changed the document while the text was open may have
+    // deleted this layer, and a new one may live at its address since: the pointer is not
+    // trusted, not even to compare, and the edit ends here without touching it.
     if (Doc().m_nChangeCount != m_nSeenChange || Doc().FindLayer(m_pLayer) < 0) {
         Forget();
         return nullptr;
@@ -295,8 +301,8 @@ void CTextTool::CancelEdit()
     m_bEditing = 0;
     CTextLayer* layer = EditedLayer();
     m_pLayer = nullptr;
+    HideDialog();
     if (!m_bExisting) {
-        HideDialog();
         if (layer) {
             CCompositeDoc& doc = Doc();
             const RECT r = layer->GetRect();

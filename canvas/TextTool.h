@@ -1,8 +1,9 @@
 // The text tool: a click on empty canvas starts a new text layer there, a click on a text layer
 // edits it again. The text and its style are edited in the tool's modeless dialog, which
 // re-renders the layer at every change; while a text is open its box can be dragged. A click
-// outside the box, or the dialog's OK, finishes the text as one history step; Cancel, or
-// leaving the tool, drops a new text and keeps what was done to an existing one.
+// outside the box, the dialog's OK, or another command about to record a step, finishes the text
+// as one history step; Cancel, or leaving the tool, drops a new text and keeps what was done to
+// an existing one.
 #pragma once
 
 #include "canvas/PropText.h"
@@ -22,6 +23,8 @@ public:
     BOOL Activate() override;
     // An open text is cancelled.
     BOOL Deactivate() override;
+    // An open text is finished as OK would finish it.
+    void FinishPendingWork() override;
     int OnMouseMove(UINT nFlags, int x, int y) override;
     int OnLButtonDown(UINT nFlags, int x, int y) override;
     int OnLButtonUp(UINT nFlags, int x, int y) override;

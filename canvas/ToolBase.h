@@ -90,6 +90,10 @@ public:
     virtual BOOL Activate();
     // FALSE makes the tool box select no tool at all instead of the one asked for.
     virtual BOOL Deactivate();
+    // Another command is about to record a step of the document: what the tool holds unrecorded
+    // (an open text, a move not yet committed) becomes its own step now, so that the history
+    // keeps the order in which things were done. The tool stays selected.
+    virtual void FinishPendingWork() {}
 
     void OnJobNotify(int nKind, int nValue) override;
 

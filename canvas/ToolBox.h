@@ -63,6 +63,12 @@ public:
     CMatteBkControls& BkControls() { return m_BkControls; }
 
     void SelectTool(CToolBase* pTool) { m_Grid.SelectTool(pTool); }
+    // The current tool records what it holds before another command records a step.
+    void FinishPendingWork()
+    {
+        if (CToolBase* tool = GetCurrentTool())
+            tool->FinishPendingWork();
+    }
     CToolBase* GetCurrentTool() const { return m_Grid.GetCurrentTool(); }
     int SetMode(BOOL bCutout, int nMethod, BOOL bNotifyFrame) { return m_ModeSwitch.SetMode(bCutout, nMethod, bNotifyFrame); }
     void OnModeButton() { m_ModeSwitch.OnModeButton(); }

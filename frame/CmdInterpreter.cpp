@@ -434,6 +434,8 @@ int CCmdInterpreter::RunDocCommand(const CmdCall& call)
     const DWORD colour = (DWORD)g_AppContext.m_ForeColor;
     if (strlen(name) < 5)
         return 0;
+    // Every document command records a step: the tool's own comes first.
+    FrameCommands()->FinishToolWork();
     // Any name with C or P in fifth place cuts or pastes.
     if (name[4] == 'C')
         return ClipboardCut(doc, colour) ? 0 : E_FAIL;

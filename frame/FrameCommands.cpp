@@ -5,6 +5,7 @@ namespace {
 class CNoFrame : public IFrameCommands {
 public:
     void ClearTool() override {}
+    void FinishToolWork() override {}
     BOOL IsCutoutMode() override { return FALSE; }
     void RefreshToolButtons() override {}
     void AfterOpen() override {}

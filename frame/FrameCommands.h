@@ -14,6 +14,10 @@ public:
     virtual ~IFrameCommands() {}
     // Deselects the current tool.
     virtual void ClearTool() = 0;
+    // The current tool records what it holds (an open text, a pending move) as its own step.
+    // Called before every command that records a step of the document, which would otherwise
+    // come before the tool's or take its layer away under it.
+    virtual void FinishToolWork() = 0;
     virtual BOOL IsCutoutMode() = 0;
     virtual void RefreshToolButtons() = 0;
     // What the frame does after a picture or project was opened or pasted as a new document.

@@ -343,6 +343,11 @@ void CMainFrame::ClearTool()
     m_wndWorkspace.m_ToolBox.SelectTool(nullptr);
 }
 
+void CMainFrame::FinishToolWork()
+{
+    m_wndWorkspace.m_ToolBox.FinishPendingWork();
+}
+
 void CMainFrame::RefreshToolButtons()
 {
     m_wndWorkspace.m_ToolBox.UpdateButtons();
@@ -682,18 +687,21 @@ void CMainFrame::OnStrokeSelection() { g_SelOpsBar.OnStroke(); }
 
 void CMainFrame::OnFeatherSelection()
 {
+    FinishToolWork();
     CFeatherDlg dlg(this);
     dlg.DoModal();
 }
 
 void CMainFrame::OnExpandSelection()
 {
+    FinishToolWork();
     CExpandDlg dlg(this);
     dlg.DoModal();
 }
 
 void CMainFrame::OnShrinkSelection()
 {
+    FinishToolWork();
     CExpandDlg dlg(this);
     dlg.m_bExpand = 0;
     dlg.DoModal();
@@ -701,6 +709,7 @@ void CMainFrame::OnShrinkSelection()
 
 void CMainFrame::OnCutoutFeather()
 {
+    FinishToolWork();
     CCutoutFeatherDlg dlg(this);
     dlg.DoModal();
 }
@@ -710,6 +719,7 @@ void CMainFrame::OnCutoutFeather()
 // marks then stay as they were.
 void CMainFrame::OnInOutOptimize()
 {
+    FinishToolWork();
     RunContourOptimisation(&g_AppContext.m_MatteDoc, g_AppContext.m_pCutoutHistory,
                            g_AppContext.GetTextBuf("inoutoptimize"));
 }
@@ -758,18 +768,21 @@ void CMainFrame::OnDeleteLayer()
 
 void CMainFrame::OnImageSize()
 {
+    FinishToolWork();
     CImageSizeDlg dlg(this);
     dlg.DoModal();
 }
 
 void CMainFrame::OnCanvasSize()
 {
+    FinishToolWork();
     CCanvasSizeDlg dlg(this);
     dlg.DoModal();
 }
 
 void CMainFrame::OnLensBlur()
 {
+    FinishToolWork();
     CLensBlurDlg dlg(this);
     dlg.DoModal();
 }

@@ -46,6 +46,7 @@ public:
     void AfterOpen() override;
     BOOL IsCutoutMode() override;
     void ClearTool() override;
+    void FinishToolWork() override;
     void RefreshToolButtons() override;
     CImageView* GetCanvas() override;
     CWnd* GetWindow() override { return this; }

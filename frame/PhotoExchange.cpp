@@ -121,6 +121,8 @@ void CMainFrame::OnEditInPhotoProgram()
     CCompositeDoc* doc = &g_AppContext.m_CompositeDoc;
     if (!doc->GetCurLayer())
         return;
+    // The photo program gets the document with the tool's work in it, recorded before its own.
+    FinishToolWork();
     const std::string document = PhotoExchangePath();
     if (document.empty())
         return;

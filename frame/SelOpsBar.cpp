@@ -187,6 +187,7 @@ void CSelOpsBar::OnInpaint()
 
 void CSelOpsBar::OnStroke()
 {
+    FrameCommands()->FinishToolWork();
     CStrokeDlg dlg(FrameCommands()->GetWindow());
     dlg.DoModal();
     GiveKeysBackToCanvas();

@@ -2,7 +2,8 @@
 // a selection is lifted into a layer of its own first (on the background the hole takes the
 // current colour), a selection outside the layer lifts nothing and one covering the whole
 // layer moves the layer itself; moves become one step on every 30th canvas tick, when another
-// layer starts moving and when the tool is left, and undo and redo give them back exactly. A
+// layer starts moving, when the tool is left and before a command records a step, and undo and
+// redo give them back exactly. A
 // pending move whose layer was taken away meanwhile (an undo, a delete, a merge down) records
 // nothing and touches nothing.
 #include <gtest/gtest.h>
@@ -315,6 +316,36 @@ TEST_F(MoveToolTest, AnotherLayerStartingToMoveAndLeavingTheToolRecordTheMoveBef
     ASSERT_TRUE(History().Undo());
     EXPECT_TRUE(IsAt(5, 5, Pos(1)));
     EXPECT_TRUE(IsAt(21, 5, Pos(2)));
+}
+
+// A command about to record a step has the pending move recorded first, so the history keeps
+// the order the two were done in; the tool stays and moves what is current after the command.
+TEST_F(MoveToolTest, FinishingPendingWorkRecordsTheMoveBeforeTheCommand)
+{
+    AddLayer(5, 5, 4, 4, Rgba(255, 0, 0));
+    AddLayer(20, 5, 4, 4, Rgba(0, 0, 255));
+    const int steps = Steps();
+    tool.OnKeyDown(VK_RIGHT, 0);  // layer 2
+    tool.OnKeyDown(VK_RIGHT, 0);
+    tool.FinishPendingWork();
+    ASSERT_EQ(steps + 1, Steps()) << "both moves, one step";
+    EXPECT_EQ((uint32_t)HIS_LAYER_ATTRIB, History().GetStep(steps).nType);
+    EXPECT_EQ(2u, History().GetStep(steps).nParam);
+    tool.FinishPendingWork();
+    EXPECT_EQ(steps + 1, Steps()) << "nothing pending, nothing recorded";
+
+    OtherCommand([](CCompositeDoc& d) { d.SetCurLayerIndex(1); });
+    Ticks(30);
+    EXPECT_EQ(steps + 2, Steps());
+    tool.OnKeyDown(VK_DOWN, 0);  // layer 1
+    EXPECT_TRUE(IsAt(5, 6, Pos(1)));
+    EXPECT_TRUE(IsAt(22, 5, Pos(2)));
+
+    // Back at the move's step the layer shows moved; one more back, where it started.
+    ASSERT_TRUE(History().JumpTo(steps + 1));
+    EXPECT_TRUE(IsAt(22, 5, Pos(2)));
+    ASSERT_TRUE(History().Undo());
+    EXPECT_TRUE(IsAt(20, 5, Pos(2)));
 }
 
 // A pending move, then something takes its layer away before the next event of the tool: no

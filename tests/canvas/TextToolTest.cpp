@@ -374,6 +374,56 @@ TEST_F(TextToolTest, CancelDropsANewTextAndKeepsAndRecordsAnEdit)
     EXPECT_EQ(idle, history->GetStepCount());
 }
 
+// Another command is about to record a step while the dialog is open: the text is finished as
+// OK finishes it, one step before the command's, and the tool stays ready for the next text.
+TEST_F(TextToolTest, FinishingPendingWorkRecordsAnOpenTextAsOneStep)
+{
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an edited text" : "a new text");
+        SetUp();
+        if (existing) {
+            ASSERT_NE(nullptr, AddText(10, 10, "before"));
+        }
+        Click(12, 12);
+        SetField(IDC_TEXT_EDIT, "Hello");
+        ASSERT_TRUE(DialogShown());
+        const int steps = history->GetStepCount();
+        tool.FinishPendingWork();
+        EXPECT_FALSE(tool.m_bEditing);
+        EXPECT_EQ(nullptr, tool.m_pLayer);
+        EXPECT_FALSE(DialogShown());
+        ASSERT_EQ(steps + 1, history->GetStepCount());
+        EXPECT_EQ((uint32_t)(existing ? HIS_LAYER_BOTH : HIS_LAYER_INSERTED), history->GetStep(steps).nType);
+        EXPECT_EQ((uint32_t)(1 | (LAYER_KIND_TEXT << 16)), history->GetStep(steps).nParam);
+        ASSERT_EQ(2, doc.GetLayerCount());
+        EXPECT_STREQ("Hello", doc.GetLayer(1)->m_szName);
+
+        tool.FinishPendingWork();
+        EXPECT_EQ(steps + 1, history->GetStepCount()) << "nothing open, nothing recorded";
+        const TextLayerState done = TextLayerState::Of(doc.GetLayer(1));
+        Undo();
+        Redo();
+        EXPECT_TRUE(done == TextLayerState::Of(doc.GetLayer(1)));
+    }
+}
+
+// Leaving the tool puts the dialog away whatever was open in it.
+TEST_F(TextToolTest, LeavingTheToolHidesTheDialog)
+{
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an edited text" : "a new text");
+        SetUp();
+        if (existing) {
+            ASSERT_NE(nullptr, AddText(10, 10, "before"));
+        }
+        Click(12, 12);
+        ASSERT_TRUE(DialogShown());
+        ASSERT_TRUE(tool.Deactivate());
+        EXPECT_FALSE(DialogShown());
+        EXPECT_FALSE(tool.m_bEditing);
+    }
+}
+
 // The layer pane's delete and merge and an undo (with the tool left selected) take the open
 // layer away: the dialog's next change must not reach it, and the tool lets it go.
 TEST_F(TextToolTest, ALayerTakenAwayWhileTheDialogIsOpenIsLetGo)

@@ -168,6 +168,36 @@ TEST_F(CmdInterpreterTest, NamesAreMatchedWithoutRegardToCase)
     }
 }
 
+// A tool holding work of its own (an open text, a pending move) records it before a document
+// command records its step, so that the history keeps the order things were done in; the view
+// and history commands leave the tool alone (undo and redo deselect it instead).
+TEST_F(CmdInterpreterTest, EveryDocumentCommandLetsTheToolRecordItsWorkFirst)
+{
+    frame.m_FinishToolWork = [] {
+        CCompositeDoc* doc = &g_AppContext.m_CompositeDoc;
+        g_AppContext.m_pLayerHistory->AddStep(doc, HIS_LAYER_ATTRIB, 2, "tool");
+    };
+    const std::string toolStep = StepText(HIS_LAYER_ATTRIB, 2, "tool");
+    for (const char* command : {"Doc_SelectAll", "Doc_SetCurLayer('1')", "Doc_FlipH", "Doc_NewLayer('1')",
+                                "Doc_DeleteLayer('1')", "Doc_LayerPropertyChange('1','1','0')",
+                                "Doc_LayerLocateChange('1','2')", "Doc_MergeDownLayer('2')"}) {
+        MakeThreeLayers();
+        frame.m_nFinishToolWork = 0;
+        EXPECT_EQ(0, Exec(command)) << command;
+        EXPECT_EQ(1, frame.m_nFinishToolWork) << command;
+        const std::vector<std::string> steps = Steps();
+        ASSERT_EQ(3u, steps.size()) << command;
+        EXPECT_EQ(toolStep, steps[1]) << command << ": the tool's step comes first";
+        EXPECT_NE(toolStep, steps[2]) << command;
+    }
+    for (const char* command : {"UI_Copy", "UI_ZoomIn", "UI_HistoryBackward", "UI_HistoryForward"}) {
+        MakeThreeLayers();
+        frame.m_nFinishToolWork = 0;
+        Exec(command);
+        EXPECT_EQ(0, frame.m_nFinishToolWork) << command;
+    }
+}
+
 TEST_F(CmdInterpreterTest, UnknownNamesAndMalformedStringsRunNothing)
 {
     struct Row {

@@ -20,8 +20,17 @@ public:
     CImageView* m_pCanvas = nullptr;
     CWnd* m_pWindow = nullptr;
     std::vector<std::string> m_Calls;  // "ClearTool", "RefreshToolButtons", "AfterOpen"
+    // What the current tool does when asked to finish its work; its calls are counted apart.
+    std::function<void()> m_FinishToolWork;
+    int m_nFinishToolWork = 0;
 
     void ClearTool() override { m_Calls.push_back("ClearTool"); }
+    void FinishToolWork() override
+    {
+        m_nFinishToolWork++;
+        if (m_FinishToolWork)
+            m_FinishToolWork();
+    }
     BOOL IsCutoutMode() override { return m_bCutoutMode; }
     void RefreshToolButtons() override { m_Calls.push_back("RefreshToolButtons"); }
     void AfterOpen() override { m_Calls.push_back("AfterOpen"); }

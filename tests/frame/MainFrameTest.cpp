@@ -863,6 +863,75 @@ TEST_F(MainFrameTest, TheContourOptimisationMovesBothMarksInOneStep)
     frame->SendMessage(WM_COMMAND, ID_CANCEL_RETURN);
 }
 
+// A move not yet committed, or a text whose dialog is still open, is recorded before what a menu
+// command, a click in the layer pane or a dialog of the frame records: the history reads in the
+// order things were done, and the new text is a step of its own rather than a layer no step
+// knows of.
+TEST_F(MainFrameTest, TheToolsWorkInHandIsRecordedBeforeACommandsStep)
+{
+    ASSERT_TRUE(frame);
+    CToolBox& box = frame->m_wndWorkspace.m_ToolBox;
+    CCompositeDoc& doc = g_AppContext.m_CompositeDoc;
+    CLayerHistory* history = g_AppContext.m_pLayerHistory;
+    const struct {
+        const char* what;
+        std::function<void(CMainFrame*)> run;
+        const char* stepKey;  // the command's own step; none for a dialog that was cancelled
+    } commands[] = {
+        {"menu", [](CMainFrame* f) { f->SendMessage(WM_COMMAND, ID_SELECT_ALL); }, "His_select"},
+        {"layer pane", [](CMainFrame* f) { f->m_wndWorkspace.RunCommand("Doc_SetCurLayer('0')"); }, "His_curlayer"},
+        {"frame dialog",
+         [](CMainFrame* f) {
+             dlgscript::DialogScript script({[](CDialog* d) { d->EndDialog(IDCANCEL); }});
+             f->SendMessage(WM_COMMAND, ID_IMAGE_SIZE);
+             EXPECT_EQ(1u, script.m_nDone);
+         },
+         nullptr},
+    };
+    for (bool text : {false, true}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(text ? "text, " : "move, ") + c.what);
+            ResetDocument(60, 40, 0xFF808080);
+            {
+                CDocLockScope lock(&doc);
+                ASSERT_NE(nullptr, doc.InsertNewLayer(0, LAYER_KIND_IMAGE));
+                doc.SetCurLayerIndex(1);
+            }
+            RecordFirstStep();
+            frame->AfterOpen();
+            const int steps = history->GetStepCount();
+            if (text) {
+                box.SelectTool(&box.m_TextTool);
+                ASSERT_EQ(&box.m_TextTool, box.GetCurrentTool());
+                ASSERT_TRUE(box.m_TextTool.BeginEdit(nullptr, 20, 20));
+                HWND field = ::GetDlgItem(box.m_TextTool.m_Dlg.m_hWnd, IDC_TEXT_EDIT);
+                ::SendMessageA(field, EM_REPLACESEL, TRUE, (LPARAM) "Hello");
+                ASSERT_EQ(3, doc.GetLayerCount());
+            } else {
+                box.SelectTool(&box.m_MoveTool);
+                ASSERT_EQ(&box.m_MoveTool, box.GetCurrentTool());
+                box.m_MoveTool.OnKeyDown(VK_RIGHT, 0);
+                ASSERT_GT(doc.GetLayer(1)->m_x, 0);
+            }
+            EXPECT_EQ(steps, history->GetStepCount()) << "the tool's work is still in hand";
+
+            c.run(frame);
+            ASSERT_EQ(steps + (c.stepKey ? 2 : 1), history->GetStepCount());
+            EXPECT_STREQ(g_AppContext.GetTextBuf(text ? "texttip" : "movtooltip"), history->GetStep(steps).szName);
+            EXPECT_EQ((uint32_t)(text ? HIS_LAYER_INSERTED : HIS_LAYER_ATTRIB), history->GetStep(steps).nType);
+            if (c.stepKey) {
+                EXPECT_STREQ(g_AppContext.GetTextBuf(c.stepKey), history->GetStep(steps + 1).szName);
+            }
+            if (text) {
+                EXPECT_EQ(3, doc.GetLayerCount());
+                EXPECT_FALSE(::IsWindowVisible(box.m_TextTool.m_Dlg.m_hWnd));
+            }
+            box.SelectTool(nullptr);
+            EXPECT_EQ(steps + (c.stepKey ? 2 : 1), history->GetStepCount()) << "nothing was left to record";
+        }
+    }
+}
+
 TEST_F(MainFrameTest, OpenAndDropDoNothingInCutoutMode)
 {
     ASSERT_TRUE(frame);
