@@ -322,16 +322,22 @@ BOOL CCropFrame::Drag(POINT s, POINT c)
     return TRUE;
 }
 
+// Corner and edge drags work on the unrotated frame in rotation mode, with the pointer turned
+// back about the centre; otherwise on the frame as shown, with the pointer kept on the picture.
+POINT CCropFrame::WorkCopy(POINT p, POINT q[5]) const
+{
+    if (m_bRotate) {
+        std::memcpy(q, m_ptBase, 5 * sizeof(POINT));
+        return Rotate(p, m_pt[0], -m_dAngle);
+    }
+    std::memcpy(q, m_pt, 5 * sizeof(POINT));
+    return ClampToImage(p);
+}
+
 void CCropFrame::DragCorner(int h, POINT p)
 {
     POINT q[5];
-    if (m_bRotate) {
-        p = Rotate(p, m_pt[0], -m_dAngle);
-        std::memcpy(q, m_ptBase, sizeof(q));
-    } else {
-        p = ClampToImage(p);
-        std::memcpy(q, m_pt, sizeof(q));
-    }
+    p = WorkCopy(p, q);
     auto mn = [](LONG a, LONG b) { return a < b ? a : b; };
     auto mx = [](LONG a, LONG b) { return a > b ? a : b; };
     if (m_bFreeShape) {
@@ -416,13 +422,7 @@ void CCropFrame::DragCorner(int h, POINT p)
 void CCropFrame::DragEdge(int h, POINT p)
 {
     POINT q[5];
-    if (m_bRotate) {
-        p = Rotate(p, m_pt[0], -m_dAngle);
-        std::memcpy(q, m_ptBase, sizeof(q));
-    } else {
-        p = ClampToImage(p);
-        std::memcpy(q, m_pt, sizeof(q));
-    }
+    p = WorkCopy(p, q);
     int left = q[1].x, top = q[1].y, right = q[3].x, bottom = q[3].y;
     switch (h) {
     case HIT_EDGE + 1:

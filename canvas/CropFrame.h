@@ -92,6 +92,7 @@ private:
     void DragEdge(int h, POINT p);
     void FitAspect();
     POINT ClampToImage(POINT p) const;
+    POINT WorkCopy(POINT p, POINT q[5]) const;
     Cursor DirectionCursor(POINT handle) const;
     void RotateShownFromBase();
     void UnrotateBaseFromShown();

@@ -16,30 +16,6 @@ namespace {
 
 const DWORD kWhite = 0xFFFFFF;
 
-// The editor started with quarters.bmp (w x h) on its command line, the picture on its canvas.
-::testing::AssertionResult StartWithQuarters(Editor& ed, int w, int h)
-{
-    const std::string pic = ed.Folder() + "quarters.bmp";
-    if (!WriteFileBytes(pic, QuartersBmp(w, h)))
-        return ::testing::AssertionFailure() << "cannot write " << pic;
-    ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    if (!ed.Start("\"" + pic + "\"") || !ed.MainWindow())
-        return ::testing::AssertionFailure() << "the editor does not start";
-    std::string why;
-    if (!WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000))
-        return ::testing::AssertionFailure() << "the picture is not shown: " << why;
-    ed.Activate(ed.MainWindow());
-    return ::testing::AssertionSuccess();
-}
-
-// The document as the save dialog writes it: the flattened picture as a BMP file, read back.
-::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
-{
-    const std::string path = ed.Folder() + name + ".bmp";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    return r ? LoadPicture(path, img) : r;
-}
-
 ::testing::AssertionResult SizeIs(const CLPImage& img, int w, int h)
 {
     if ((int)img.m_nWidth == w && (int)img.m_nHeight == h)
@@ -153,7 +129,7 @@ TEST(E2e, UndoAndRedoInEditModeTakeACommandBackAndForth)
     EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 5000)) << "after Ctrl+Z: " << why;
     ed.Save(ed.ShootCanvas(), "undone");
     CLPImage undone;
-    ASSERT_TRUE(Written(ed, "undone", &undone));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &undone));
     ASSERT_TRUE(SizeIs(undone, w, h));
     EXPECT_TRUE(PixelsAre(undone, [&](int x, int y, DWORD* c) { return QuarterAt(w, h, x, y, 0, c); }, 0));
 
@@ -162,7 +138,7 @@ TEST(E2e, UndoAndRedoInEditModeTakeACommandBackAndForth)
     EXPECT_TRUE(WaitUntil([&] { return !ShowsAnyQuarter(ed.ShootCanvas()); }, 5000)) << "Ctrl+Y left the picture";
     ed.Save(ed.ShootCanvas(), "redone");
     CLPImage redone;
-    ASSERT_TRUE(Written(ed, "redone", &redone));
+    ASSERT_TRUE(WrittenBmp(ed, "redone", &redone));
     ASSERT_TRUE(SizeIs(redone, w, h));
     EXPECT_FALSE(HoldsAnyQuarter(redone)) << "the redone delete is not in the document";
     EXPECT_TRUE(CloseAnsweringYes(ed));
@@ -190,7 +166,7 @@ TEST(E2e, ImageSizeCanvasSizeAndRotateByTheImageMenu)
     // resampling blends the quarters where they meet
     auto resized = [](int x, int y, DWORD* c) { return QuarterAt(48, 32, x, y, 2, c); };
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "resized", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "resized", &img));
     ASSERT_TRUE(SizeIs(img, 48, 32));
     EXPECT_TRUE(PixelsAre(img, resized, 8));
 
@@ -211,7 +187,7 @@ TEST(E2e, ImageSizeCanvasSizeAndRotateByTheImageMenu)
         }
         return resized(x - 20, y - 10, c);
     };
-    ASSERT_TRUE(Written(ed, "extended", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "extended", &img));
     ASSERT_TRUE(SizeIs(img, 88, 52));
     EXPECT_TRUE(PixelsAre(img, extended, 8));
 
@@ -279,7 +255,7 @@ TEST(E2e, CopyCutAndPasteBetweenTwoDocuments)
     ed.Chord(VK_CONTROL, 'X');
     EXPECT_TRUE(WaitUntil([&] { return !ShowsAnyQuarter(ed.ShootCanvas()); }, 5000)) << "Ctrl+X left the picture";
     CLPImage cut;
-    ASSERT_TRUE(Written(ed, "cut", &cut));
+    ASSERT_TRUE(WrittenBmp(ed, "cut", &cut));
     EXPECT_FALSE(HoldsAnyQuarter(cut)) << "the cut picture is still in the document";
 
     // the first document closed (it asks, being changed), a new white one made
@@ -312,7 +288,7 @@ TEST(E2e, CopyCutAndPasteBetweenTwoDocuments)
     EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 5000)) << "after Ctrl+V: " << why;
     ed.Save(ShootWindow(ed.MainWindow(), false), "pasted");
     CLPImage pasted;
-    ASSERT_TRUE(Written(ed, "pasted", &pasted));
+    ASSERT_TRUE(WrittenBmp(ed, "pasted", &pasted));
     ASSERT_TRUE(SizeIs(pasted, 200, 150));
     const POINT at = FindRed(pasted);
     ASSERT_GE(at.x, 0) << "the pasted picture is not in the document";
@@ -345,7 +321,7 @@ TEST(E2e, PastesAPictureFromAnotherProgram)
     EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000)) << why;
     ed.Save(ShootWindow(ed.MainWindow(), false), "pasted");
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "pasted", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "pasted", &img));
     ASSERT_TRUE(SizeIs(img, w, h));
     EXPECT_TRUE(PixelsAre(img, [&](int x, int y, DWORD* c) { return QuarterAt(w, h, x, y, 0, c); }, 0));
     EXPECT_TRUE(CloseAnsweringYes(ed));

@@ -56,18 +56,9 @@ DWORD SmoothRgb(int x, int y)
 // The editor started empty, the project opened through Ctrl+O and shown at 100 % in *pBox.
 ::testing::AssertionResult OpenProject(Editor& ed, const std::string& path, RECT* pBox)
 {
-    ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    if (!ed.Start("") || !ed.MainWindow())
-        return ::testing::AssertionFailure() << "the editor does not start";
-    // the start-up tick may take the activation once more: the key is given again then
-    bool answered = false;
-    for (int i = 0; i < 3 && !answered; i++) {
-        ed.Activate(ed.MainWindow());
-        ed.Chord(VK_CONTROL, 'O');
-        answered = ed.AnswerFileDialog(path, 5000);
-    }
-    if (!answered)
-        return ::testing::AssertionFailure() << "no open dialog";
+    ::testing::AssertionResult opened = OpenThroughCtrlO(ed, path);
+    if (!opened)
+        return opened;
     return ShowsAtFullSize(ed, kW, kH, pBox);
 }
 
@@ -77,18 +68,6 @@ POINT Screen(Editor& ed, const RECT& box, POINT p)
     POINT s = {box.left + p.x, box.top + p.y};
     ::ClientToScreen(ed.Canvas(), &s);
     return s;
-}
-
-// The document as the save dialog writes it, flattened into a BMP file. Right after a dialog
-// the frame may not have the keys back yet; the save is asked for once more then.
-::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
-{
-    const std::string path = ed.Folder() + name + ".bmp";
-    ed.Activate(ed.MainWindow());
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    if (!r)
-        r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    return r ? LoadPicture(path, img) : r;
 }
 
 // Whether the picture is the smooth one with the red square of side 20 at (x, y).
@@ -135,13 +114,13 @@ TEST(MoveTool, ALayerIsDraggedAndNudgedAndUndoAndRedoGiveItBack)
     Editor::Settle(300);
     ed.Save(ShootWindow(ed.MainWindow(), false), "moved");
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "moved", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "moved", &img));
     EXPECT_TRUE(SquareAt(img, 58, 45));
 
     int undos = 0;
     for (; undos < 2; undos++) {
         Chord(ed, 'Z');
-        ASSERT_TRUE(Written(ed, "undone", &img));
+        ASSERT_TRUE(WrittenBmp(ed, "undone", &img));
         if (SquareAt(img, 30, 30))
             break;
         ASSERT_TRUE(SquareAt(img, 55, 45)) << "one undo takes back the keys' moves or all of them";
@@ -149,7 +128,7 @@ TEST(MoveTool, ALayerIsDraggedAndNudgedAndUndoAndRedoGiveItBack)
     ASSERT_LT(undos, 2) << "the square is back where it was";
     for (int i = 0; i <= undos; i++)
         Chord(ed, 'Y');
-    ASSERT_TRUE(Written(ed, "redone", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "redone", &img));
     EXPECT_TRUE(SquareAt(img, 58, 45));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
@@ -184,7 +163,7 @@ TEST(MoveTool, ASelectionOfTheBackgroundIsLiftedAndItsHoleTakesTheCurrentColour)
         return true;
     };
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "lifted", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "lifted", &img));
     EXPECT_TRUE(PixelsAre(img, lifted, 0));
 
     const std::string layer = ed.Folder() + "layer.png";
@@ -206,7 +185,7 @@ TEST(MoveTool, ASelectionOfTheBackgroundIsLiftedAndItsHoleTakesTheCurrentColour)
     bool back = false;
     for (int i = 0; i < 3 && !back; i++) {
         Chord(ed, 'Z');
-        ASSERT_TRUE(Written(ed, "undone", &img));
+        ASSERT_TRUE(WrittenBmp(ed, "undone", &img));
         back = PixelsAre(img, [](int x, int y, DWORD* want) { *want = SmoothRgb(x, y); return true; }, 0);
     }
     EXPECT_TRUE(back) << "undo gives the picture back";

@@ -67,29 +67,6 @@ struct PhotoProgram {
     }
 };
 
-::testing::AssertionResult StartWithQuarters(Editor& ed)
-{
-    const std::string pic = ed.Folder() + "quarters.bmp";
-    if (!WriteFileBytes(pic, QuartersBmp(kW, kH)))
-        return ::testing::AssertionFailure() << "cannot write " << pic;
-    ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    if (!ed.Start("\"" + pic + "\"") || !ed.MainWindow())
-        return ::testing::AssertionFailure() << "the editor does not start";
-    std::string why;
-    if (!WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000))
-        return ::testing::AssertionFailure() << "the picture is not shown: " << why;
-    ed.Activate(ed.MainWindow());
-    return ::testing::AssertionSuccess();
-}
-
-// The document's only layer as the save dialog writes it.
-::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
-{
-    const std::string path = ed.Folder() + name + ".bmp";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    return r ? LoadPicture(path, img) : r;
-}
-
 auto Quarters = [](int x, int y, DWORD* c) { return QuarterAt(kW, kH, x, y, 0, c); };
 auto Inverted = [](int x, int y, DWORD* c) {
     if (!QuarterAt(kW, kH, x, y, 0, c))
@@ -122,7 +99,7 @@ TEST(E2e, ThePhotoProgramRetouchesTheLayerAsOneStep)
     Editor ed("photo-exchange");
     PhotoProgram program;
     ASSERT_TRUE(program.SetUp(ed, "invert"));
-    ASSERT_TRUE(StartWithQuarters(ed));
+    ASSERT_TRUE(StartWithQuarters(ed, kW, kH));
     RunPhotoProgram(ed);
     // the frame hidden while the photo program runs, then shown with the retouched picture
     const bool shown = WaitUntil(
@@ -150,7 +127,7 @@ TEST(E2e, ThePhotoProgramRetouchesTheLayerAsOneStep)
     // the document the user keeps holds the retouched layer, although the photo program left
     // the document file damaged
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "retouched", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "retouched", &img));
     ASSERT_EQ((UINT)kW, img.m_nWidth);
     ASSERT_EQ((UINT)kH, img.m_nHeight);
     EXPECT_TRUE(PixelsAre(img, Inverted, 0));
@@ -162,12 +139,12 @@ TEST(E2e, ThePhotoProgramRetouchesTheLayerAsOneStep)
     EXPECT_TRUE(WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 5000)) << "after Ctrl+Z: " << why;
     ed.Chord(VK_CONTROL, 'Z');
     Editor::Settle(300);
-    ASSERT_TRUE(Written(ed, "undone", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &img));
     EXPECT_TRUE(PixelsAre(img, Quarters, 0));
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'Y');
     EXPECT_TRUE(WaitUntil([&] { return ShowsInverted(ed.ShootCanvas()); }, 5000)) << "Ctrl+Y brings nothing back";
-    ASSERT_TRUE(Written(ed, "redone", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "redone", &img));
     EXPECT_TRUE(PixelsAre(img, Inverted, 0));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
@@ -178,14 +155,14 @@ TEST(E2e, APhotoProgramPictureOfAnotherSizeIsRefused)
     Editor ed("photo-exchange-size");
     PhotoProgram program;
     ASSERT_TRUE(program.SetUp(ed, "resize"));
-    ASSERT_TRUE(StartWithQuarters(ed));
+    ASSERT_TRUE(StartWithQuarters(ed, kW, kH));
     RunPhotoProgram(ed);
     HWND box = ed.WaitForMessageBox(kSizeWarning, 15000);
     ASSERT_TRUE(box) << "no warning";
     ed.Save(ShootWindow(box, false), "warning");
     ASSERT_TRUE(ed.ClickButton(box, IDOK));
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "kept", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "kept", &img));
     EXPECT_TRUE(PixelsAre(img, Quarters, 0));
     const std::vector<std::string> args = program.Args();
     ASSERT_EQ(3u, args.size());
@@ -199,7 +176,7 @@ TEST(E2e, WithoutAPhotoProgramTheUserIsAskedAboutTheDownload)
 {
     Editor ed("photo-exchange-missing");
     remove(SystemFlagFile().c_str());
-    ASSERT_TRUE(StartWithQuarters(ed));
+    ASSERT_TRUE(StartWithQuarters(ed, kW, kH));
     RunPhotoProgram(ed);
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil(
@@ -214,7 +191,7 @@ TEST(E2e, WithoutAPhotoProgramTheUserIsAskedAboutTheDownload)
     ed.Save(ShootWindow(box, false), "question");
     ASSERT_TRUE(ed.ClickButton(box, IDNO));
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "kept", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "kept", &img));
     EXPECT_TRUE(PixelsAre(img, Quarters, 0));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }

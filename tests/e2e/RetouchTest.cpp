@@ -57,18 +57,9 @@ CPixel Smooth(int x, int y, int w, int h)
 // The editor started empty, the project opened through Ctrl+O and shown.
 ::testing::AssertionResult OpenProject(Editor& ed, const std::string& path)
 {
-    ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    if (!ed.Start("") || !ed.MainWindow())
-        return ::testing::AssertionFailure() << "the editor does not start";
-    // the start-up tick may take the activation once more: the key is given again then
-    bool answered = false;
-    for (int i = 0; i < 3 && !answered; i++) {
-        ed.Activate(ed.MainWindow());
-        ed.Chord(VK_CONTROL, 'O');
-        answered = ed.AnswerFileDialog(path, 5000);
-    }
-    if (!answered)
-        return ::testing::AssertionFailure() << "no open dialog";
+    ::testing::AssertionResult opened = OpenThroughCtrlO(ed, path);
+    if (!opened)
+        return opened;
     if (!WaitUntil([&] { return ed.Title().find("Fennlight") != std::string::npos && !ed.ShootCanvas().Empty(); },
                    10000))
         return ::testing::AssertionFailure() << "the project is not shown";
@@ -116,18 +107,6 @@ HWND ProgressDialog(Editor& ed, DWORD ms)
         },
         ms);
     return found;
-}
-
-// The document as the save dialog writes it: the flattened picture as a BMP file. Right after
-// a dialog the frame may not have the keys back yet (the first Ctrl+S is sometimes lost under
-// Wine); the save is asked for once more then.
-::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
-{
-    const std::string path = ed.Folder() + name + ".bmp";
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    if (!r)
-        r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    return r ? LoadPicture(path, img) : r;
 }
 
 // Mean difference per channel between two colours.
@@ -185,7 +164,7 @@ TEST(Retouch, InpaintFillsASelectedBlemishFromItsSurroundings)
     ed.Save(ed.ShootCanvas(), "inpainted");
 
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "inpainted", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "inpainted", &img));
     // the blemish is gone: every pixel where it was is near the smooth picture
     double worst = 0, ring = 0, around = 0;
     int ringCount = 0, aroundCount = 0;
@@ -213,7 +192,7 @@ TEST(Retouch, InpaintFillsASelectedBlemishFromItsSurroundings)
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'Z');
     CLPImage undone;
-    ASSERT_TRUE(Written(ed, "undone", &undone));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &undone));
     EXPECT_EQ(0x141414u, Rgb(undone, cx, cy));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
@@ -228,7 +207,7 @@ TEST(Retouch, ACancelledInpaintLeavesThePictureAsItWas)
     ASSERT_TRUE(WriteBlemishProject(project, w, h, 1200, 900, 40, 900));
     ASSERT_TRUE(OpenProject(ed, project));
     CLPImage before;
-    ASSERT_TRUE(Written(ed, "before", &before));
+    ASSERT_TRUE(WrittenBmp(ed, "before", &before));
     SelectionMenu(ed, 8);
     const HWND dlg = WaitForDialog(ed, "智能修补");
     ASSERT_TRUE(dlg);
@@ -245,7 +224,7 @@ TEST(Retouch, ACancelledInpaintLeavesThePictureAsItWas)
     EXPECT_TRUE(::IsWindowEnabled(ed.MainWindow())) << "the frame answers";
     ed.Save(ShootWindow(::GetDesktopWindow(), false), "cancelled");
     CLPImage after;
-    ASSERT_TRUE(Written(ed, "after", &after));
+    ASSERT_TRUE(WrittenBmp(ed, "after", &after));
     ASSERT_EQ(before.m_nWidth, after.m_nWidth);
     EXPECT_EQ(0, memcmp(before.m_pData, after.m_pData, (size_t)before.m_nWidth * before.m_nHeight * 4));
     EXPECT_TRUE(CloseAnsweringYes(ed));
@@ -323,7 +302,7 @@ TEST(Retouch, StrokeTheSelectionInRed)
     ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 20000));
 
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "stroked", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "stroked", &img));
     // the selection spans 81 .. 119; the band 78 .. 80 and 120 .. 122
     EXPECT_EQ(0xFF0000u, Rgb(img, 79, 75));
     EXPECT_EQ(0xFF0000u, Rgb(img, 121, 75));
@@ -333,7 +312,7 @@ TEST(Retouch, StrokeTheSelectionInRed)
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'Z');
     CLPImage undone;
-    ASSERT_TRUE(Written(ed, "undone", &undone));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &undone));
     EXPECT_EQ(Smooth(79, 75, w, h).Value() & 0xFFFFFF, Rgb(undone, 79, 75)) << "taken back";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
@@ -399,14 +378,14 @@ TEST(Retouch, FillTheSelectionWithAColour)
     ASSERT_TRUE(WaitUntil([&] { return Gone(dlg); }, 20000));
 
     CLPImage img;
-    ASSERT_TRUE(Written(ed, "filled", &img));
+    ASSERT_TRUE(WrittenBmp(ed, "filled", &img));
     EXPECT_EQ(0x0000FFu, Rgb(img, 100, 75));
     EXPECT_EQ(0x0000FFu, Rgb(img, 81, 56));
     EXPECT_EQ(Smooth(80, 75, w, h).Value() & 0xFFFFFF, Rgb(img, 80, 75)) << "outside";
     ed.Activate(ed.MainWindow());
     ed.Chord(VK_CONTROL, 'Z');
     CLPImage undone;
-    ASSERT_TRUE(Written(ed, "undone", &undone));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &undone));
     EXPECT_EQ(Smooth(100, 75, w, h).Value() & 0xFFFFFF, Rgb(undone, 100, 75)) << "taken back";
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }

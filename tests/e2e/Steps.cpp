@@ -730,3 +730,50 @@ namespace e2e {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- starting with a picture or a project, and what the document writes ----
+
+::testing::AssertionResult StartWithQuarters(Editor& ed, int w, int h)
+{
+    const std::string pic = ed.Folder() + "quarters.bmp";
+    if (!WriteFileBytes(pic, QuartersBmp(w, h)))
+        return ::testing::AssertionFailure() << "cannot write " << pic;
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    if (!ed.Start("\"" + pic + "\"") || !ed.MainWindow())
+        return ::testing::AssertionFailure() << "the editor does not start";
+    std::string why;
+    if (!WaitUntil([&] { return ShowsQuarters(ed.ShootCanvas(), &why); }, 10000))
+        return ::testing::AssertionFailure() << "the picture is not shown: " << why;
+    ed.Activate(ed.MainWindow());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OpenThroughCtrlO(Editor& ed, const std::string& path)
+{
+    ed.WriteSetting("Int", "AfterOpenWizard", "0");
+    if (!ed.Start("") || !ed.MainWindow())
+        return ::testing::AssertionFailure() << "the editor does not start";
+    bool answered = false;
+    for (int i = 0; i < 3 && !answered; i++) {
+        ed.Activate(ed.MainWindow());
+        ed.Chord(VK_CONTROL, 'O');
+        answered = ed.AnswerFileDialog(path, 5000);
+    }
+    if (!answered)
+        return ::testing::AssertionFailure() << "no open dialog";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WrittenBmp(Editor& ed, const char* name, CLPImage* img)
+{
+    const std::string path = ed.Folder() + name + ".bmp";
+    ed.Activate(ed.MainWindow());
+    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
+    if (!r)
+        r = SaveThrough(ed, IDC_SAVE_BMP, path);
+    return r ? LoadPicture(path, img) : r;
+}
+
+}  // namespace e2e

@@ -168,3 +168,19 @@ namespace e2e {
 ::testing::AssertionResult SavedSelection(Editor& ed, const char* name, CLPChannel* sel);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- starting with a picture or a project, and what the document writes ----
+
+// The editor started with quarters.bmp (w x h) on its command line, the picture on its canvas.
+::testing::AssertionResult StartWithQuarters(Editor& ed, int w, int h);
+// The editor started empty and the project (or picture) at path opened through Ctrl+O; the
+// start-up tick may take the activation once more, so the key is given again then.
+::testing::AssertionResult OpenThroughCtrlO(Editor& ed, const std::string& path);
+// The document as the save dialog writes it, flattened into name.bmp in the scenario's folder
+// and read back. Right after a dialog the frame may not have the keys back yet (the first
+// Ctrl+S is sometimes lost under Wine): the save is asked for once more then.
+::testing::AssertionResult WrittenBmp(Editor& ed, const char* name, CLPImage* img);
+
+}  // namespace e2e

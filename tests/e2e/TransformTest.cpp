@@ -57,17 +57,9 @@ DWORD SmoothRgb(int x, int y)
 // The editor started empty, the project opened through Ctrl+O and shown at 100 % in *pBox.
 ::testing::AssertionResult OpenProject(Editor& ed, const std::string& path, RECT* pBox)
 {
-    ed.WriteSetting("Int", "AfterOpenWizard", "0");
-    if (!ed.Start("") || !ed.MainWindow())
-        return ::testing::AssertionFailure() << "the editor does not start";
-    bool answered = false;
-    for (int i = 0; i < 3 && !answered; i++) {
-        ed.Activate(ed.MainWindow());
-        ed.Chord(VK_CONTROL, 'O');
-        answered = ed.AnswerFileDialog(path, 5000);
-    }
-    if (!answered)
-        return ::testing::AssertionFailure() << "no open dialog";
+    ::testing::AssertionResult opened = OpenThroughCtrlO(ed, path);
+    if (!opened)
+        return opened;
     return ShowsAtFullSize(ed, kW, kH, pBox);
 }
 
@@ -76,16 +68,6 @@ POINT Screen(Editor& ed, const RECT& box, POINT p)
     POINT s = {box.left + p.x, box.top + p.y};
     ::ClientToScreen(ed.Canvas(), &s);
     return s;
-}
-
-::testing::AssertionResult Written(Editor& ed, const char* name, CLPImage* img)
-{
-    const std::string path = ed.Folder() + name + ".bmp";
-    ed.Activate(ed.MainWindow());
-    ::testing::AssertionResult r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    if (!r)
-        r = SaveThrough(ed, IDC_SAVE_BMP, path);
-    return r ? LoadPicture(path, img) : r;
 }
 
 void Chord(Editor& ed, WORD key)
@@ -146,7 +128,7 @@ TEST(Transform, ALayerTurnedBy30DegreesByDraggingOutsideItsFrame)
     ed.Save(ShootWindow(ed.MainWindow(), false), "turned");
 
     CLPImage turned;
-    ASSERT_TRUE(Written(ed, "turned", &turned));
+    ASSERT_TRUE(WrittenBmp(ed, "turned", &turned));
     const double a = std::atan2(30.0, 52.0);
     const double hw = (kRect.right - kRect.left) / 2.0, hh = (kRect.bottom - kRect.top) / 2.0;
     int inside = 0;
@@ -172,7 +154,7 @@ TEST(Transform, ALayerTurnedBy30DegreesByDraggingOutsideItsFrame)
 
     Chord(ed, 'Z');
     CLPImage undone;
-    ASSERT_TRUE(Written(ed, "undone", &undone));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &undone));
     EXPECT_TRUE(PixelsAre(
         undone,
         [&](int x, int y, DWORD* want) {
@@ -182,7 +164,7 @@ TEST(Transform, ALayerTurnedBy30DegreesByDraggingOutsideItsFrame)
         0));
     Chord(ed, 'Y');
     CLPImage redone;
-    ASSERT_TRUE(Written(ed, "redone", &redone));
+    ASSERT_TRUE(WrittenBmp(ed, "redone", &redone));
     EXPECT_TRUE(Same(turned, redone));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
@@ -275,11 +257,11 @@ TEST(Transform, TheChangedBackgroundHandsTheSubjectToTheTransformTool)
     // the photograph centred on the new picture, the subject 10 further, then 5 to the right
     const int ox = (bw - kSmallW) / 2 + 10, oy = (bh - kSmallH) / 2 + 10;
     CLPImage flat;
-    ASSERT_TRUE(Written(ed, "moved", &flat));
+    ASSERT_TRUE(WrittenBmp(ed, "moved", &flat));
     ASSERT_EQ((UINT)bw, flat.m_nWidth);
     EXPECT_TRUE(SubjectAt(flat, run, ox + 5, oy));
     Chord(ed, 'Z');
-    ASSERT_TRUE(Written(ed, "undone", &flat));
+    ASSERT_TRUE(WrittenBmp(ed, "undone", &flat));
     EXPECT_TRUE(SubjectAt(flat, run, ox, oy));
     EXPECT_TRUE(CloseAnsweringYes(ed));
 }
