@@ -17,40 +17,9 @@ namespace {
 const int kW = 160, kH = 120;
 
 // A smooth picture: blue along x, green along y (0x00RRGGBB as the files are read back).
-CPixel Smooth(int x, int y)
-{
-    return CPixel::FromBGRA((BYTE)(40 + 160 * x / kW), (BYTE)(60 + 140 * y / kH), 120, 255);
-}
 DWORD SmoothRgb(int x, int y)
 {
-    return Smooth(x, y).Value() & 0xFFFFFF;
-}
-
-// A project of the smooth picture; with square, a second layer of it filled red at its place
-// (the current layer).
-::testing::AssertionResult WriteProject(const std::string& path, const RECT* square)
-{
-    CLayerDoc doc;
-    if (!doc.CreateFilled(kW, kH, 0xFF000000))
-        return ::testing::AssertionFailure() << "no document";
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
-            doc.GetLayer(0)->m_Image.PutPixel(x, y, Smooth(x, y));
-    if (square) {
-        CLayer* layer = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
-        const int w = square->right - square->left, h = square->bottom - square->top;
-        if (!layer || layer->m_Image.Create((UINT)w, (UINT)h) != 0)
-            return ::testing::AssertionFailure() << "no layer";
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                layer->m_Image.PutPixel(x, y, CPixel::FromValue(0xFF000000 | kRed));
-        layer->m_x = square->left;
-        layer->m_y = square->top;
-        doc.SetCurLayerIndex(1);
-    }
-    if (!SaveProject(&doc, nullptr, path.c_str(), FALSE))
-        return ::testing::AssertionFailure() << "cannot write " << path;
-    return ::testing::AssertionSuccess();
+    return SmoothPixel(kW, kH, x, y).Value() & 0xFFFFFF;
 }
 
 // The editor started empty, the project opened through Ctrl+O and shown at 100 % in *pBox.
@@ -60,14 +29,6 @@ DWORD SmoothRgb(int x, int y)
     if (!opened)
         return opened;
     return ShowsAtFullSize(ed, kW, kH, pBox);
-}
-
-// The screen point of an image point of the picture shown at 100 % in box.
-POINT Screen(Editor& ed, const RECT& box, POINT p)
-{
-    POINT s = {box.left + p.x, box.top + p.y};
-    ::ClientToScreen(ed.Canvas(), &s);
-    return s;
 }
 
 // Whether the picture is the smooth one with the red square of side 20 at (x, y).
@@ -101,13 +62,13 @@ TEST(MoveTool, ALayerIsDraggedAndNudgedAndUndoAndRedoGiveItBack)
     Editor ed("move-layer");
     const std::string project = ed.Folder() + "square.flpd";
     const RECT square = {30, 30, 50, 50};
-    ASSERT_TRUE(WriteProject(project, &square));
+    ASSERT_TRUE(WriteSmoothProject(project, kW, kH, &square));
     RECT box;
     ASSERT_TRUE(OpenProject(ed, project, &box));
     ASSERT_TRUE(TakeTool(ed, "移动工具"));
 
-    ed.Drag(Screen(ed, box, POINT{40, 40}), Screen(ed, box, POINT{65, 55}));
-    const POINT over = Screen(ed, box, POINT{kW - 10, kH - 10});
+    ed.Drag(ScreenPoint(ed, box, POINT{40, 40}), ScreenPoint(ed, box, POINT{65, 55}));
+    const POINT over = ScreenPoint(ed, box, POINT{kW - 10, kH - 10});
     ed.MoveMouse(over.x, over.y);
     for (int i = 0; i < 3; i++)
         ed.Key(VK_RIGHT);
@@ -142,14 +103,14 @@ TEST(MoveTool, ASelectionOfTheBackgroundIsLiftedAndItsHoleTakesTheCurrentColour)
     ed.WriteSetting("Int", "ForeColor", "65280");  // green
     const std::string project = ed.Folder() + "select.flpd";
     const RECT sel = {40, 30, 80, 70};
-    ASSERT_TRUE(WriteProject(project, nullptr));
+    ASSERT_TRUE(WriteSmoothProject(project, kW, kH, nullptr));
     RECT box;
     ASSERT_TRUE(OpenProject(ed, project, &box));
     // the rectangle tool's drag leaves its first column out
     ASSERT_TRUE(TakeTool(ed, "矩形选择工具"));
-    ed.Drag(Screen(ed, box, POINT{sel.left - 1, sel.top}), Screen(ed, box, POINT{sel.right, sel.bottom}));
+    ed.Drag(ScreenPoint(ed, box, POINT{sel.left - 1, sel.top}), ScreenPoint(ed, box, POINT{sel.right, sel.bottom}));
     ASSERT_TRUE(TakeTool(ed, "移动工具"));
-    ed.Drag(Screen(ed, box, POINT{60, 50}), Screen(ed, box, POINT{90, 60}));
+    ed.Drag(ScreenPoint(ed, box, POINT{60, 50}), ScreenPoint(ed, box, POINT{90, 60}));
     Editor::Settle(300);
     ed.Save(ShootWindow(ed.MainWindow(), false), "lifted");
 

@@ -777,3 +777,46 @@ namespace e2e {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- a layered project to move things on ----
+
+CPixel SmoothPixel(int w, int h, int x, int y)
+{
+    return CPixel::FromBGRA((BYTE)(40 + 160 * x / w), (BYTE)(60 + 140 * y / h), 120, 255);
+}
+
+::testing::AssertionResult WriteSmoothProject(const std::string& path, int w, int h, const RECT* red)
+{
+    CLayerDoc doc;
+    if (!doc.CreateFilled(w, h, 0xFF000000))
+        return ::testing::AssertionFailure() << "no document";
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            doc.GetLayer(0)->m_Image.PutPixel(x, y, SmoothPixel(w, h, x, y));
+    if (red) {
+        CLayer* layer = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
+        const int rw = red->right - red->left, rh = red->bottom - red->top;
+        if (!layer || layer->m_Image.Create((UINT)rw, (UINT)rh) != 0)
+            return ::testing::AssertionFailure() << "no layer";
+        for (int y = 0; y < rh; y++)
+            for (int x = 0; x < rw; x++)
+                layer->m_Image.PutPixel(x, y, CPixel::FromValue(0xFF000000 | kRed));
+        layer->m_x = red->left;
+        layer->m_y = red->top;
+        doc.SetCurLayerIndex(1);
+    }
+    if (!SaveProject(&doc, nullptr, path.c_str(), FALSE))
+        return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess();
+}
+
+POINT ScreenPoint(Editor& ed, const RECT& box, POINT p)
+{
+    POINT s = {box.left + p.x, box.top + p.y};
+    ::ClientToScreen(ed.Canvas(), &s);
+    return s;
+}
+
+}  // namespace e2e

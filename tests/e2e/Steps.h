@@ -184,3 +184,18 @@ namespace e2e {
 ::testing::AssertionResult WrittenBmp(Editor& ed, const char* name, CLPImage* img);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// ---- a layered project to move things on ----
+
+// A smooth picture of w x h (blue rising to the right, green downwards, opaque), so that any
+// pixel out of its place shows.
+CPixel SmoothPixel(int w, int h, int x, int y);
+// A project of that picture; with red, a second layer filled with kRed lying at that rectangle,
+// the current layer.
+::testing::AssertionResult WriteSmoothProject(const std::string& path, int w, int h, const RECT* red);
+// The screen point of an image point of a picture shown at 100 % in box on the canvas.
+POINT ScreenPoint(Editor& ed, const RECT& box, POINT p);
+
+}  // namespace e2e

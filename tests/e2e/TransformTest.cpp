@@ -21,37 +21,9 @@ const int kW = 200, kH = 160;
 const RECT kRect = {70, 65, 130, 95};
 const POINT kCentre = {100, 80};
 
-CPixel Smooth(int x, int y)
-{
-    return CPixel::FromBGRA((BYTE)(40 + 160 * x / kW), (BYTE)(60 + 140 * y / kH), 120, 255);
-}
 DWORD SmoothRgb(int x, int y)
 {
-    return Smooth(x, y).Value() & 0xFFFFFF;
-}
-
-// A project of the smooth picture and, as the current layer, the red rectangle.
-::testing::AssertionResult WriteProject(const std::string& path)
-{
-    CLayerDoc doc;
-    if (!doc.CreateFilled(kW, kH, 0xFF000000))
-        return ::testing::AssertionFailure() << "no document";
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
-            doc.GetLayer(0)->m_Image.PutPixel(x, y, Smooth(x, y));
-    CLayer* layer = doc.InsertNewLayer(0, LAYER_KIND_IMAGE);
-    const int w = kRect.right - kRect.left, h = kRect.bottom - kRect.top;
-    if (!layer || layer->m_Image.Create((UINT)w, (UINT)h) != 0)
-        return ::testing::AssertionFailure() << "no layer";
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            layer->m_Image.PutPixel(x, y, CPixel::FromValue(0xFF000000 | kRed));
-    layer->m_x = kRect.left;
-    layer->m_y = kRect.top;
-    doc.SetCurLayerIndex(1);
-    if (!SaveProject(&doc, nullptr, path.c_str(), FALSE))
-        return ::testing::AssertionFailure() << "cannot write " << path;
-    return ::testing::AssertionSuccess();
+    return SmoothPixel(kW, kH, x, y).Value() & 0xFFFFFF;
 }
 
 // The editor started empty, the project opened through Ctrl+O and shown at 100 % in *pBox.
@@ -61,13 +33,6 @@ DWORD SmoothRgb(int x, int y)
     if (!opened)
         return opened;
     return ShowsAtFullSize(ed, kW, kH, pBox);
-}
-
-POINT Screen(Editor& ed, const RECT& box, POINT p)
-{
-    POINT s = {box.left + p.x, box.top + p.y};
-    ::ClientToScreen(ed.Canvas(), &s);
-    return s;
 }
 
 void Chord(Editor& ed, WORD key)
@@ -113,13 +78,13 @@ TEST(Transform, ALayerTurnedBy30DegreesByDraggingOutsideItsFrame)
 {
     Editor ed("transform-turn");
     const std::string project = ed.Folder() + "rect.flpd";
-    ASSERT_TRUE(WriteProject(project));
+    ASSERT_TRUE(WriteSmoothProject(project, kW, kH, &kRect));
     RECT box;
     ASSERT_TRUE(OpenProject(ed, project, &box));
     ASSERT_TRUE(TakeTool(ed, "自由变形工具"));
     ASSERT_TRUE(ApplyButton(ed)) << "the tool's panel shows";
 
-    ed.Drag(Screen(ed, box, POINT{kCentre.x + 60, kCentre.y}), Screen(ed, box, POINT{kCentre.x + 52, kCentre.y + 30}),
+    ed.Drag(ScreenPoint(ed, box, POINT{kCentre.x + 60, kCentre.y}), ScreenPoint(ed, box, POINT{kCentre.x + 52, kCentre.y + 30}),
             20);
     Editor::Settle(500);
     ed.Save(ShootWindow(ed.MainWindow(), false), "turning");
@@ -247,7 +212,7 @@ TEST(Transform, TheChangedBackgroundHandsTheSubjectToTheTransformTool)
     ASSERT_TRUE(ShowsAtFullSize(ed, bw, bh, &canvas));
     ed.Save(ShootWindow(ed.MainWindow(), false), "handed-over");
 
-    const POINT over = Screen(ed, canvas, POINT{bw - 5, bh - 5});
+    const POINT over = ScreenPoint(ed, canvas, POINT{bw - 5, bh - 5});
     ed.MoveMouse(over.x, over.y);
     for (int i = 0; i < 5; i++)
         ed.Key(VK_RIGHT);
